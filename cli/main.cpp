@@ -1,0 +1,9 @@
+// Entry point of orrindale-cli.
+#include <iostream>
+
+#include "cli/cli.h"
+
+int main(int argc, char** argv) {
+    return orrindale::cli::Run(std::vector<std::string>(argv + 1, argv + argc), std::cout,
+                               std::cerr);
+}

@@ -1,0 +1,29 @@
+# Language level, warnings and sanitizers, carried by one INTERFACE target that
+# every Orrindale target links PRIVATE.
+
+add_library(orrindale_options INTERFACE)
+target_compile_features(orrindale_options INTERFACE cxx_std_20)
+set(CMAKE_CXX_EXTENSIONS OFF)
+
+if(MSVC)
+    target_compile_options(orrindale_options INTERFACE /W4 /permissive- /utf-8)
+    if(ORRINDALE_WARNINGS_AS_ERRORS)
+        target_compile_options(orrindale_options INTERFACE /WX)
+    endif()
+else()
+    target_compile_options(orrindale_options INTERFACE
+        -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wold-style-cast)
+    if(ORRINDALE_WARNINGS_AS_ERRORS)
+        target_compile_options(orrindale_options INTERFACE -Werror)
+    endif()
+endif()
+
+if(ORRINDALE_SANITIZE)
+    if(MSVC)
+        target_compile_options(orrindale_options INTERFACE /fsanitize=address)
+    else()
+        target_compile_options(orrindale_options INTERFACE
+            -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+        target_link_options(orrindale_options INTERFACE -fsanitize=address,undefined)
+    endif()
+endif()

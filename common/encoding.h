@@ -1,0 +1,28 @@
+// Character encodings of the text files we read: UTF-8, or the Windows-1252
+// code page that older Windows programs save in.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace orrindale {
+
+// True when `text` is well-formed UTF-8 (no overlong forms, no surrogates,
+// nothing above U+10FFFF). Plain ASCII is valid UTF-8.
+bool IsValidUtf8(std::string_view text);
+
+// Decodes Windows-1252 text into UTF-8. The five bytes that have no character
+// in that code page (0x81, 0x8D, 0x8F, 0x90, 0x9D) become the code point of
+// the same number, so no byte is ever lost.
+std::string Windows1252ToUtf8(std::string_view text);
+
+// `text` as UTF-8: unchanged when it already is, else decoded as Windows-1252.
+std::string ToUtf8(std::string_view text);
+
+// The longest prefix of `text` of at most `maxBytes` bytes. When `text` is
+// valid UTF-8 the prefix ends on a character boundary; other text is cut at
+// `maxBytes` exactly, since its characters are single bytes.
+std::string_view CutToBytes(std::string_view text, std::size_t maxBytes);
+
+}  // namespace orrindale

@@ -1,0 +1,36 @@
+// Wording of the file errors shown to the user.
+#include "common/file_error.h"
+
+#include <cctype>
+#include <system_error>
+
+namespace orrindale {
+
+std::string PathText(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::string SystemReason(int errnoValue) {
+    return SystemReason(std::error_code(errnoValue, std::generic_category()));
+}
+
+std::string SystemReason(const std::error_code& error) {
+    std::string reason = error.message();
+    if (!reason.empty()) {
+        reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+    }
+    return reason;
+}
+
+Error ReadError(const std::filesystem::path& path, std::string_view reason) {
+    return {ErrorCode::kCannotRead,
+            "Could not read \"" + PathText(path) + "\": " + std::string(reason) + "."};
+}
+
+Error WriteError(const std::filesystem::path& path, std::string_view reason) {
+    return {ErrorCode::kCannotWrite,
+            "Could not write \"" + PathText(path) + "\": " + std::string(reason) + "."};
+}
+
+}  // namespace orrindale

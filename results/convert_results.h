@@ -1,0 +1,25 @@
+// The results conversion: "Tin Match Results.xlsx" from the service's results file.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string_view>
+
+#include "common/error.h"
+
+namespace orrindale::results {
+
+inline constexpr std::string_view kWorkbookFileName = "Tin Match Results.xlsx";
+
+struct ConversionOutcome {
+    std::filesystem::path workbookFile;
+    std::size_t rows = 0;  // data rows written below the header
+};
+
+// Converts the results file at `resultsFile` into the workbook beside it,
+// replacing an earlier one only when the new one is complete. Errors:
+// kNoFileChosen for an empty path, kCannotRead, kUnsupportedEncoding,
+// kTooLarge, kPathUnresolvable, kCannotWrite.
+Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsFile);
+
+}  // namespace orrindale::results

@@ -1,0 +1,75 @@
+// Step 1: bring every TIN into the nine-digit form that the upload expects.
+#include <algorithm>
+#include <string_view>
+
+#include "review/steps.h"
+
+namespace orrindale::review {
+namespace {
+
+constexpr std::size_t kTinLength = 9;
+constexpr std::string_view kAllZeros = "000000000";
+
+// Removes every `c` from `tin`; returns whether there was one.
+bool StripCharacter(std::string& tin, char c) {
+    const auto newEnd = std::remove(tin.begin(), tin.end(), c);
+    if (newEnd == tin.end()) {
+        return false;
+    }
+    tin.erase(newEnd, tin.end());
+    return true;
+}
+
+bool HasNonDigit(std::string_view tin) {
+    return std::any_of(tin.begin(), tin.end(), [](char c) { return c < '0' || c > '9'; });
+}
+
+}  // namespace
+
+void CheckTins(ReviewTable& table, Report& Errors, TinCounters& counters) {
+    Errors.WriteLine("STEP 1. VERIFY TIN HAS 9 DIGITS. NO DASHES. ONLY DIGITS. AND NOT 000000000.");
+    Errors.WriteLine();
+
+    DeleteList DELETE_LIST(table.size());
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        std::string& tin = table.TIN_LIST[i];
+        if (StripCharacter(tin, '-')) {
+            Errors.WriteLine("Line ", i, " - Dashes removed from TIN.");
+        }
+        // Only the space: a tab is left in place and condemns the TIN below.
+        if (StripCharacter(tin, ' ')) {
+            Errors.WriteLine("Line ", i, " - Spaces removed from TIN.");
+        }
+        const std::size_t length = tin.size();
+        if (length < kTinLength) {
+            // The sentence says "A 0" however many zeros were added.
+            Errors.WriteLine("Line ", i, " - TIN length is ", length,
+                             " (too short).  Needs to be 9 digits in length. A 0 has been "
+                             "added at the beginning.");
+            tin.insert(0, kTinLength - length, '0');
+            ++counters.tinTooShort;
+        }
+        if (length > kTinLength) {
+            Errors.WriteLine("Line ", i, " - TIN length is ", length,
+                             " (too long).  Needs to be 9 digits in length. Record deleted.");
+            ++counters.tinTooLong;
+            DELETE_LIST.Mark(i);
+        }
+        if (!DELETE_LIST.Contains(i) && HasNonDigit(tin)) {
+            Errors.WriteLine("Line ", i, " - TIN (", tin,
+                             ") contains non-numeric characters. Record deleted.");
+            DELETE_LIST.Mark(i);
+        }
+        // The IRS never issues 000000000; it is what an empty TIN pads to.
+        if (tin == kAllZeros) {
+            Errors.WriteLine("Line ", i, " - TIN is 000000000. Record deleted.");
+            DELETE_LIST.Mark(i);
+        }
+    }
+
+    RemoveMarkedRecords(table, DELETE_LIST, Errors,
+                        "Line %i removed. TIN length too long or contains alpha characters.");
+    Errors.WriteLine();
+}
+
+}  // namespace orrindale::review

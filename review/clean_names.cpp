@@ -1,0 +1,79 @@
+// Steps 4 and 5: names the service will accept, without punctuation, no
+// longer than 70 bytes and without white space at their ends.
+#include <algorithm>
+#include <string_view>
+
+#include "common/encoding.h"
+#include "review/steps.h"
+
+namespace orrindale::review {
+namespace {
+
+// Every printable ASCII punctuation character but "&" and "-", which names may
+// hold. The order is the order of the findings for one name.
+constexpr std::string_view kForbiddenNameCharacters = "()[]{}<>,.\\/`~!@#$%^*_+=|:;?'\"";
+static_assert(kForbiddenNameCharacters.size() == 30);
+
+constexpr std::size_t kMaxNameLength = 70;
+constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
+
+}  // namespace
+
+std::string RemoveNameChar(Report& Errors, std::size_t i, std::string name, char c) {
+    const auto newEnd = std::remove(name.begin(), name.end(), c);
+    if (newEnd != name.end()) {
+        name.erase(newEnd, name.end());
+        Errors.WriteLine("Line ", i, " - Name contains a ", c, ".");
+    }
+    return name;
+}
+
+void CleanNames(ReviewTable& table, Report& Errors) {
+    Errors.WriteLine("STEP 4. REMOVE FOREIGN CHARACTERS FROM NAME. UPDATE NAME.");
+    Errors.WriteLine();
+
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        std::string& name = table.NAME_LIST[i];
+        // Most names hold none of the characters: test them all at once first.
+        if (name.find_first_of(kForbiddenNameCharacters) != std::string::npos) {
+            for (const char c : kForbiddenNameCharacters) {
+                name = RemoveNameChar(Errors, i, std::move(name), c);
+            }
+        }
+        if (name.size() > kMaxNameLength) {
+            name.resize(CutToBytes(name, kMaxNameLength).size());
+            Errors.WriteLine("Line ", i,
+                             " - The name must be no more than 70 characters in length.");
+        }
+    }
+    Errors.WriteLine();
+}
+
+std::string TrimName(Report& Errors, std::size_t i, std::string name) {
+    const std::size_t first = name.find_first_not_of(kWhiteSpace);
+    const std::size_t last = name.find_last_not_of(kWhiteSpace);
+    const std::size_t originalLength = name.size();
+    if (first == std::string::npos) {
+        name.clear();
+    } else {
+        name.erase(last + 1);
+        name.erase(0, first);
+    }
+    if (name.size() != originalLength) {
+        Errors.WriteLine("Line ", i, " - Name contained space(s) before or after the name");
+    }
+    return name;
+}
+
+void TrimNames(ReviewTable& table, Report& Errors) {
+    Errors.WriteLine(
+        "STEP 5. REMOVE BLANK SPACES BEFORE AND AFTER SEMICOLON FROM NAME. UPDATE NAME.");
+    Errors.WriteLine();
+
+    for (std::size_t j = 0; j < table.size(); ++j) {
+        table.NAME_LIST[j] = TrimName(Errors, j, std::move(table.NAME_LIST[j]));
+    }
+    Errors.WriteLine();
+}
+
+}  // namespace orrindale::review

@@ -1,0 +1,100 @@
+// Separator scanning for the record field operations.
+#include "review/fields.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace orrindale::review {
+namespace {
+
+constexpr char kSeparator = ';';
+constexpr std::size_t kNone = std::string_view::npos;
+
+// Positions of the separators that delimit the TIN and the name. The first
+// byte of a line is its TIN type, so a separator there never opens the TIN.
+struct Separators {
+    std::size_t first = kNone;
+    std::size_t second = kNone;
+    std::size_t third = kNone;
+};
+
+Separators FindSeparators(std::string_view line) {
+    Separators found;
+    found.first = line.size() > 1 ? line.find(kSeparator, 1) : kNone;
+    if (found.first != kNone) {
+        found.second = line.find(kSeparator, found.first + 1);
+    }
+    if (found.second != kNone) {
+        found.third = line.find(kSeparator, found.second + 1);
+    }
+    return found;
+}
+
+std::string WithoutSeparators(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    std::copy_if(text.begin(), text.end(), std::back_inserter(result),
+                 [](char c) { return c != kSeparator; });
+    return result;
+}
+
+std::string_view Between(std::string_view line, std::size_t open, std::size_t close) {
+    return line.substr(open + 1, close - open - 1);
+}
+
+}  // namespace
+
+std::string ExtractTinType(std::string_view line) {
+    return std::string(1, line.empty() ? '\0' : line.front());
+}
+
+std::string ExtractTin(std::string_view line) {
+    const Separators at = FindSeparators(line);
+    if (at.second == kNone) {
+        return {};
+    }
+    return std::string(Between(line, at.first, at.second));
+}
+
+std::string ExtractName(std::string_view line) {
+    const Separators at = FindSeparators(line);
+    if (at.second == kNone) {
+        return WithoutSeparators(line.substr(std::min<std::size_t>(1, line.size())));
+    }
+    if (at.third == kNone) {
+        return std::string(line.substr(at.second + 1));
+    }
+    return std::string(Between(line, at.second, at.third));
+}
+
+std::string ExtractAccount(std::string_view line) {
+    const Separators at = FindSeparators(line);
+    if (at.third == kNone) {
+        return {};
+    }
+    return WithoutSeparators(line.substr(at.third + 1));
+}
+
+std::string ExtractResultName(std::string_view line) {
+    // Three searches, each starting after the separator before it; a search
+    // that finds nothing lets the next one start over at the beginning.
+    const std::size_t p1 = line.find(kSeparator);
+    const std::size_t p2 = line.find(kSeparator, p1 == kNone ? 0 : p1 + 1);
+    const std::size_t p3 = line.find(kSeparator, p2 == kNone ? 0 : p2 + 1);
+    if (p3 == kNone) {
+        return {};
+    }
+    const std::string_view head = line.substr(0, p3);
+    const std::size_t start = p2 == kNone ? 0 : p2 + 1;
+    return std::string(head.substr(std::min(start, head.size())));
+}
+
+std::string ExtractResultCode(std::string_view line) {
+    const auto separators = std::count(line.begin(), line.end(), kSeparator);
+    if (separators < 3) {
+        return {};
+    }
+    return std::string(line.substr(line.rfind(kSeparator) + 1));
+}
+
+}  // namespace orrindale::review

@@ -1,0 +1,36 @@
+// Field access for semicolon record lines: the TIN list ("type;TIN;name" with
+// an optional ";account") and the service's results file ("type;TIN;name;code").
+// Malformed lines are never rejected; each operation documents what it gives.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orrindale::review {
+
+// The first byte of the line as a one-character string; a NUL character for an
+// empty line (so it compares unequal to "1", "2" and "3").
+std::string ExtractTinType(std::string_view line);
+
+// The text between the first two semicolons; "" without a second one. A
+// semicolon in the very first position is the TIN type, never the first separator.
+std::string ExtractTin(std::string_view line);
+
+// The name: the text between the second and third semicolons. Without a third
+// semicolon, everything after the second one; without a second, everything
+// after the first byte. Semicolons are dropped from the result.
+std::string ExtractName(std::string_view line);
+
+// The optional account number: everything after the third semicolon, with
+// semicolons dropped; "" when the line has no third semicolon.
+std::string ExtractAccount(std::string_view line);
+
+// The name of a results line: the text between the second and third semicolons.
+std::string ExtractResultName(std::string_view line);
+
+// The result code of a results line: the text after the last semicolon when
+// the line has three or more, since the service appends the code after every
+// field it was sent (an account number included). "" with fewer than three.
+std::string ExtractResultCode(std::string_view line);
+
+}  // namespace orrindale::review

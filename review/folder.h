@@ -1,0 +1,18 @@
+// The folder a job writes its output into: the folder of the file the user chose.
+#pragma once
+
+#include <filesystem>
+
+#include "common/error.h"
+
+namespace orrindale::review {
+
+// Makes `path` absolute against the current directory and drops its last
+// component, which always counts as a file name (so the folder of a path that
+// names a folder is its parent, and an empty path gives the parent of the
+// current directory). Trailing separators are removed, except the one that
+// makes a root (so "/list.txt" gives "/" and "C:\list.txt" gives "C:\").
+// Fails with kPathUnresolvable when the path can't be made absolute.
+Expected<std::filesystem::path> FolderOfPath(const std::filesystem::path& path);
+
+}  // namespace orrindale::review

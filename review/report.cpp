@@ -1,0 +1,39 @@
+// Report lines and the date in the report's header.
+#include "review/report.h"
+
+#include <chrono>
+
+namespace orrindale::review {
+
+void Report::WriteLineWithPosition(std::string_view format, std::size_t position) {
+    const std::size_t marker = format.find("%i");
+    if (marker == std::string_view::npos) {
+        WriteLine(format);
+        return;
+    }
+    WriteLine(format.substr(0, marker), position, format.substr(marker + 2));
+}
+
+std::string PadTwoDigits(int number) {
+    const std::string text = std::to_string(number);
+    return number > 9 ? text : "0" + text;
+}
+
+std::string MakeReportDate(const std::tm& date) {
+    const std::string year = std::to_string(date.tm_year + 1900);
+    return PadTwoDigits(date.tm_mon + 1) + "/" + PadTwoDigits(date.tm_mday) + "/" +
+           year.substr(year.size() - 2);
+}
+
+std::string MakeReportDate() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    return MakeReportDate(local);
+}
+
+}  // namespace orrindale::review

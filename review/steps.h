@@ -1,0 +1,43 @@
+// The five review steps, run in this order over the whole table. Each writes
+// its own section of the report: heading, empty line, findings, empty line.
+// Every "Line %i" is the record's position in the table as the step began.
+#pragma once
+
+#include <string>
+
+#include "review/report.h"
+#include "review/review_table.h"
+
+namespace orrindale::review {
+
+struct TinCounters {
+    int tinTooLong = 0;   // TINs longer than 9 characters
+    int tinTooShort = 0;  // TINs shorter than 9 characters, padded with zeros
+};
+
+// Step 1: strips dashes and spaces from every TIN and pads short ones with
+// zeros; removes records whose TIN is too long, holds a non-digit or is all
+// zeros. Every surviving TIN is nine digits.
+void CheckTins(ReviewTable& table, Report& Errors, TinCounters& counters);
+
+// Step 2: keeps the first record of every TIN and removes the later ones.
+void RemoveDuplicateTins(ReviewTable& table, Report& Errors);
+
+// Step 3: removes records whose TIN type is not "1", "2" or "3".
+void CheckTinTypes(ReviewTable& table, Report& Errors);
+
+// Step 4: removes the forbidden punctuation from every name and cuts names
+// longer than 70 bytes.
+void CleanNames(ReviewTable& table, Report& Errors);
+
+// Step 5: removes white space from both ends of every name.
+void TrimNames(ReviewTable& table, Report& Errors);
+
+// Returns `name` without `c`; writes one finding for position `i` if it was there.
+std::string RemoveNameChar(Report& Errors, std::size_t i, std::string name, char c);
+
+// Returns `name` without white space at its ends; writes one finding for
+// position `i` if anything was removed.
+std::string TrimName(Report& Errors, std::size_t i, std::string name);
+
+}  // namespace orrindale::review

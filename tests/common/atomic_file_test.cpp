@@ -1,0 +1,101 @@
+// Atomic output: the target changes only when the new file is complete, and no
+// temporary file survives a failure.
+#include "common/atomic_file.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
+#include "support/temp_dir.h"
+
+namespace orrindale {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+TEST(AtomicFile, ReplacesTheTargetAndLeavesNothingElse) {
+    TempDir dir;
+    WriteBytes(dir / "out.txt", "old");
+    ASSERT_TRUE(WriteFileAtomically(dir / "out.txt", "new\r\n").has_value());
+    EXPECT_EQ(ReadBytes(dir / "out.txt"), "new\r\n");
+    EXPECT_EQ(dir.FileNames(), std::vector<std::string>{"out.txt"});
+}
+
+TEST(AtomicFile, MissingFolderIsAWriteErrorNamingTheTarget) {
+    TempDir dir;
+    const Status status = WriteFileAtomically(dir / "no such folder" / "out.txt", "x");
+    ASSERT_FALSE(status.has_value());
+    EXPECT_EQ(status.error().code, ErrorCode::kCannotWrite);
+    EXPECT_NE(status.error().message.find("no such folder/out.txt"), std::string::npos)
+        << status.error().message;
+}
+
+TEST(AtomicFile, FailedRenameKeepsTheTargetAndRemovesTheTemporaryFile) {
+    TempDir dir;
+    // A non-empty folder in the target's place can't be replaced by a file.
+    std::filesystem::create_directory(dir / "out.txt");
+    WriteBytes(dir / "out.txt" / "keep", "k");
+    const Status status = WriteFileAtomically(dir / "out.txt", "x");
+    ASSERT_FALSE(status.has_value());
+    EXPECT_EQ(status.error().code, ErrorCode::kCannotWrite);
+    EXPECT_EQ(dir.FileNames(), std::vector<std::string>{"out.txt"});
+    EXPECT_EQ(ReadBytes(dir / "out.txt" / "keep"), "k");
+}
+
+TEST(AtomicFile, UncommittedFileIsRemoved) {
+    TempDir dir;
+    {
+        Expected<TemporaryFile> file = TemporaryFile::CreateBeside(dir / "out.txt");
+        ASSERT_TRUE(file.has_value());
+        file->Write("half");
+    }
+    EXPECT_TRUE(dir.FileNames().empty());
+}
+
+#ifndef _WIN32
+// A full disk, made on demand: past RLIMIT_FSIZE a write fails with EFBIG.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = m_saved;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+TEST(AtomicFile, FailedWriteKeepsTheTargetAndRemovesTheTemporaryFile) {
+    TempDir dir;
+    WriteBytes(dir / "out.txt", "old");
+    Status status = Ok();
+    {
+        FileSizeLimit limit(1024);
+        status = WriteFileAtomically(dir / "out.txt", std::string(100000, 'x'));
+    }
+    ASSERT_FALSE(status.has_value());
+    EXPECT_EQ(status.error().code, ErrorCode::kCannotWrite);
+    EXPECT_NE(status.error().message.find("out.txt"), std::string::npos);
+    EXPECT_EQ(ReadBytes(dir / "out.txt"), "old");
+    EXPECT_EQ(dir.FileNames(), std::vector<std::string>{"out.txt"});
+}
+#endif
+
+}  // namespace
+}  // namespace orrindale

@@ -1,0 +1,56 @@
+// UTF-8 validation, Windows-1252 decoding and cutting text on character boundaries.
+#include "common/encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace orrindale {
+namespace {
+
+TEST(Encoding, RecognisesValidUtf8) {
+    struct Case {
+        std::string text;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"PLAIN ASCII & CO", true},
+        {"JOS\xC3\x89", true},        // É
+        {"\xE2\x82\xAC", true},       // €
+        {"\xF0\x9F\x98\x80", true},   // an emoji
+        {"JOS\xC9", false},           // É in Windows-1252
+        {"\xC3", false},              // cut short
+        {"\xC0\xAF", false},          // overlong "/"
+        {"\xED\xA0\x80", false},      // a surrogate
+        {"\xF4\x90\x80\x80", false},  // above U+10FFFF
+        {"\xE2\x82", false},          // cut short
+        {"\x80", false},              // a lone continuation byte
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(IsValidUtf8(c.text), c.valid);
+    }
+}
+
+TEST(Encoding, DecodesWindows1252) {
+    EXPECT_EQ(Windows1252ToUtf8("JOS\xC9"), "JOS\xC3\x89");
+    EXPECT_EQ(Windows1252ToUtf8("\x80 \x92 \xFF"), "\xE2\x82\xAC \xE2\x80\x99 \xC3\xBF");
+    // Bytes without a character keep their number as a code point.
+    EXPECT_EQ(Windows1252ToUtf8("\x81"), "\xC2\x81");
+    EXPECT_EQ(ToUtf8("JOS\xC3\x89"), "JOS\xC3\x89");
+    EXPECT_EQ(ToUtf8("JOS\xC9"), "JOS\xC3\x89");
+}
+
+TEST(Encoding, CutsUtf8OnlyBetweenCharacters) {
+    const std::string e = "\xC3\xA9";  // é, two bytes
+    EXPECT_EQ(CutToBytes("abcdef", 4), "abcd");
+    EXPECT_EQ(CutToBytes("abc", 4), "abc");
+    EXPECT_EQ(CutToBytes("abc" + e + "x", 4), "abc");      // would split é
+    EXPECT_EQ(CutToBytes("abc" + e + "x", 5), "abc" + e);  // é fits whole
+    // Not UTF-8: single-byte characters, cut at the limit.
+    EXPECT_EQ(CutToBytes("abc\xE9xyz", 4), "abc\xE9");
+}
+
+}  // namespace
+}  // namespace orrindale
