@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "common/file_error.h"
 #include "common/platform.h"
@@ -132,6 +133,83 @@ Status TemporaryFile::Commit() {
     }
     m_committed = true;
     m_path.clear();
+    return Ok();
+}
+
+namespace {
+
+// A target moved aside while its new version goes in.
+struct SetAside {
+    std::filesystem::path target;
+    std::filesystem::path aside;  // empty when there was no earlier target
+};
+
+// Puts every target in `done` back as it was, newest first.
+void Restore(const std::vector<SetAside>& done) noexcept {
+    for (auto it = done.rbegin(); it != done.rend(); ++it) {
+        std::error_code ignored;  // best effort: the caller reports the first failure
+        if (it->aside.empty()) {
+            std::filesystem::remove(it->target, ignored);
+        } else {
+            std::filesystem::rename(it->aside, it->target, ignored);
+        }
+    }
+}
+
+// Moves an existing `target` to a free name beside it; returns that name, or
+// an empty path when there is no target.
+Expected<std::filesystem::path> MoveAside(const std::filesystem::path& target) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(target, ec);
+    if (!std::filesystem::exists(status)) {
+        return std::filesystem::path();
+    }
+    if (std::filesystem::is_directory(status)) {
+        return WriteError(target, "a folder of that name is in the way");
+    }
+    std::random_device entropy;
+    std::filesystem::path aside;
+    do {
+        aside = TemporaryNameFor(target, entropy());
+    } while (std::filesystem::exists(aside, ec));
+    std::filesystem::rename(target, aside, ec);
+    if (ec) {
+        return WriteError(target, SystemReason(ec));
+    }
+    return aside;
+}
+
+}  // namespace
+
+Status TemporaryFile::CommitTogether(std::initializer_list<TemporaryFile*> files) {
+    for (TemporaryFile* file : files) {
+        if (Status finished = file->Finish(); !finished) {
+            return finished;
+        }
+    }
+    std::vector<SetAside> done;
+    for (TemporaryFile* file : files) {
+        Expected<std::filesystem::path> aside = MoveAside(file->m_target);
+        if (!aside) {
+            Restore(done);
+            return aside.error();
+        }
+        done.push_back({file->m_target, *aside});
+        std::error_code ec;
+        std::filesystem::rename(file->m_path, file->m_target, ec);
+        if (ec) {
+            Restore(done);
+            return WriteError(file->m_target, SystemReason(ec));
+        }
+        file->m_committed = true;
+        file->m_path.clear();
+    }
+    for (const SetAside& entry : done) {
+        std::error_code ignored;  // a leftover copy of an old output is harmless
+        if (!entry.aside.empty()) {
+            std::filesystem::remove(entry.aside, ignored);
+        }
+    }
     return Ok();
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 
@@ -44,6 +45,12 @@ public:
     // Finishes the file if that is still to do, then renames it over the
     // target. On failure the target is unchanged and the temporary file is gone.
     Status Commit();
+
+    // Commits several files as one: either every target is replaced, or (when
+    // one can't be, say because another program holds it open) every target
+    // is left as it was. The earlier targets are moved aside while the new
+    // files go in, and moved back on failure.
+    static Status CommitTogether(std::initializer_list<TemporaryFile*> files);
 
 private:
     TemporaryFile(std::filesystem::path target, std::filesystem::path path, std::FILE* file);

@@ -121,7 +121,7 @@ Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath) {
     const ReviewedList reviewed =
         ReviewRecords(std::move(*input), PathText(inputPath), MakeReportDate());
 
-    // Both files are complete on disk before either replaces its old version.
+    // Both outputs are replaced together, or neither is.
     Expected<TemporaryFile> ready = TemporaryFile::CreateBeside(outcome.readyFile);
     if (!ready) {
         return ready.error();
@@ -132,15 +132,8 @@ Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath) {
     }
     ready->Write(reviewed.readyText);
     report->Write(reviewed.reportText);
-    for (TemporaryFile* file : {&*ready, &*report}) {
-        if (Status finished = file->Finish(); !finished) {
-            return finished.error();
-        }
-    }
-    for (TemporaryFile* file : {&*ready, &*report}) {
-        if (Status committed = file->Commit(); !committed) {
-            return committed.error();
-        }
+    if (Status committed = TemporaryFile::CommitTogether({&*ready, &*report}); !committed) {
+        return committed.error();
     }
     return outcome;
 }

@@ -60,6 +60,36 @@ TEST(AtomicFile, UncommittedFileIsRemoved) {
     EXPECT_TRUE(dir.FileNames().empty());
 }
 
+TEST(AtomicFile, CommitTogetherReplacesAllOrNone) {
+    TempDir dir;
+    WriteBytes(dir / "b.txt", "old b");
+    std::filesystem::create_directory(dir / "c.txt");  // in the way of the last file
+
+    Expected<TemporaryFile> a = TemporaryFile::CreateBeside(dir / "a.txt");
+    Expected<TemporaryFile> b = TemporaryFile::CreateBeside(dir / "b.txt");
+    Expected<TemporaryFile> c = TemporaryFile::CreateBeside(dir / "c.txt");
+    ASSERT_TRUE(a && b && c);
+    a->Write("new a");
+    b->Write("new b");
+    c->Write("new c");
+    const Status status = TemporaryFile::CommitTogether({&*a, &*b, &*c});
+    ASSERT_FALSE(status.has_value());
+    EXPECT_NE(status.error().message.find("c.txt"), std::string::npos);
+    // a.txt did not exist before and is gone again; b.txt is back as it was.
+    EXPECT_EQ(ReadBytes(dir / "b.txt"), "old b");
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"b.txt", "c.txt"}));
+
+    Expected<TemporaryFile> d = TemporaryFile::CreateBeside(dir / "a.txt");
+    Expected<TemporaryFile> e = TemporaryFile::CreateBeside(dir / "b.txt");
+    ASSERT_TRUE(d && e);
+    d->Write("new a");
+    e->Write("new b");
+    ASSERT_TRUE(TemporaryFile::CommitTogether({&*d, &*e}).has_value());
+    EXPECT_EQ(ReadBytes(dir / "a.txt"), "new a");
+    EXPECT_EQ(ReadBytes(dir / "b.txt"), "new b");
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+}
+
 #ifndef _WIN32
 // A full disk, made on demand: past RLIMIT_FSIZE a write fails with EFBIG.
 class FileSizeLimit {

@@ -1,0 +1,261 @@
+// The whole review of a TIN list on disk: both outputs byte for byte, and the
+// ways a run can fail without touching the user's earlier outputs.
+#include "review/review_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/orrindale_config.h"
+#include "review/report.h"
+#include "support/temp_dir.h"
+
+namespace orrindale::review {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+std::string CrLf(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\r\n";
+    }
+    return text;
+}
+
+std::string Footer(int totalRows, int tooLong, int tooShort) {
+    const std::string site = config::kSiteAddress;
+    return CrLf({"", "All of the errors listed above have been corrected.  The new file 'Ready for",
+                 "TIN Match.txt' is all set to upload.", "",
+                 "Total rows: " + std::to_string(totalRows) + ", TIN too long = " +
+                     std::to_string(tooLong) + ", TIN too short = " + std::to_string(tooShort),
+                 "", "Visit us on the web at " + site + ".  Learn more about TIN matching here",
+                 site + "/services/tin_matching.htm",
+                 site + "/learning_center/tin_matching/index.htm"});
+}
+
+// The report of a list in which no step finds anything.
+std::string SectionsWithoutFindings() {
+    return CrLf(
+        {"STEP 1. VERIFY TIN HAS 9 DIGITS. NO DASHES. ONLY DIGITS. AND NOT 000000000.", "", "",
+         "STEP 2. REMOVE DUPLICATE TINS.", "", "No duplicate TINs were found in this list.", "",
+         "STEP 3. VERIFY TIN TYPE IS A 1 OR 2 OR 3.", "", "All TIN types look fine.", "",
+         "STEP 4. REMOVE FOREIGN CHARACTERS FROM NAME. UPDATE NAME.", "", "",
+         "STEP 5. REMOVE BLANK SPACES BEFORE AND AFTER SEMICOLON FROM NAME. UPDATE NAME.", "", ""});
+}
+
+// Checks the header's date line and returns the report without it.
+std::string ReportAfterDate(const std::filesystem::path& reportFile) {
+    const std::string report = ReadBytes(reportFile);
+    const std::string dateLine = "Today's Date: " + MakeReportDate() + "\r\n";
+    EXPECT_EQ(report.substr(0, dateLine.size()), dateLine);
+    return report.substr(std::min(dateLine.size(), report.size()));
+}
+
+Expected<ReviewOutcome> ReviewFile(const std::filesystem::path& path, std::string_view bytes) {
+    WriteBytes(path, bytes);
+    return RunReview(path);
+}
+
+TEST(RunReview, WritesTheCleanedListAndTheReportBesideTheInput) {
+    TempDir dir;
+    const auto input = dir / "payees.txt";
+    const Expected<ReviewOutcome> outcome = ReviewFile(input,
+                                                       "1;12-3456789;JOHN SMITH;\r\n"
+                                                       "2;987 65 4321;MARY O'BRIEN, JR.;ACCT 7\n"
+                                                       "1;1234567;ACME (EAST);\n"
+                                                       "1;123456789;DUPLICATE;\n"
+                                                       "4;555443333;WRONG TYPE;\n"
+                                                       "2;12345678A;BAD TIN;\n"
+                                                       "3;222334444;  PADDED  ;");
+    ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
+    EXPECT_EQ(outcome->readyFile, dir / "Ready for TIN Match.txt");
+    EXPECT_EQ(outcome->reportFile, dir / "Potential Errors.txt");
+    EXPECT_EQ(outcome->totalRows, 7);
+
+    EXPECT_EQ(ReadBytes(outcome->readyFile),
+              CrLf({"1;123456789;JOHN SMITH;", "2;987654321;MARY OBRIEN JR;ACCT 7",
+                    "1;001234567;ACME EAST;", "3;222334444;PADDED;"}));
+    EXPECT_EQ(
+        ReportAfterDate(outcome->reportFile),
+        CrLf({"File being reviewed: " + input.string(),
+              "",
+              "STEP 1. VERIFY TIN HAS 9 DIGITS. NO DASHES. ONLY DIGITS. AND NOT 000000000.",
+              "",
+              "Line 0 - Dashes removed from TIN.",
+              "Line 1 - Spaces removed from TIN.",
+              "Line 2 - TIN length is 7 (too short).  Needs to be 9 digits in length. A 0 has "
+              "been added at the beginning.",
+              "Line 5 - TIN (12345678A) contains non-numeric characters. Record deleted.",
+              "Line 5 removed. TIN length too long or contains alpha characters.",
+              "",
+              "STEP 2. REMOVE DUPLICATE TINS.",
+              "",
+              "Line 0 - Identical TIN shows up again on line 3. Line 3 is removed.",
+              "",
+              "STEP 3. VERIFY TIN TYPE IS A 1 OR 2 OR 3.",
+              "",
+              "Line 3 - Type is 4, which is incorrect.",
+              "Line 3 removed.",
+              "",
+              "STEP 4. REMOVE FOREIGN CHARACTERS FROM NAME. UPDATE NAME.",
+              "",
+              "Line 1 - Name contains a ,.",
+              "Line 1 - Name contains a ..",
+              "Line 1 - Name contains a '.",
+              "Line 2 - Name contains a (.",
+              "Line 2 - Name contains a ).",
+              "",
+              "STEP 5. REMOVE BLANK SPACES BEFORE AND AFTER SEMICOLON FROM NAME. UPDATE NAME.",
+              "",
+              "Line 3 - Name contained space(s) before or after the name",
+              ""}) +
+            Footer(7, 0, 1));
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"Potential Errors.txt",
+                                                         "Ready for TIN Match.txt", "payees.txt"}));
+}
+
+TEST(RunReview, ListsWithoutRecordsGiveEmptySectionsAndZeroTotals) {
+    for (const std::string bytes : {"", "\n", "\r\n\r\n\n", "\xEF\xBB\xBF"}) {
+        SCOPED_TRACE("input of " + std::to_string(bytes.size()) + " bytes");
+        TempDir dir;
+        const Expected<ReviewOutcome> outcome = ReviewFile(dir / "empty.txt", bytes);
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ(ReadBytes(outcome->readyFile), "");
+        EXPECT_EQ(ReportAfterDate(outcome->reportFile),
+                  CrLf({"File being reviewed: " + (dir / "empty.txt").string(), ""}) +
+                      SectionsWithoutFindings() + Footer(0, 0, 0));
+    }
+}
+
+TEST(RunReview, ReadsEveryLineWhateverItsLengthAndSkipsEmptyLines) {
+    TempDir dir;
+    const std::string longName(600, 'N');
+    const Expected<ReviewOutcome> outcome =
+        ReviewFile(dir / "list.txt",
+                   "\xEF\xBB\xBF"
+                   "1;111111111;A;\n\n2;222222222;" +
+                       longName + ";\r\n\r\n   \n3;333333333;C;\n");
+    ASSERT_TRUE(outcome.has_value());
+    // The line of blanks is a record (and loses its bad type), the empty lines are not.
+    EXPECT_EQ(outcome->totalRows, 4);
+    EXPECT_EQ(
+        ReadBytes(outcome->readyFile),
+        CrLf({"1;111111111;A;", "2;222222222;" + std::string(70, 'N') + ";", "3;333333333;C;"}));
+}
+
+TEST(RunReview, ReviewsTheFirst100000RecordsAndSaysHowManyLinesWereLeftOut) {
+    TempDir dir;
+    std::string list;
+    for (int i = 0; i < kMaxRecords + 2; ++i) {
+        list += "1;" + std::to_string(100000000 + i) + ";NAME;\n\n";
+    }
+    const Expected<ReviewOutcome> outcome = ReviewFile(dir / "big.txt", list);
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->totalRows, kMaxRecords);
+    EXPECT_EQ(outcome->linesLeftOut, 2);
+    const std::string report = ReportAfterDate(outcome->reportFile);
+    EXPECT_EQ(
+        report.substr(0, report.find("STEP 1")),
+        CrLf({"File being reviewed: " + (dir / "big.txt").string(),
+              "Only the first 100000 records were reviewed. 2 more lines were left out.", ""}));
+    EXPECT_NE(report.find("Total rows: 100000, TIN too long = 0, TIN too short = 0"),
+              std::string::npos);
+}
+
+TEST(RunReview, CanReviewAFileNamedLikeItsOwnOutput) {
+    TempDir dir;
+    const Expected<ReviewOutcome> outcome =
+        ReviewFile(dir / "Ready for TIN Match.txt", "1;12-3456789;JOHN SMITH;\n");
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->totalRows, 1);
+    EXPECT_EQ(ReadBytes(outcome->readyFile), "1;123456789;JOHN SMITH;\r\n");
+}
+
+TEST(RunReview, RunningTwiceGivesTheSameFiles) {
+    TempDir dir;
+    const auto input = dir / "list.txt";
+    ASSERT_TRUE(ReviewFile(input, "1;1234567;A;\n").has_value());
+    const std::string ready = ReadBytes(dir / "Ready for TIN Match.txt");
+    const std::string report = ReadBytes(dir / "Potential Errors.txt");
+    ASSERT_TRUE(RunReview(input).has_value());
+    EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"), ready);
+    EXPECT_EQ(ReadBytes(dir / "Potential Errors.txt"), report);
+}
+
+// Earlier outputs in `dir`, to show that a failed run leaves them alone.
+void WriteEarlierOutputs(const TempDir& dir) {
+    WriteBytes(dir / "Ready for TIN Match.txt", "earlier ready");
+    WriteBytes(dir / "Potential Errors.txt", "earlier report");
+}
+
+void ExpectEarlierOutputsUntouched(const TempDir& dir) {
+    EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"), "earlier ready");
+    EXPECT_EQ(ReadBytes(dir / "Potential Errors.txt"), "earlier report");
+}
+
+TEST(RunReview, InputsThatCannotBeReadAreErrorsThatChangeNothing) {
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string bytes;  // written unless the file is to be missing
+        ErrorCode code;
+        std::string inMessage;
+    };
+    const Case cases[] = {
+        {"missing", "missing.txt", "", ErrorCode::kCannotRead, "no such file or directory"},
+        {"a folder", "folder", "", ErrorCode::kCannotRead, "it is a folder"},
+        {"UTF-16", "wide.txt",
+         std::string("\xFF\xFE"
+                     "1\0;\0",
+                     6),
+         ErrorCode::kUnsupportedEncoding, "ANSI or UTF-8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        WriteEarlierOutputs(dir);
+        const auto input = dir / c.name;
+        if (c.name == "folder") {
+            std::filesystem::create_directory(input);
+        } else if (!c.bytes.empty()) {
+            WriteBytes(input, c.bytes);
+        }
+        const Expected<ReviewOutcome> outcome = RunReview(input);
+        ASSERT_FALSE(outcome.has_value());
+        EXPECT_EQ(outcome.error().code, c.code);
+        EXPECT_NE(outcome.error().message.find(input.string()), std::string::npos)
+            << outcome.error().message;
+        EXPECT_NE(outcome.error().message.find(c.inMessage), std::string::npos)
+            << outcome.error().message;
+        ExpectEarlierOutputsUntouched(dir);
+    }
+}
+
+TEST(RunReview, AFailedWriteKeepsBothEarlierOutputsAndLeavesNoTemporaryFile) {
+    TempDir dir;
+    WriteBytes(dir / "Ready for TIN Match.txt", "earlier ready");
+    // A folder where the report should go: the report can't be put in place.
+    std::filesystem::create_directory(dir / "Potential Errors.txt");
+    WriteBytes(dir / "Potential Errors.txt" / "keep", "");
+    const Expected<ReviewOutcome> outcome = ReviewFile(dir / "list.txt", "1;123456789;A;\n");
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error().code, ErrorCode::kCannotWrite);
+    EXPECT_NE(outcome.error().message.find("Potential Errors.txt"), std::string::npos);
+    EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"), "earlier ready");
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"Potential Errors.txt",
+                                                         "Ready for TIN Match.txt", "list.txt"}));
+}
+
+TEST(RunReview, NoPathIsSelectAFileFirst) {
+    const Expected<ReviewOutcome> outcome = RunReview("");
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error().code, ErrorCode::kNoFileChosen);
+    EXPECT_EQ(outcome.error().message, "Select a file first");
+}
+
+}  // namespace
+}  // namespace orrindale::review
