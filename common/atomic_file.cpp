@@ -182,24 +182,29 @@ Expected<std::filesystem::path> MoveAside(const std::filesystem::path& target) {
 }  // namespace
 
 Status TemporaryFile::CommitTogether(std::initializer_list<TemporaryFile*> files) {
+    const auto discardAll = [&files] {
+        for (TemporaryFile* file : files) {
+            file->Discard();
+        }
+    };
     for (TemporaryFile* file : files) {
         if (Status finished = file->Finish(); !finished) {
+            discardAll();
             return finished;
         }
     }
     std::vector<SetAside> done;
     for (TemporaryFile* file : files) {
         Expected<std::filesystem::path> aside = MoveAside(file->m_target);
-        if (!aside) {
-            Restore(done);
-            return aside.error();
-        }
-        done.push_back({file->m_target, *aside});
         std::error_code ec;
-        std::filesystem::rename(file->m_path, file->m_target, ec);
-        if (ec) {
+        if (aside) {
+            done.push_back({file->m_target, *aside});
+            std::filesystem::rename(file->m_path, file->m_target, ec);
+        }
+        if (!aside || ec) {
             Restore(done);
-            return WriteError(file->m_target, SystemReason(ec));
+            discardAll();
+            return aside ? WriteError(file->m_target, SystemReason(ec)) : aside.error();
         }
         file->m_committed = true;
         file->m_path.clear();
