@@ -1,0 +1,100 @@
+// orrindale-cli run in-process: commands, messages and exit statuses.
+#include "cli/cli.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/orrindale_config.h"
+#include "support/temp_dir.h"
+
+namespace orrindale::cli {
+namespace {
+
+using testing::TempDir;
+using testing::WriteBytes;
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CliRun RunCli(const std::vector<std::string>& args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = Run(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST(Cli, HelpAndVersion) {
+    for (const char* flag : {"--help", "-h"}) {
+        const CliRun run = RunCli({flag});
+        EXPECT_EQ(run.status, kExitSuccess);
+        EXPECT_TRUE(Contains(run.out, "orrindale-cli review FILE...")) << run.out;
+        EXPECT_TRUE(Contains(run.out, "orrindale-cli convert FILE...")) << run.out;
+    }
+    const CliRun version = RunCli({"--version"});
+    EXPECT_EQ(version.status, kExitSuccess);
+    EXPECT_EQ(version.out, std::string("orrindale-cli ") + config::kVersion + "\n");
+}
+
+TEST(Cli, UsageErrorsExitWithTwo) {
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{}, "no command given"},
+        {{"frobnicate"}, "unknown command \"frobnicate\""},
+        {{"review"}, "Select a file first"},
+        {{"review", ""}, "Select a file first"},
+        {{"convert"}, "Select a file first"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const CliRun run = RunCli(c.args);
+        EXPECT_EQ(run.status, kExitUsage);
+        EXPECT_TRUE(Contains(run.err, c.message)) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST(Cli, ReviewsEveryFileAndReportsTheOneThatFailed) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "a");
+    std::filesystem::create_directories(dir / "b");
+    WriteBytes(dir / "a" / "list.txt", "1;123456789;A;\n");
+    WriteBytes(dir / "b" / "list.txt", "2;987654321;B;\n");
+    const std::string missing = (dir / "missing.txt").string();
+
+    const CliRun run = RunCli(
+        {"review", (dir / "a" / "list.txt").string(), missing, (dir / "b" / "list.txt").string()});
+    EXPECT_EQ(run.status, kExitJobFailed);
+    EXPECT_TRUE(Contains(run.err, "Could not read \"" + missing + "\": no such file")) << run.err;
+    EXPECT_TRUE(Contains(run.out, "File is ready.")) << run.out;
+    EXPECT_TRUE(std::filesystem::exists(dir / "a" / "Ready for TIN Match.txt"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "b" / "Potential Errors.txt"));
+}
+
+TEST(Cli, WarnsWhenRecordsWereLeftOut) {
+    TempDir dir;
+    std::string list;
+    for (int i = 0; i < 100003; ++i) {
+        list += "1;" + std::to_string(100000000 + i) + ";NAME;\n";
+    }
+    WriteBytes(dir / "big.txt", list);
+    const CliRun run = RunCli({"review", (dir / "big.txt").string()});
+    EXPECT_EQ(run.status, kExitSuccess);
+    EXPECT_TRUE(Contains(run.err, "only the first 100000 records were reviewed; 3 more lines"))
+        << run.err;
+    EXPECT_TRUE(Contains(run.out, "File is ready.")) << run.out;
+}
+
+}  // namespace
+}  // namespace orrindale::cli
