@@ -1,0 +1,124 @@
+// Type words, result code meanings and cell text for the results workbook.
+#include "results/results_rows.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "common/encoding.h"
+#include "review/fields.h"
+
+namespace orrindale::results {
+namespace {
+
+struct TinType {
+    std::string_view type;
+    std::string_view word;
+};
+
+constexpr std::array<TinType, 3> kTinTypes = {{
+    {"1", "EIN"},
+    {"2", "SSN"},
+    {"3", "UNKNOWN"},
+}};
+
+// The service's result codes, word for word as the IRS publishes them.
+constexpr std::array<ResultCodeMeaning, 9> kResultCodes = {{
+    {"0: TIN and Name combination matches IRS records.", ResultFill::kGreen},
+    {"1: TIN was missing or TIN not 9-digit numeric.", ResultFill::kRed},
+    {"2: TIN entered is not currently issued.", ResultFill::kRed},
+    {"3: TIN and Name combination does not match IRS records.", ResultFill::kRed},
+    {"4: Invalid TIN Matching request (i.e., contains alphas, special characters)",
+     ResultFill::kRed},
+    {"5: Duplicate TIN Matching request.", ResultFill::kRed},
+    {"6: TIN and Name combination matches IRS SSN records.", ResultFill::kYellow},
+    {"7: TIN and Name combination matches IRS EIN records.", ResultFill::kYellow},
+    {"8: TIN and Name combination matches IRS SSN and EIN records.", ResultFill::kYellow},
+}};
+
+// Length in bytes of the UTF-8 sequence that starts with `lead`.
+std::size_t SequenceLength(unsigned char lead) {
+    if (lead < 0x80) {
+        return 1;
+    }
+    if (lead < 0xE0) {
+        return 2;
+    }
+    return lead < 0xF0 ? 3 : 4;
+}
+
+char32_t DecodeSequence(std::string_view sequence) {
+    const auto lead = static_cast<unsigned char>(sequence[0]);
+    static constexpr std::array<unsigned, 5> kLeadMask = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t codePoint = lead & kLeadMask[sequence.size()];
+    for (std::size_t k = 1; k < sequence.size(); ++k) {
+        codePoint = (codePoint << 6) | (static_cast<unsigned char>(sequence[k]) & 0x3FU);
+    }
+    return codePoint;
+}
+
+// Control characters (C0 but tab, DEL, C1) show as nothing or as boxes, and
+// most of them may not appear in a workbook at all; U+FFFE and U+FFFF may not.
+bool BelongsInCell(char32_t codePoint) {
+    if (codePoint < 0x20) {
+        return codePoint == U'\t';
+    }
+    if (codePoint >= 0x7F && codePoint <= 0x9F) {
+        return false;
+    }
+    return codePoint != 0xFFFE && codePoint != 0xFFFF;
+}
+
+}  // namespace
+
+std::string_view TinTypeWord(std::string_view type) {
+    for (const TinType& known : kTinTypes) {
+        if (type == known.type) {
+            return known.word;
+        }
+    }
+    return {};
+}
+
+ResultCodeMeaning DescribeResultCode(std::string_view code) {
+    if (code.size() == 1 && code[0] >= '0' && code[0] <= '8') {
+        return kResultCodes[static_cast<std::size_t>(code[0] - '0')];
+    }
+    return {};
+}
+
+std::string CellText(std::string_view text) {
+    std::string cell;
+    cell.reserve(text.size());
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length =
+            std::min(SequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
+        const std::string_view sequence = text.substr(i, length);
+        i += length;
+        const char32_t codePoint = DecodeSequence(sequence);
+        if (!BelongsInCell(codePoint)) {
+            continue;
+        }
+        units += codePoint >= 0x10000 ? 2 : 1;
+        if (units > kMaxCellCharacters) {
+            break;
+        }
+        cell.append(sequence);
+    }
+    return cell;
+}
+
+ResultRow MakeResultRow(std::string_view line) {
+    const std::string text = ToUtf8(line);
+    const ResultCodeMeaning meaning = DescribeResultCode(review::ExtractResultCode(text));
+    return ResultRow{
+        .typeWord = std::string(TinTypeWord(review::ExtractTinType(text))),
+        .tin = CellText(review::ExtractTin(text)),
+        .name = CellText(review::ExtractResultName(text)),
+        .resultText = std::string(meaning.text),
+        .fill = meaning.fill,
+    };
+}
+
+}  // namespace orrindale::results

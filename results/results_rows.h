@@ -1,0 +1,58 @@
+// The rows of the results workbook as the user will see them: one line of the
+// service's results file becomes the TIN type word, the TIN, the name and the
+// result code's meaning with the fill that shows the outcome.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace orrindale::results {
+
+// The most characters a cell holds, counted as the spreadsheet counts them (in
+// UTF-16 units, so a character outside the Basic Multilingual Plane counts 2).
+inline constexpr std::size_t kMaxCellCharacters = 32767;
+
+// The most data lines a worksheet holds below its header row.
+inline constexpr std::size_t kMaxDataRows = 1048575;
+
+// The fill of the result cell: green for a match, red for a mismatch or an
+// invalid request, yellow for a match against one kind of record only.
+enum class ResultFill { kNone, kGreen, kRed, kYellow };
+
+struct ResultRow {
+    std::string typeWord;    // column A: "EIN", "SSN", "UNKNOWN", or "" for any other type
+    std::string tin;         // column B, as text, leading zeros kept
+    std::string name;        // column C
+    std::string resultText;  // column D: the code's meaning, or "" for an unknown code
+    ResultFill fill = ResultFill::kNone;  // of column D; kNone exactly when resultText is ""
+
+    bool operator==(const ResultRow&) const = default;
+};
+
+// The word for a TIN type: "1" EIN, "2" SSN, "3" UNKNOWN. The type is compared
+// as whole text, so anything else (" 1", "4", "") gives "".
+std::string_view TinTypeWord(std::string_view type);
+
+struct ResultCodeMeaning {
+    std::string_view text;
+    ResultFill fill = ResultFill::kNone;
+};
+
+// The meaning of one of the service's nine result codes "0" to "8", compared
+// as whole text without trimming (" 0", "00" and "9" are unknown). An unknown
+// code gives an empty text and kNone.
+ResultCodeMeaning DescribeResultCode(std::string_view code);
+
+// `text` (valid UTF-8) made fit for a cell: control characters other than tab
+// removed, as are U+FFFE and U+FFFF, which no workbook may hold; then cut to
+// kMaxCellCharacters on a character boundary.
+std::string CellText(std::string_view text);
+
+// The row for one line of the results file, without its line end. The line may
+// hold any bytes: a line that is valid UTF-8 is taken as it is, any other line
+// is read as Windows-1252. Never fails; unknown types and codes leave their
+// cells empty.
+ResultRow MakeResultRow(std::string_view line);
+
+}  // namespace orrindale::results
