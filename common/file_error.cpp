@@ -11,6 +11,13 @@ std::string PathText(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
+std::string Quoted(const std::filesystem::path& path) {
+    std::string text = "\"";
+    text += PathText(path);
+    text += '"';
+    return text;
+}
+
 std::string SystemReason(int errnoValue) {
     return SystemReason(std::error_code(errnoValue, std::generic_category()));
 }
@@ -25,12 +32,12 @@ std::string SystemReason(const std::error_code& error) {
 
 Error ReadError(const std::filesystem::path& path, std::string_view reason) {
     return {ErrorCode::kCannotRead,
-            "Could not read \"" + PathText(path) + "\": " + std::string(reason) + "."};
+            "Could not read " + Quoted(path) + ": " + std::string(reason) + "."};
 }
 
 Error WriteError(const std::filesystem::path& path, std::string_view reason) {
     return {ErrorCode::kCannotWrite,
-            "Could not write \"" + PathText(path) + "\": " + std::string(reason) + "."};
+            "Could not write " + Quoted(path) + ": " + std::string(reason) + "."};
 }
 
 }  // namespace orrindale

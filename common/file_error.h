@@ -13,6 +13,9 @@ namespace orrindale {
 // A path as text for messages and reports (UTF-8 on every platform).
 std::string PathText(const std::filesystem::path& path);
 
+// The path in double quotes, for messages.
+std::string Quoted(const std::filesystem::path& path);
+
 // The system's description of an errno value, starting in lower case so that
 // it reads well after a colon ("no such file or directory").
 std::string SystemReason(int errnoValue);

@@ -43,9 +43,9 @@ Expected<TextFileReader> TextFileReader::Open(const std::filesystem::path& path)
     const std::string_view start(reader.m_buffer.data(), reader.m_end);
     if (start.starts_with(kUtf16LeBom) || start.starts_with(kUtf16BeBom)) {
         return Error{ErrorCode::kUnsupportedEncoding,
-                     "\"" + PathText(path) +
-                         "\" is saved as Unicode (UTF-16) text. Save it as ANSI or UTF-8 text "
-                         "and try again."};
+                     Quoted(path) +
+                         " is saved as Unicode (UTF-16) text. Save it as ANSI or UTF-8 text and "
+                         "try again."};
     }
     if (start.starts_with(kUtf8Bom)) {
         reader.m_begin = kUtf8Bom.size();

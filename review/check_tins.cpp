@@ -24,6 +24,11 @@ bool HasNonDigit(std::string_view tin) {
     return std::any_of(tin.begin(), tin.end(), [](char c) { return c < '0' || c > '9'; });
 }
 
+// Most TINs are fine as they stand; they need no copy and give no finding.
+bool IsCleanTin(std::string_view tin) {
+    return tin.size() == kTinLength && !HasNonDigit(tin) && tin != kAllZeros;
+}
+
 }  // namespace
 
 void CheckTins(ReviewTable& table, Report& Errors, TinCounters& counters) {
@@ -31,8 +36,12 @@ void CheckTins(ReviewTable& table, Report& Errors, TinCounters& counters) {
     Errors.WriteLine();
 
     DeleteList DELETE_LIST(table.size());
+    std::string tin;
     for (std::size_t i = 0; i < table.size(); ++i) {
-        std::string& tin = table.TIN_LIST[i];
+        if (IsCleanTin(table.TIN_LIST[i])) {
+            continue;
+        }
+        tin = table.TIN_LIST[i];
         if (StripCharacter(tin, '-')) {
             Errors.WriteLine("Line ", i, " - Dashes removed from TIN.");
         }
@@ -65,6 +74,7 @@ void CheckTins(ReviewTable& table, Report& Errors, TinCounters& counters) {
             Errors.WriteLine("Line ", i, " - TIN is 000000000. Record deleted.");
             DELETE_LIST.Mark(i);
         }
+        table.TIN_LIST.Set(i, tin);
     }
 
     RemoveMarkedRecords(table, DELETE_LIST, Errors,

@@ -1,6 +1,7 @@
 // Steps 4 and 5: names the service will accept, without punctuation, no
 // longer than 70 bytes and without white space at their ends.
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "common/encoding.h"
@@ -13,6 +14,19 @@ namespace {
 // hold. The order is the order of the findings for one name.
 constexpr std::string_view kForbiddenNameCharacters = "()[]{}<>,.\\/`~!@#$%^*_+=|:;?'\"";
 static_assert(kForbiddenNameCharacters.size() == 30);
+
+// A byte-indexed table of the forbidden characters, for one pass over a name.
+constexpr std::array<bool, 256> kIsForbidden = [] {
+    std::array<bool, 256> table{};
+    for (const char c : kForbiddenNameCharacters) {
+        table[static_cast<unsigned char>(c)] = true;
+    }
+    return table;
+}();
+
+bool IsForbidden(char c) {
+    return kIsForbidden[static_cast<unsigned char>(c)];
+}
 
 constexpr std::size_t kMaxNameLength = 70;
 constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
@@ -33,11 +47,21 @@ void CleanNames(ReviewTable& table, Report& Errors) {
     Errors.WriteLine();
 
     for (std::size_t i = 0; i < table.size(); ++i) {
-        std::string& name = table.NAME_LIST[i];
-        // Most names hold none of the characters: test them all at once first.
-        if (name.find_first_of(kForbiddenNameCharacters) != std::string::npos) {
+        const std::string_view original = table.NAME_LIST[i];
+        const auto firstForbidden = std::find_if(original.begin(), original.end(), IsForbidden);
+        if (firstForbidden == original.end() && original.size() <= kMaxNameLength) {
+            continue;  // the usual case
+        }
+        std::string name(original);
+        if (firstForbidden != original.end()) {
+            // Which characters are there decides which findings to write.
+            std::array<bool, 256> present{};
+            std::for_each(firstForbidden, original.end(),
+                          [&present](char c) { present[static_cast<unsigned char>(c)] = true; });
             for (const char c : kForbiddenNameCharacters) {
-                name = RemoveNameChar(Errors, i, std::move(name), c);
+                if (present[static_cast<unsigned char>(c)]) {
+                    name = RemoveNameChar(Errors, i, std::move(name), c);
+                }
             }
         }
         if (name.size() > kMaxNameLength) {
@@ -45,6 +69,7 @@ void CleanNames(ReviewTable& table, Report& Errors) {
             Errors.WriteLine("Line ", i,
                              " - The name must be no more than 70 characters in length.");
         }
+        table.NAME_LIST.Set(i, name);
     }
     Errors.WriteLine();
 }
@@ -71,7 +96,12 @@ void TrimNames(ReviewTable& table, Report& Errors) {
     Errors.WriteLine();
 
     for (std::size_t j = 0; j < table.size(); ++j) {
-        table.NAME_LIST[j] = TrimName(Errors, j, std::move(table.NAME_LIST[j]));
+        const std::string_view name = table.NAME_LIST[j];
+        if (!name.empty() && kWhiteSpace.find(name.front()) == std::string_view::npos &&
+            kWhiteSpace.find(name.back()) == std::string_view::npos) {
+            continue;  // nothing to trim, the usual case
+        }
+        table.NAME_LIST.Set(j, TrimName(Errors, j, std::string(name)));
     }
     Errors.WriteLine();
 }

@@ -44,35 +44,49 @@ std::string_view Between(std::string_view line, std::size_t open, std::size_t cl
 
 }  // namespace
 
+InputFields SplitInputLine(std::string_view line, std::string& scratch) {
+    static constexpr char kNul = '\0';
+    const Separators at = FindSeparators(line);
+    InputFields fields;
+    fields.type = line.empty() ? std::string_view(&kNul, 1) : line.substr(0, 1);
+    if (at.second == kNone) {
+        // No TIN: everything after the type is the name, less a lone separator.
+        scratch = WithoutSeparators(line.substr(std::min<std::size_t>(1, line.size())));
+        fields.name = scratch;
+        return fields;
+    }
+    fields.tin = Between(line, at.first, at.second);
+    if (at.third == kNone) {
+        fields.name = line.substr(at.second + 1);
+        return fields;
+    }
+    fields.name = Between(line, at.second, at.third);
+    fields.account = line.substr(at.third + 1);
+    if (fields.account.find(kSeparator) != std::string_view::npos) {
+        scratch = WithoutSeparators(fields.account);
+        fields.account = scratch;
+    }
+    return fields;
+}
+
 std::string ExtractTinType(std::string_view line) {
-    return std::string(1, line.empty() ? '\0' : line.front());
+    std::string scratch;
+    return std::string(SplitInputLine(line, scratch).type);
 }
 
 std::string ExtractTin(std::string_view line) {
-    const Separators at = FindSeparators(line);
-    if (at.second == kNone) {
-        return {};
-    }
-    return std::string(Between(line, at.first, at.second));
+    std::string scratch;
+    return std::string(SplitInputLine(line, scratch).tin);
 }
 
 std::string ExtractName(std::string_view line) {
-    const Separators at = FindSeparators(line);
-    if (at.second == kNone) {
-        return WithoutSeparators(line.substr(std::min<std::size_t>(1, line.size())));
-    }
-    if (at.third == kNone) {
-        return std::string(line.substr(at.second + 1));
-    }
-    return std::string(Between(line, at.second, at.third));
+    std::string scratch;
+    return std::string(SplitInputLine(line, scratch).name);
 }
 
 std::string ExtractAccount(std::string_view line) {
-    const Separators at = FindSeparators(line);
-    if (at.third == kNone) {
-        return {};
-    }
-    return WithoutSeparators(line.substr(at.third + 1));
+    std::string scratch;
+    return std::string(SplitInputLine(line, scratch).account);
 }
 
 std::string ExtractResultName(std::string_view line) {

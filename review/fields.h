@@ -25,6 +25,18 @@ std::string ExtractName(std::string_view line);
 // semicolons dropped; "" when the line has no third semicolon.
 std::string ExtractAccount(std::string_view line);
 
+// The four fields of a TIN list line as ExtractTinType, ExtractTin,
+// ExtractName and ExtractAccount give them, found in one scan. They view
+// `line`, except a name or account number that had semicolons dropped: those
+// are built in `scratch`, which must outlive the views.
+struct InputFields {
+    std::string_view type;
+    std::string_view tin;
+    std::string_view name;
+    std::string_view account;
+};
+InputFields SplitInputLine(std::string_view line, std::string& scratch);
+
 // The name of a results line: the text between the second and third semicolons.
 std::string ExtractResultName(std::string_view line);
 

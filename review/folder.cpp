@@ -14,8 +14,8 @@ Expected<std::filesystem::path> FolderOfPath(const std::filesystem::path& path) 
         path.empty() ? std::filesystem::current_path(ec) : std::filesystem::absolute(path, ec);
     if (ec || absolute.empty()) {
         return Error{ErrorCode::kPathUnresolvable,
-                     "Could not find the folder of \"" + PathText(path) +
-                         "\": " + (ec ? SystemReason(ec) : std::string("the path is empty")) + "."};
+                     "Could not find the folder of " + Quoted(path) + ": " +
+                         (ec ? SystemReason(ec) : std::string("the path is empty")) + "."};
     }
     // Dots are resolved by the text of the path alone, as Windows does. A path
     // that ends in a separator names the file "" in its folder; separators

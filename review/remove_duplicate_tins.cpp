@@ -1,13 +1,52 @@
 // Step 2: send every TIN to the service once, keeping its first record.
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <string_view>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "review/steps.h"
 
 namespace orrindale::review {
+namespace {
+
+// The first position of each TIN seen so far: an open-addressing hash table
+// of positions into TIN_LIST, a few bytes per record.
+class FirstPositionIndex {
+public:
+    explicit FirstPositionIndex(const FieldList& tins) : m_tins(tins) {
+        // At most three quarters full, so that probe runs stay short.
+        std::size_t capacity = 16;
+        while (capacity * 3 < tins.size() * 4) {
+            capacity *= 2;
+        }
+        m_slots.assign(capacity, kEmpty);
+    }
+
+    // The first position of the TIN at `position`: `position` itself when
+    // the TIN is seen for the first time.
+    std::size_t FirstOf(std::size_t position) {
+        const std::string_view tin = m_tins[position];
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t slot = std::hash<std::string_view>{}(tin)&mask;;
+             slot = (slot + 1) & mask) {
+            if (m_slots[slot] == kEmpty) {
+                m_slots[slot] = static_cast<std::uint32_t>(position);
+                return position;
+            }
+            if (m_tins[m_slots[slot]] == tin) {
+                return m_slots[slot];
+            }
+        }
+    }
+
+private:
+    static constexpr std::uint32_t kEmpty = UINT32_MAX;
+    const FieldList& m_tins;
+    std::vector<std::uint32_t> m_slots;
+};
+
+}  // namespace
 
 void RemoveDuplicateTins(ReviewTable& table, Report& Errors) {
     Errors.WriteLine("STEP 2. REMOVE DUPLICATE TINS.");
@@ -21,12 +60,12 @@ void RemoveDuplicateTins(ReviewTable& table, Report& Errors) {
         std::size_t later;
     };
     std::vector<Duplicate> duplicates;
-    std::unordered_map<std::string_view, std::size_t> firstPosition;
-    firstPosition.reserve(table.size());
-    for (std::size_t j = 0; j < table.size(); ++j) {
-        const auto [it, inserted] = firstPosition.try_emplace(table.TIN_LIST[j], j);
-        if (!inserted) {
-            duplicates.push_back({it->second, j});
+    {
+        FirstPositionIndex index(table.TIN_LIST);
+        for (std::size_t j = 0; j < table.size(); ++j) {
+            if (const std::size_t first = index.FirstOf(j); first != j) {
+                duplicates.push_back({first, j});
+            }
         }
     }
     std::stable_sort(duplicates.begin(), duplicates.end(),
@@ -42,8 +81,6 @@ void RemoveDuplicateTins(ReviewTable& table, Report& Errors) {
     if (DELETE_LIST.empty()) {
         Errors.WriteLine("No duplicate TINs were found in this list.");
     } else {
-        // The map's keys point into TIN_LIST: it must not outlive this removal.
-        firstPosition.clear();
         RemoveMarkedRecords(table, DELETE_LIST, Errors);
     }
     Errors.WriteLine();

@@ -14,6 +14,13 @@ void Report::WriteLineWithPosition(std::string_view format, std::size_t position
     WriteLine(format.substr(0, marker), position, format.substr(marker + 2));
 }
 
+void Report::Flush() {
+    if (m_sink && !m_text.empty()) {
+        m_sink(m_text);
+        m_text.clear();
+    }
+}
+
 std::string PadTwoDigits(int number) {
     const std::string text = std::to_string(number);
     return number > 9 ? text : "0" + text;

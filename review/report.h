@@ -1,28 +1,45 @@
-// "Potential Errors.txt": the review's report, built in memory line by line
-// and written out once the review is complete.
+// "Potential Errors.txt": the review's report, written line by line, either
+// kept in memory or passed on in blocks to the file that receives it.
 #pragma once
 
 #include <charconv>
 #include <concepts>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace orrindale::review {
 
 class Report {
 public:
+    // Receives the report's text in blocks, in order.
+    using Sink = std::function<void(std::string_view)>;
+
+    // A report kept in memory, for Text().
+    Report() = default;
+    // A report passed on to `sink` whenever a block is full, and by Flush().
+    explicit Report(Sink sink) : m_sink(std::move(sink)) {}
+
     // Appends one line made of `parts` (texts, characters and integers written
     // in decimal), then the CR LF line end.
     template <class... Parts>
     void WriteLine(const Parts&... parts) {
         (Append(parts), ...);
         m_text += "\r\n";
+        if (m_sink && m_text.size() >= kBlockSize) {
+            Flush();
+        }
     }
+
+    // Passes on what the sink has not received yet.
+    void Flush();
 
     // Writes `format` with its one "%i" replaced by `position`.
     void WriteLineWithPosition(std::string_view format, std::size_t position);
 
+    // The text of a report kept in memory.
     const std::string& Text() const { return m_text; }
 
 private:
@@ -37,6 +54,8 @@ private:
         m_text.append(digits, end);
     }
 
+    static constexpr std::size_t kBlockSize = 64 * 1024;
+    Sink m_sink;
     std::string m_text;
 };
 

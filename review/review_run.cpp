@@ -1,6 +1,9 @@
 // Reading the TIN list, the report's header and footer, and writing both outputs.
 #include "review/review_run.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <system_error>
 #include <utility>
 
 #include "common/atomic_file.h"
@@ -49,7 +52,16 @@ Expected<InputList> ReadInputList(const std::filesystem::path& path) {
         return reader.error();
     }
     InputList input;
+    // Room for every record up front: growing the lists step by step would
+    // copy them over and over. Space that stays unused costs nothing.
+    std::error_code ignored;  // without a size the lists simply grow as they go
+    const std::uintmax_t fileSize = std::filesystem::file_size(path, ignored);
+    const std::size_t bytes =
+        static_cast<std::size_t>(std::min<std::uintmax_t>(fileSize, FieldList::kMaxBytes));
+    input.table.Reserve(std::min<std::size_t>(bytes / 8 + 1, kMaxRecords), bytes);
+
     std::string line;
+    std::string scratch;
     while (reader->ReadLine(line)) {
         if (line.empty()) {
             continue;
@@ -58,8 +70,13 @@ Expected<InputList> ReadInputList(const std::filesystem::path& path) {
             ++input.linesLeftOut;
             continue;
         }
-        input.table.Append(ExtractTinType(line), ExtractTin(line), ExtractName(line),
-                           ExtractAccount(line));
+        const InputFields fields = SplitInputLine(line, scratch);
+        if (!input.table.Append(fields.type, fields.tin, fields.name, fields.account)) {
+            return Error{ErrorCode::kTooLarge,
+                         Quoted(path) +
+                             " holds more text than one review can take. Split the list into "
+                             "smaller files."};
+        }
         ++input.totalRows;
     }
     if (reader->Failure()) {
@@ -68,24 +85,29 @@ Expected<InputList> ReadInputList(const std::filesystem::path& path) {
     return input;
 }
 
-std::string WriteReadyFile(const ReviewTable& table) {
-    std::string out;
+void WriteReadyFile(const ReviewTable& table, TemporaryFile& Out) {
+    constexpr std::size_t kBlockSize = 64 * 1024;
+    std::string block;
+    block.reserve(kBlockSize + 256);
     for (std::size_t i = 0; i < table.size(); ++i) {
-        out += table.TYPE_LIST[i];
-        out += ';';
-        out += table.TIN_LIST[i];
-        out += ';';
-        out += table.NAME_LIST[i];
-        out += ';';
-        out += table.ACCOUNT_LIST[i];
-        out += "\r\n";
+        block += table.TYPE_LIST[i];
+        block += ';';
+        block += table.TIN_LIST[i];
+        block += ';';
+        block += table.NAME_LIST[i];
+        block += ';';
+        block += table.ACCOUNT_LIST[i];
+        block += "\r\n";
+        if (block.size() >= kBlockSize) {
+            Out.Write(block);
+            block.clear();
+        }
     }
-    return out;
+    Out.Write(block);
 }
 
-ReviewedList ReviewRecords(InputList input, std::string_view reviewedPath,
-                           std::string_view reportDate) {
-    Report Errors;
+void ReviewRecords(InputList& input, std::string_view reviewedPath, std::string_view reportDate,
+                   Report& Errors) {
     WriteReportHeader(Errors, reportDate, reviewedPath, input.linesLeftOut);
 
     ReviewTable& table = input.table;
@@ -97,7 +119,6 @@ ReviewedList ReviewRecords(InputList input, std::string_view reviewedPath,
     TrimNames(table, Errors);
 
     WriteReportFooter(Errors, input.totalRows, counters);
-    return {WriteReadyFile(table), Errors.Text()};
 }
 
 Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath) {
@@ -108,6 +129,8 @@ Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath) {
     if (!folder) {
         return folder.error();
     }
+    // The whole list is read before any output is created, so a list may even
+    // be named like one of the outputs.
     Expected<InputList> input = ReadInputList(inputPath);
     if (!input) {
         return input.error();
@@ -118,21 +141,22 @@ Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath) {
     outcome.reportFile = *folder / kReportFileName;
     outcome.totalRows = input->totalRows;
     outcome.linesLeftOut = input->linesLeftOut;
-    const ReviewedList reviewed =
-        ReviewRecords(std::move(*input), PathText(inputPath), MakeReportDate());
+
+    Expected<TemporaryFile> Out = TemporaryFile::CreateBeside(outcome.readyFile);
+    if (!Out) {
+        return Out.error();
+    }
+    Expected<TemporaryFile> ErrorsFile = TemporaryFile::CreateBeside(outcome.reportFile);
+    if (!ErrorsFile) {
+        return ErrorsFile.error();
+    }
+    Report Errors([&ErrorsFile](std::string_view block) { ErrorsFile->Write(block); });
+    ReviewRecords(*input, PathText(inputPath), MakeReportDate(), Errors);
+    Errors.Flush();
+    WriteReadyFile(input->table, *Out);
 
     // Both outputs are replaced together, or neither is.
-    Expected<TemporaryFile> ready = TemporaryFile::CreateBeside(outcome.readyFile);
-    if (!ready) {
-        return ready.error();
-    }
-    Expected<TemporaryFile> report = TemporaryFile::CreateBeside(outcome.reportFile);
-    if (!report) {
-        return report.error();
-    }
-    ready->Write(reviewed.readyText);
-    report->Write(reviewed.reportText);
-    if (Status committed = TemporaryFile::CommitTogether({&*ready, &*report}); !committed) {
+    if (Status committed = TemporaryFile::CommitTogether({&*Out, &*ErrorsFile}); !committed) {
         return committed.error();
     }
     return outcome;

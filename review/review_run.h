@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/atomic_file.h"
 #include "common/error.h"
+#include "review/report.h"
 #include "review/review_table.h"
 
 namespace orrindale::review {
@@ -27,19 +29,15 @@ struct InputList {
 // or kUnsupportedEncoding.
 Expected<InputList> ReadInputList(const std::filesystem::path& path);
 
-// "Ready for TIN Match.txt" as text: one line "type;TIN;name;account" per
+// Writes "Ready for TIN Match.txt": one line "type;TIN;name;account" per
 // record with CR LF line ends, so a record without an account number ends in ";".
-std::string WriteReadyFile(const ReviewTable& table);
+void WriteReadyFile(const ReviewTable& table, TemporaryFile& Out);
 
-struct ReviewedList {
-    std::string readyText;   // the content of "Ready for TIN Match.txt"
-    std::string reportText;  // the content of "Potential Errors.txt"
-};
-
-// Runs the five steps over `input` and builds both outputs in memory.
-// `reviewedPath` is the path named in the report's header; `reportDate` its date.
-ReviewedList ReviewRecords(InputList input, std::string_view reviewedPath,
-                           std::string_view reportDate);
+// Writes the whole report to `Errors` while the five steps clean `input.table`:
+// the header naming `reviewedPath` and `reportDate`, a section per step, and
+// the footer with the totals.
+void ReviewRecords(InputList& input, std::string_view reviewedPath, std::string_view reportDate,
+                   Report& Errors);
 
 struct ReviewOutcome {
     std::filesystem::path readyFile;

@@ -2,32 +2,27 @@
 #include "review/review_table.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace orrindale::review {
-namespace {
 
-// Moves the survivors of `list` to its front in order and cuts it short.
-void KeepUnmarked(std::vector<std::string>& list, const DeleteList& marks) {
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (!marks.Contains(i)) {
-            if (kept != i) {
-                list[kept] = std::move(list[i]);
-            }
-            ++kept;
-        }
+bool ReviewTable::Append(std::string_view type, std::string_view tin, std::string_view name,
+                         std::string_view account) {
+    if (!TYPE_LIST.HasRoomFor(type.size()) || !TIN_LIST.HasRoomFor(tin.size()) ||
+        !NAME_LIST.HasRoomFor(name.size()) || !ACCOUNT_LIST.HasRoomFor(account.size())) {
+        return false;
     }
-    list.resize(kept);
+    TYPE_LIST.Append(type);
+    TIN_LIST.Append(tin);
+    NAME_LIST.Append(name);
+    ACCOUNT_LIST.Append(account);
+    return true;
 }
 
-}  // namespace
-
-void ReviewTable::Append(std::string type, std::string tin, std::string name, std::string account) {
-    TYPE_LIST.push_back(std::move(type));
-    TIN_LIST.push_back(std::move(tin));
-    NAME_LIST.push_back(std::move(name));
-    ACCOUNT_LIST.push_back(std::move(account));
+void ReviewTable::Reserve(std::size_t records, std::size_t bytes) {
+    TYPE_LIST.Reserve(records, records);
+    TIN_LIST.Reserve(records, records * 9);
+    NAME_LIST.Reserve(records, bytes);
+    ACCOUNT_LIST.Reserve(records, 0);
 }
 
 bool DeleteList::Mark(std::size_t i) {
@@ -50,16 +45,16 @@ void RemoveMarkedRecords(ReviewTable& table, const DeleteList& DELETE_LIST, Repo
     if (DELETE_LIST.empty()) {
         return;
     }
+    const std::vector<std::size_t> positions = DELETE_LIST.SortedPositions();
     if (removalLine) {
-        const std::vector<std::size_t> positions = DELETE_LIST.SortedPositions();
         for (auto it = positions.rbegin(); it != positions.rend(); ++it) {
             Errors.WriteLineWithPosition(*removalLine, *it);
         }
     }
-    KeepUnmarked(table.TYPE_LIST, DELETE_LIST);
-    KeepUnmarked(table.TIN_LIST, DELETE_LIST);
-    KeepUnmarked(table.NAME_LIST, DELETE_LIST);
-    KeepUnmarked(table.ACCOUNT_LIST, DELETE_LIST);
+    for (FieldList* list :
+         {&table.TYPE_LIST, &table.TIN_LIST, &table.NAME_LIST, &table.ACCOUNT_LIST}) {
+        list->Remove(positions);
+    }
 }
 
 }  // namespace orrindale::review

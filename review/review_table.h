@@ -3,10 +3,10 @@
 
 #include <cstddef>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
+#include "review/field_list.h"
 #include "review/report.h"
 
 namespace orrindale::review {
@@ -14,14 +14,19 @@ namespace orrindale::review {
 // One record per position, counted from 0, kept in four parallel lists that
 // always have the same length. Records leave only through RemoveMarkedRecords.
 struct ReviewTable {
-    std::vector<std::string> TYPE_LIST;
-    std::vector<std::string> TIN_LIST;
-    std::vector<std::string> NAME_LIST;
-    std::vector<std::string> ACCOUNT_LIST;  // "" when the line carried no account number
+    FieldList TYPE_LIST;  // one character each
+    FieldList TIN_LIST;
+    FieldList NAME_LIST;
+    FieldList ACCOUNT_LIST;  // "" when the line carried no account number
 
     std::size_t size() const { return TIN_LIST.size(); }
     bool empty() const { return TIN_LIST.empty(); }
-    void Append(std::string type, std::string tin, std::string name, std::string account);
+
+    // Appends a record; false (and nothing appended) when the table is full.
+    bool Append(std::string_view type, std::string_view tin, std::string_view name,
+                std::string_view account);
+    // Makes room for `records` records read from lines of `bytes` bytes in all.
+    void Reserve(std::size_t records, std::size_t bytes);
 };
 
 // The positions that one step condemns, each at most once. A mark per record

@@ -140,7 +140,7 @@ TEST(CheckTins, RepairsOrRemovesEachKindOfTin) {
         TinCounters counters;
         CheckTins(table, errors, counters);
         EXPECT_EQ(errors.Text(), Section(kStep1, c.findings));
-        EXPECT_EQ(table.TIN_LIST, c.cleaned.empty() ? std::vector<std::string>{}
+        EXPECT_EQ(table.TIN_LIST.ToStrings(), c.cleaned.empty() ? std::vector<std::string>{}
                                                     : std::vector<std::string>{c.cleaned});
         EXPECT_EQ(counters.tinTooShort, c.tooShort);
         EXPECT_EQ(counters.tinTooLong, c.tooLong);
@@ -178,8 +178,8 @@ TEST(RemoveDuplicateTins, KeepsTheFirstAndReportsByFirstPositionThenLater) {
                          "Line 2 - Identical TIN shows up again on line 3. Line 3 is removed.",
                          "Line 2 - Identical TIN shows up again on line 5. Line 5 is "
                          "removed."}));
-    EXPECT_EQ(table.TIN_LIST, (std::vector<std::string>{"B", "A", "C", "D"}));
-    EXPECT_EQ(table.NAME_LIST, (std::vector<std::string>{"NAME 0", "NAME 1", "NAME 2", "NAME 7"}));
+    EXPECT_EQ(table.TIN_LIST.ToStrings(), (std::vector<std::string>{"B", "A", "C", "D"}));
+    EXPECT_EQ(table.NAME_LIST.ToStrings(), (std::vector<std::string>{"NAME 0", "NAME 1", "NAME 2", "NAME 7"}));
 }
 
 TEST(RemoveDuplicateTins, SaysSoWhenThereAreNone) {
@@ -203,8 +203,8 @@ TEST(CheckTinTypes, RemovesEveryTypeButOneTwoThree) {
                                "Line 5 - Type is A, which is incorrect.",
                                "Line 7 - Type is ;, which is incorrect.", "Line 7 removed.",
                                "Line 5 removed.", "Line 4 removed.", "Line 2 removed."}));
-    EXPECT_EQ(table.TYPE_LIST, (std::vector<std::string>{"1", "2", "3", "1", "3"}));
-    EXPECT_EQ(table.NAME_LIST, (std::vector<std::string>{"A", "B", "D", "G", "I"}));
+    EXPECT_EQ(table.TYPE_LIST.ToStrings(), (std::vector<std::string>{"1", "2", "3", "1", "3"}));
+    EXPECT_EQ(table.NAME_LIST.ToStrings(), (std::vector<std::string>{"A", "B", "D", "G", "I"}));
 }
 
 TEST(CheckTinTypes, SaysSoWhenAllAreFine) {
@@ -289,7 +289,7 @@ TEST(CleanAndTrimNames, NumberEachRecordByItsPosition) {
     EXPECT_EQ(errors.Text(),
               Section(kStep4, {"Line 2 - Name contains a !."}) +
                   Section(kStep5, {"Line 1 - Name contained space(s) before or after the name"}));
-    EXPECT_EQ(table.NAME_LIST, (std::vector<std::string>{"A", "B", "C", "D"}));
+    EXPECT_EQ(table.NAME_LIST.ToStrings(), (std::vector<std::string>{"A", "B", "C", "D"}));
 }
 
 }  // namespace

@@ -1,0 +1,77 @@
+// Writes a TIN list of N records with the mix of faults a real payee file has:
+// dashed and spaced TINs, short and bad TINs, duplicates, bad TIN types,
+// punctuation in names, long names, padded names and account numbers.
+//   make_tin_list RECORDS OUTPUT
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <string>
+
+namespace {
+
+const char* const kFirst[] = {"JOHN", "MARY", "ROBERT", "LINDA", "JAMES", "PATRICIA", "ACME",
+                              "NORTHWIND", "O'BRIEN", "SMITH & SONS"};
+const char* const kLast[] = {"SMITH", "JOHNSON", "WILLIAMS", "BROWN, JR.", "JONES", "GARCIA",
+                             "SUPPLY CO.", "TRADING (EAST)", "MILLER-DAVIS", "WILSON"};
+
+std::string NineDigits(std::mt19937& random) {
+    std::uniform_int_distribution<int> digits(100000000, 999999999);
+    return std::to_string(digits(random));
+}
+
+std::string Record(std::mt19937& random, const std::string& previousTin) {
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::uniform_int_distribution<std::size_t> pick(0, 9);
+    std::string type(1, "123"[pick(random) % 3]);
+    std::string tin = NineDigits(random);
+    std::string name = std::string(kFirst[pick(random)]) + " " + kLast[pick(random)];
+    std::string account;
+
+    const int roll = percent(random);
+    if (roll < 10) {
+        tin = tin.substr(0, 2) + "-" + tin.substr(2);  // EIN written with a dash
+    } else if (roll < 15) {
+        tin = tin.substr(0, 3) + " " + tin.substr(3, 2) + " " + tin.substr(5);
+    } else if (roll < 18) {
+        tin = tin.substr(0, 7);  // lost its leading zeros in a spreadsheet
+    } else if (roll < 19) {
+        tin += "0";
+    } else if (roll < 20) {
+        tin[4] = 'O';
+    } else if (roll < 22 && !previousTin.empty()) {
+        tin = previousTin;
+    } else if (roll < 23) {
+        type = "4";
+    }
+    if (percent(random) < 3) {
+        name += " HOLDINGS INTERNATIONAL INCORPORATED OF THE GREATER METROPOLITAN AREA";
+    }
+    if (percent(random) < 5) {
+        name = "  " + name + " ";
+    }
+    if (percent(random) < 30) {
+        account = "ACCT" + std::to_string(percent(random) * 1000 + percent(random));
+    }
+    return type + ";" + tin + ";" + name + ";" + account;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: make_tin_list RECORDS OUTPUT\n";
+        return 2;
+    }
+    const long records = std::strtol(argv[1], nullptr, 10);
+    std::ofstream out(argv[2], std::ios::binary);
+    std::mt19937 random(20261215);  // fixed, so every run measures the same list
+    std::string previousTin;
+    for (long i = 0; i < records; ++i) {
+        const std::string line = Record(random, previousTin);
+        previousTin = line.substr(2, line.find(';', 2) - 2);
+        out << line << "\r\n";
+    }
+    return out ? 0 : 1;
+}
