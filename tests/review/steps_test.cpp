@@ -140,8 +140,9 @@ TEST(CheckTins, RepairsOrRemovesEachKindOfTin) {
         TinCounters counters;
         CheckTins(table, errors, counters);
         EXPECT_EQ(errors.Text(), Section(kStep1, c.findings));
-        EXPECT_EQ(table.TIN_LIST.ToStrings(), c.cleaned.empty() ? std::vector<std::string>{}
-                                                    : std::vector<std::string>{c.cleaned});
+        EXPECT_EQ(table.TIN_LIST.ToStrings(), c.cleaned.empty()
+                                                  ? std::vector<std::string>{}
+                                                  : std::vector<std::string>{c.cleaned});
         EXPECT_EQ(counters.tinTooShort, c.tooShort);
         EXPECT_EQ(counters.tinTooLong, c.tooLong);
     }
@@ -179,7 +180,8 @@ TEST(RemoveDuplicateTins, KeepsTheFirstAndReportsByFirstPositionThenLater) {
                          "Line 2 - Identical TIN shows up again on line 5. Line 5 is "
                          "removed."}));
     EXPECT_EQ(table.TIN_LIST.ToStrings(), (std::vector<std::string>{"B", "A", "C", "D"}));
-    EXPECT_EQ(table.NAME_LIST.ToStrings(), (std::vector<std::string>{"NAME 0", "NAME 1", "NAME 2", "NAME 7"}));
+    EXPECT_EQ(table.NAME_LIST.ToStrings(),
+              (std::vector<std::string>{"NAME 0", "NAME 1", "NAME 2", "NAME 7"}));
 }
 
 TEST(RemoveDuplicateTins, SaysSoWhenThereAreNone) {
