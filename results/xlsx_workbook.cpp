@@ -5,14 +5,17 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include "common/atomic_file.h"
 #include "common/file_error.h"
 #include "common/platform.h"
 
@@ -22,29 +25,17 @@ namespace {
 // libxlsxwriter refuses a string of more code points than this.
 constexpr std::size_t kLibraryMaxCodePoints = 32767;
 
-// Room the packing needs beyond the row data: the workbook's other parts and
-// the zip directory take a few kilobytes; the rest is a safety margin.
-constexpr std::uintmax_t kPackingMargin = 1024 * 1024;
+// Room the packing needs beyond the row data that is already on the disk: the
+// sheet is assembled from the rows in a second scratch file, and the zip takes
+// a fraction of that (a tenth for typical rows; a quarter is allowed), plus the
+// workbook's other parts.
+std::uintmax_t SpaceToPack(std::uintmax_t rowBytes) {
+    constexpr std::uintmax_t kOtherParts = 256 * 1024;
+    return rowBytes + rowBytes / 4 + kOtherParts;
+}
 
 // The package entry that holds the one worksheet.
 constexpr std::string_view kSheetEntry = "xl/worksheets/sheet1.xml";
-
-// What any complete worksheet holds around its rows, at the least.
-constexpr std::array<std::string_view, 5> kSheetFrame = {
-    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)",
-    "<worksheet ",
-    "<sheetData>",
-    "</sheetData>",
-    "</worksheet>",
-};
-
-constexpr std::size_t SheetFrameSize() {
-    std::size_t size = 0;
-    for (const std::string_view part : kSheetFrame) {
-        size += part.size();
-    }
-    return size;
-}
 
 bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
@@ -173,6 +164,44 @@ std::optional<std::vector<PackageEntry>> ReadPackageDirectory(const std::filesys
     return entries;
 }
 
+// The size of the sheet in the zip package at `file`; nullopt when the package
+// is cut short, lacks the sheet or has an empty part.
+std::optional<std::uintmax_t> PackedSheetSize(const std::filesystem::path& file) {
+    const std::optional<std::vector<PackageEntry>> entries = ReadPackageDirectory(file);
+    if (!entries) {
+        return std::nullopt;
+    }
+    std::optional<std::uintmax_t> sheetSize;
+    for (const PackageEntry& entry : *entries) {
+        if (entry.size == 0) {
+            return std::nullopt;
+        }
+        if (entry.name == kSheetEntry) {
+            sheetSize = entry.size;
+        }
+    }
+    return sheetSize;
+}
+
+std::int64_t Tell(std::FILE* file) {
+#ifdef _WIN32
+    return _ftelli64(file);
+#else
+    return ftello(file);
+#endif
+}
+
+// 1536 as "2 KB": whole kilobytes or megabytes, rounded up.
+std::string SizeText(std::uintmax_t bytes) {
+    constexpr std::uintmax_t kKilo = 1024;
+    if (bytes <= kKilo * kKilo) {
+        return std::to_string((bytes + kKilo - 1) / kKilo) + " KB";
+    }
+    return std::to_string((bytes + kKilo * kKilo - 1) / (kKilo * kKilo)) + " MB";
+}
+
+constexpr std::string_view kCutShort = "the disk did not take all of it (it may be full)";
+
 }  // namespace
 
 XlsxWorkbook::XlsxWorkbook(lxw_workbook* workbook, lxw_worksheet* sheet,
@@ -280,6 +309,15 @@ Status XlsxWorkbook::WriteText(std::uint32_t row, std::uint16_t column, std::str
         return Failure("the cell in row " + std::to_string(row + 1) + " could not be written (" +
                        LibraryReason(error, 0) + ")");
     }
+    if (!m_shape.hasCells) {
+        m_shape.hasCells = true;
+        m_shape.firstRow = row;
+        m_shape.firstColumn = column;
+        m_shape.lastColumn = column;
+    }
+    m_shape.lastRow = row;
+    m_shape.firstColumn = std::min(m_shape.firstColumn, column);
+    m_shape.lastColumn = std::max(m_shape.lastColumn, column);
     return Ok();
 }
 
@@ -288,41 +326,25 @@ Status XlsxWorkbook::SetColumnWidth(std::uint16_t column, double width) {
     if (error != LXW_NO_ERROR) {
         return Failure("the column width could not be set (" + LibraryReason(error, 0) + ")");
     }
+    m_shape.widths.emplace_back(column, width);
     return Ok();
 }
 
-Status XlsxWorkbook::Close() {
-    if (m_workbook == nullptr) {
-        return Failure("the workbook was already closed");
-    }
-
-    // The library ignores failed writes to its scratch files and would pack
-    // whatever reached them. So the rows are flushed and checked here, and the
-    // packed sheet is checked against their size below.
+Expected<std::uintmax_t> XlsxWorkbook::FlushRows() {
     lxw_worksheet_write_single_row(m_sheet);
     std::FILE* rows = m_sheet->optimize_tmpfile;
     errno = 0;
-    if (std::fflush(rows) != 0 || std::ferror(rows) != 0) {
+    const bool flushed = std::fflush(rows) == 0 && std::ferror(rows) == 0;
+    const std::int64_t size = flushed ? Tell(rows) : -1;
+    if (size < 0) {
         const int savedErrno = errno != 0 ? errno : EIO;
         Discard();
         return Failure(SystemReason(savedErrno));
     }
-    const long rowBytes = std::ftell(rows);
+    return static_cast<std::uintmax_t>(size);
+}
 
-    // Packing copies the row data once more beside the new file; a disk that
-    // can't hold that is better refused now than found out in a cut-short file.
-    const std::uintmax_t needed = 2 * static_cast<std::uintmax_t>(rowBytes) + kPackingMargin;
-    for (const std::filesystem::path& folder :
-         {m_options.scratchFolder, m_options.file.parent_path()}) {
-        std::error_code ec;
-        const std::filesystem::space_info space = std::filesystem::space(folder, ec);
-        if (!ec && space.available < needed) {
-            Discard();
-            return Failure("there is not enough free space on the disk (" +
-                           std::to_string(needed / (1024 * 1024) + 1) + " MB needed)");
-        }
-    }
-
+Expected<std::uintmax_t> XlsxWorkbook::Pack() {
     errno = 0;
     const lxw_error error = workbook_close(m_workbook);
     const int savedErrno = errno;
@@ -331,20 +353,89 @@ Status XlsxWorkbook::Close() {
     if (error != LXW_NO_ERROR) {
         return Failure(LibraryReason(error, savedErrno));
     }
+    const std::optional<std::uintmax_t> sheetSize = PackedSheetSize(m_options.file);
+    if (!sheetSize) {
+        return Failure(kCutShort);
+    }
+    return *sheetSize;
+}
 
-    const std::optional<std::vector<PackageEntry>> entries = ReadPackageDirectory(m_options.file);
-    bool complete = entries.has_value();
-    bool sheetFound = false;
-    for (const PackageEntry& entry : entries.value_or(std::vector<PackageEntry>{})) {
-        complete = complete && entry.size > 0;
-        if (entry.name == kSheetEntry) {
-            sheetFound = true;
-            complete =
-                complete && entry.size >= static_cast<std::uintmax_t>(rowBytes) + SheetFrameSize();
+Expected<std::uintmax_t> XlsxWorkbook::MeasureSheetFrame(const XlsxWorkbookOptions& options,
+                                                         const SheetShape& shape) {
+    Expected<TemporaryFile> file =
+        TemporaryFile::CreateBeside(options.scratchFolder / "frame.xlsx");
+    if (!file) {
+        return WriteError(options.shownAs, "no working file could be made in \"" +
+                                               PathText(options.scratchFolder) + "\"");
+    }
+    file->CloseStream();
+    Expected<XlsxWorkbook> sample =
+        Create({file->Path(), options.scratchFolder, options.shownAs, options.sheetName});
+    if (!sample) {
+        return sample.error();
+    }
+    if (shape.hasCells) {
+        // One cell in each corner gives the sheet the same extent.
+        for (const Status& written : {sample->WriteText(shape.firstRow, shape.firstColumn, "x"),
+                                      sample->WriteText(shape.lastRow, shape.lastColumn, "x")}) {
+            if (!written) {
+                return written.error();
+            }
         }
     }
-    if (!complete || !sheetFound) {
-        return Failure("the disk did not take all of it (it may be full)");
+    for (const auto& [column, width] : shape.widths) {
+        if (Status set = sample->SetColumnWidth(column, width); !set) {
+            return set.error();
+        }
+    }
+    const Expected<std::uintmax_t> rowBytes = sample->FlushRows();
+    if (!rowBytes) {
+        return rowBytes.error();
+    }
+    const Expected<std::uintmax_t> sheetBytes = sample->Pack();
+    if (!sheetBytes) {
+        return sheetBytes.error();
+    }
+    return *sheetBytes - *rowBytes;
+}
+
+Status XlsxWorkbook::Close() {
+    if (m_workbook == nullptr) {
+        return Failure("the workbook was already closed");
+    }
+
+    // The library ignores failed writes to its scratch files and packs
+    // whatever reached them. So the rows are checked here, and the packed
+    // sheet must come out as large as its rows and the frame around them.
+    const Expected<std::uintmax_t> rowBytes = FlushRows();
+    if (!rowBytes) {
+        return rowBytes.error();
+    }
+
+    // A disk that can't take the packing is better refused now, in plain
+    // words, than found out afterwards.
+    const std::uintmax_t needed = SpaceToPack(*rowBytes);
+    for (const std::filesystem::path& folder :
+         {m_options.scratchFolder, m_options.file.parent_path()}) {
+        std::error_code ec;
+        const std::filesystem::space_info space = std::filesystem::space(folder, ec);
+        if (!ec && space.available < needed) {
+            Discard();
+            return Failure("there is not enough free space on the disk (" + SizeText(needed) +
+                           " needed, " + SizeText(space.available) + " free)");
+        }
+    }
+
+    const Expected<std::uintmax_t> sheetBytes = Pack();
+    if (!sheetBytes) {
+        return sheetBytes.error();
+    }
+    const Expected<std::uintmax_t> frameBytes = MeasureSheetFrame(m_options, m_shape);
+    if (!frameBytes) {
+        return frameBytes.error();
+    }
+    if (*sheetBytes != *rowBytes + *frameBytes) {
+        return Failure(kCutShort);
     }
 
     // The library closed the file without syncing it; the rename that puts it

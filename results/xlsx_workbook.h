@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/error.h"
 
@@ -76,19 +78,40 @@ public:
     Status SetColumnWidth(std::uint16_t column, double width);
 
     // Writes the complete workbook to `file` and checks that all of it got to
-    // the disk. Fails with kCannotWrite, naming `shownAs`; `file` is then
-    // incomplete and the caller throws it away. The workbook is finished
-    // either way: nothing more can be written.
+    // the disk (the library itself ignores failed writes to its scratch files,
+    // so a full disk would otherwise give a cut-short sheet). Fails with
+    // kCannotWrite, naming `shownAs`; `file` is then incomplete and the caller
+    // throws it away. The workbook is finished either way.
     Status Close();
 
 private:
+    // What decides the bytes the library writes around the rows of the sheet:
+    // the extent of its cells and its column widths.
+    struct SheetShape {
+        bool hasCells = false;
+        std::uint32_t firstRow = 0;
+        std::uint32_t lastRow = 0;
+        std::uint16_t firstColumn = 0;
+        std::uint16_t lastColumn = 0;
+        std::vector<std::pair<std::uint16_t, double>> widths;
+    };
+
     XlsxWorkbook(lxw_workbook* workbook, lxw_worksheet* sheet, XlsxWorkbookOptions options);
     Error Failure(std::string_view reason) const;
+    // The bytes the library writes around the rows of a sheet of `shape`,
+    // measured on a small workbook of the same shape in the scratch folder.
+    static Expected<std::uintmax_t> MeasureSheetFrame(const XlsxWorkbookOptions& options,
+                                                      const SheetShape& shape);
+    // Writes out the last row and gives the size of all rows in the scratch file.
+    Expected<std::uintmax_t> FlushRows();
+    // Packs the workbook into `file` and gives the size of the packed sheet.
+    Expected<std::uintmax_t> Pack();
     void Discard() noexcept;
 
     lxw_workbook* m_workbook = nullptr;
     lxw_worksheet* m_sheet = nullptr;
     XlsxWorkbookOptions m_options;
+    SheetShape m_shape;
     std::string m_scratch;  // WriteText's copy of the text as given to the library
 };
 

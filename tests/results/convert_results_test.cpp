@@ -1,0 +1,380 @@
+// The results conversion end to end: a results file in, "Tin Match Results.xlsx"
+// out, read back through a real spreadsheet reader.
+#include "results/convert_results.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
+#include "common/file_error.h"
+#include "results/results_rows.h"
+#include "support/temp_dir.h"
+#include "workbook_reader.h"
+
+namespace orrindale::results {
+namespace {
+
+using testing::ReadBytes;
+using testing::ReadWorkbook;
+using testing::SeenCell;
+using testing::SeenWorkbook;
+using testing::TempDir;
+using testing::WriteBytes;
+using Texts = std::array<std::string, 4>;
+
+// What a user reads in column D, word for word.
+const std::array<std::string, 9> kCodeTexts = {
+    "0: TIN and Name combination matches IRS records.",
+    "1: TIN was missing or TIN not 9-digit numeric.",
+    "2: TIN entered is not currently issued.",
+    "3: TIN and Name combination does not match IRS records.",
+    "4: Invalid TIN Matching request (i.e., contains alphas, special characters)",
+    "5: Duplicate TIN Matching request.",
+    "6: TIN and Name combination matches IRS SSN records.",
+    "7: TIN and Name combination matches IRS EIN records.",
+    "8: TIN and Name combination matches IRS SSN and EIN records.",
+};
+
+const std::string kWorkbookName(kWorkbookFileName);
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+struct Conversion {
+    Expected<ConversionOutcome> outcome;
+    SeenWorkbook book;  // empty when the conversion failed
+};
+
+Conversion ConvertAndRead(const TempDir& dir, std::string_view results) {
+    WriteBytes(dir / "results.txt", results);
+    Conversion done{ConvertResults(dir / "results.txt"), {}};
+    if (done.outcome) {
+        done.book = ReadWorkbook(done.outcome->workbookFile);
+    }
+    return done;
+}
+
+TEST(ConvertResults, WorkbookShowsEachRecordWithItsOutcome) {
+    TempDir dir;
+    const Conversion done = ConvertAndRead(dir,
+                                           "1;012345678;ALPHA SUPPLY;0\n"
+                                           "2;123456789;BETA SERVICES;1\n"
+                                           "3;223456789;GAMMA;2\n"
+                                           "1;323456789;DELTA;3\n"
+                                           "1;423456789;EPSILON;4\n"
+                                           "1;523456789;ZETA;5\n"
+                                           "2;623456789;ETA;6\n"
+                                           "1;723456789;THETA;7\n"
+                                           "3;823456789;IOTA;8\n"
+                                           "1;923456789;KAPPA;A100;0\n"
+                                           "4;023456789;LAMBDA;9\n");
+    ASSERT_TRUE(done.outcome) << done.outcome.error().message;
+    EXPECT_EQ(done.outcome->rows, 11U);
+    EXPECT_EQ(done.outcome->workbookFile, dir / kWorkbookName);
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{kWorkbookName, "results.txt"}));
+
+    const SeenWorkbook& book = done.book;
+    ASSERT_EQ(book.error, "");
+    EXPECT_EQ(book.sheetNames, std::vector<std::string>{"TIN Matching Results"});
+    EXPECT_EQ(book.columnWidths,
+              (std::map<std::string, double>{{"A", 5}, {"B", 12}, {"C", 50}, {"D", 55}}));
+    EXPECT_EQ(book.lastRow, 12);
+    EXPECT_EQ(book.Texts(1), (Texts{"TYPE", "TIN", "NAME", "BULK TIN RESULT"}));
+    for (int column = 1; column <= 4; ++column) {
+        EXPECT_TRUE(book.At(1, column).bold) << "header column " << column;
+    }
+
+    const std::vector<Texts> rows = {
+        {"EIN", "012345678", "ALPHA SUPPLY", kCodeTexts[0]},
+        {"SSN", "123456789", "BETA SERVICES", kCodeTexts[1]},
+        {"UNKNOWN", "223456789", "GAMMA", kCodeTexts[2]},
+        {"EIN", "323456789", "DELTA", kCodeTexts[3]},
+        {"EIN", "423456789", "EPSILON", kCodeTexts[4]},
+        {"EIN", "523456789", "ZETA", kCodeTexts[5]},
+        {"SSN", "623456789", "ETA", kCodeTexts[6]},
+        {"EIN", "723456789", "THETA", kCodeTexts[7]},
+        {"UNKNOWN", "823456789", "IOTA", kCodeTexts[8]},
+        {"EIN", "923456789", "KAPPA", kCodeTexts[0]},
+        {"", "023456789", "LAMBDA", ""},
+    };
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        SCOPED_TRACE("row " + std::to_string(k + 2));
+        EXPECT_EQ(book.Texts(static_cast<int>(k) + 2), rows[k]);
+    }
+
+    // Every cell is text, so the TIN keeps its leading zero; nothing below the
+    // header is bold, and only column D has a fill.
+    for (const auto& [at, cell] : book.cells) {
+        SCOPED_TRACE("row " + std::to_string(at.first) + ", column " + std::to_string(at.second));
+        EXPECT_EQ(cell.type, "s");
+        if (at.first > 1) {
+            EXPECT_FALSE(cell.bold);
+        }
+        if (at.second != 4 || at.first == 1) {
+            EXPECT_EQ(cell.fill, "");
+        }
+    }
+    const SeenCell green = book.At(2, 4);
+    const SeenCell red = book.At(3, 4);
+    const SeenCell yellow = book.At(8, 4);
+    EXPECT_EQ(green.fill, "solid");
+    EXPECT_EQ(green.fillColor, "FF00FF00");
+    EXPECT_EQ(red.fill, "solid");
+    EXPECT_EQ(red.fillColor, "FFFF0000");
+    EXPECT_EQ(red.fontColor, "FFFFFFFF");
+    EXPECT_EQ(yellow.fill, "solid");
+    EXPECT_EQ(yellow.fillColor, "FFFFFF00");
+    EXPECT_EQ(green.fontColor, book.At(2, 3).fontColor);  // the default colour
+    EXPECT_EQ(yellow.fontColor, book.At(2, 3).fontColor);
+    const int codes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 0};  // of rows 2 to 11
+    for (int k = 0; k < 10; ++k) {
+        SCOPED_TRACE("row " + std::to_string(k + 2));
+        const SeenCell& expected = codes[k] == 0 ? green : codes[k] <= 5 ? red : yellow;
+        EXPECT_EQ(book.At(k + 2, 4).fillColor, expected.fillColor);
+        EXPECT_EQ(book.At(k + 2, 4).fontColor, expected.fontColor);
+    }
+}
+
+TEST(ConvertResults, EachLineMakesOneRow) {
+    const std::string longName(100000, 'N');
+    const struct {
+        const char* name;
+        std::string results;
+        std::vector<Texts> rows;
+    } cases[] = {
+        {"a last line break makes no row",
+         "1;1;A;0\n2;2;B;9\n",
+         {{"EIN", "1", "A", kCodeTexts[0]}, {"SSN", "2", "B", ""}}},
+        {"an empty file gives the header only", "", {}},
+        {"an empty line makes an empty row",
+         "1;1;A;9\n\n2;2;B;9",
+         {{"EIN", "1", "A", ""}, {"", "", "", ""}, {"SSN", "2", "B", ""}}},
+        {"CR LF line ends",
+         "1;1;A;0\r\n2;2;B;9\r\n",
+         {{"EIN", "1", "A", kCodeTexts[0]}, {"SSN", "2", "B", ""}}},
+        {"a byte order mark",
+         "\xEF\xBB\xBF"
+         "1;1;A;0\n",
+         {{"EIN", "1", "A", kCodeTexts[0]}}},
+        {"a line longer than a cell",
+         "1;1;" + longName + ";0\n2;2;B;9\n",
+         {{"EIN", "1", longName.substr(0, kMaxCellCharacters), kCodeTexts[0]},
+          {"SSN", "2", "B", ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const Conversion done = ConvertAndRead(dir, c.results);
+        ASSERT_TRUE(done.outcome) << done.outcome.error().message;
+        ASSERT_EQ(done.book.error, "");
+        EXPECT_EQ(done.outcome->rows, c.rows.size());
+        EXPECT_EQ(done.book.lastRow, static_cast<int>(c.rows.size()) + 1);
+        for (std::size_t k = 0; k < c.rows.size(); ++k) {
+            EXPECT_EQ(done.book.Texts(static_cast<int>(k) + 2), c.rows[k]) << "row " << k + 2;
+        }
+    }
+}
+
+TEST(ConvertResults, CellsShowTheTextAsTheFileHoldsIt) {
+    TempDir dir;
+    const Conversion done = ConvertAndRead(dir,
+                                           "1;123456789;JOS\xC9 GARC\xCD"
+                                           "A;0\n"                        // Windows-1252
+                                           "1;123456789;JOS\xC3\x89;0\n"  // UTF-8
+                                           "1;123456789;A\x01"
+                                           "B\tC\x7F;0\n"
+                                           "1;123456789;_x0041_ & <B>;0\n"
+                                           "1; 0012 ;  LEADING AND TRAILING  ;0\n"
+                                           "1;123456789;\xF0\x9F\x98\x80\xEF\xBF\xBE;0\n");
+    ASSERT_TRUE(done.outcome) << done.outcome.error().message;
+    ASSERT_EQ(done.book.error, "");  // the reader took every cell
+    EXPECT_EQ(done.book.Texts(2)[2],
+              "JOS\xC3\x89 GARC\xC3\x8D"
+              "A");
+    EXPECT_EQ(done.book.Texts(3)[2], "JOS\xC3\x89");
+    EXPECT_EQ(done.book.Texts(4)[2], "AB\tC");
+    EXPECT_EQ(done.book.Texts(5)[2], "_x0041_ & <B>");
+    EXPECT_EQ(done.book.Texts(6)[1], " 0012 ");
+    EXPECT_EQ(done.book.Texts(6)[2], "  LEADING AND TRAILING  ");
+    EXPECT_EQ(done.book.Texts(7)[2], "\xF0\x9F\x98\x80");
+}
+
+TEST(ConvertResults, ConvertingAgainReplacesTheWorkbook) {
+    TempDir dir;
+    ASSERT_TRUE(ConvertAndRead(dir, "1;111111111;FIRST;0\n2;222222222;SECOND;1\n").outcome);
+    const Conversion again = ConvertAndRead(dir, "3;333333333;THIRD;8\n");
+    ASSERT_TRUE(again.outcome) << again.outcome.error().message;
+    EXPECT_EQ(again.book.lastRow, 2);
+    EXPECT_EQ(again.book.Texts(2), (Texts{"UNKNOWN", "333333333", "THIRD", kCodeTexts[8]}));
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{kWorkbookName, "results.txt"}));
+}
+
+TEST(ConvertResults, FileLongerThanASheetIsRefusedBeforeAnythingIsWritten) {
+    TempDir dir;
+    WriteBytes(dir / kWorkbookName, "earlier workbook");
+    const std::string lastRecord = "1;123456789;LAST;0\n";
+
+    WriteBytes(dir / "results.txt", std::string(kMaxDataRows, '\n') + lastRecord);
+    const Expected<ConversionOutcome> refused = ConvertResults(dir / "results.txt");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().code, ErrorCode::kTooLarge);
+    EXPECT_TRUE(Contains(refused.error().message, "results.txt\" has 1,048,576 lines"))
+        << refused.error().message;
+    EXPECT_EQ(ReadBytes(dir / kWorkbookName), "earlier workbook");
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{kWorkbookName, "results.txt"}));
+
+    // One line fewer fills the sheet to its last row.
+    const Conversion full = ConvertAndRead(dir, std::string(kMaxDataRows - 1, '\n') + lastRecord);
+    ASSERT_TRUE(full.outcome) << full.outcome.error().message;
+    EXPECT_EQ(full.outcome->rows, kMaxDataRows);
+    EXPECT_EQ(full.book.lastRow, 1048576);
+    EXPECT_EQ(full.book.Texts(1048576), (Texts{"EIN", "123456789", "LAST", kCodeTexts[0]}));
+}
+
+TEST(ConvertResults, UnreadableResultsFileWritesNothing) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "a folder");
+    WriteBytes(dir / "utf16.txt", std::string_view("\xFF\xFE\x31\x00", 4));
+    const struct {
+        std::filesystem::path path;
+        ErrorCode code;
+        std::string message;
+    } cases[] = {
+        {"", ErrorCode::kNoFileChosen, "Select a file first"},
+        {dir / "missing.txt", ErrorCode::kCannotRead, "missing.txt\": no such file or directory"},
+        {dir / "a folder", ErrorCode::kCannotRead, "a folder\": it is a folder"},
+        {dir / "utf16.txt", ErrorCode::kUnsupportedEncoding, "utf16.txt\" is saved as Unicode"},
+    };
+    WriteBytes(dir / kWorkbookName, "earlier workbook");
+    const std::vector<std::string> before = dir.FileNames();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        ::testing::internal::CaptureStderr();
+        const Expected<ConversionOutcome> failed = ConvertResults(c.path);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        ASSERT_FALSE(failed);
+        EXPECT_EQ(failed.error().code, c.code);
+        EXPECT_TRUE(Contains(failed.error().message, c.message)) << failed.error().message;
+        EXPECT_EQ(ReadBytes(dir / kWorkbookName), "earlier workbook");
+        EXPECT_EQ(dir.FileNames(), before);
+    }
+}
+
+TEST(ConvertResults, FailedSaveKeepsWhatWasThere) {
+    const std::string results = "1;123456789;ALPHA SUPPLY;0\n";
+
+    // A folder in the workbook's place can't be replaced by the new workbook.
+    TempDir dir;
+    WriteBytes(dir / "results.txt", results);
+    std::filesystem::create_directory(dir / kWorkbookName);
+    WriteBytes(dir / kWorkbookName / "kept.txt", "kept");
+    ::testing::internal::CaptureStderr();
+    const Expected<ConversionOutcome> blocked = ConvertResults(dir / "results.txt");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ASSERT_FALSE(blocked);
+    EXPECT_EQ(blocked.error().code, ErrorCode::kCannotWrite);
+    EXPECT_TRUE(
+        Contains(blocked.error().message, "Could not write \"" + PathText(dir / kWorkbookName)))
+        << blocked.error().message;
+    EXPECT_EQ(ReadBytes(dir / kWorkbookName / "kept.txt"), "kept");
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{kWorkbookName, "results.txt"}));
+
+#ifndef _WIN32
+    // The workbook goes into the folder that the path names, which need not be
+    // the folder the system found the file in: "s/.." is taken as written, so
+    // here the workbook's folder "b" does not exist.
+    TempDir tree;
+    std::filesystem::create_directories(tree / "a" / "b");
+    WriteBytes(tree / "a" / "b" / "results.txt", results);
+    std::filesystem::create_directory_symlink(tree / "a" / "b", tree / "s");
+    ::testing::internal::CaptureStderr();
+    const Expected<ConversionOutcome> missing =
+        ConvertResults(tree / "s" / ".." / "b" / "results.txt");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().code, ErrorCode::kCannotWrite);
+    EXPECT_TRUE(Contains(missing.error().message,
+                         PathText(tree / "b" / kWorkbookName) + "\": no such file or directory"))
+        << missing.error().message;
+    EXPECT_FALSE(std::filesystem::exists(tree / "b"));
+    EXPECT_EQ(tree.FileNames(), (std::vector<std::string>{"a", "s"}));
+#endif
+}
+
+#ifndef _WIN32
+// A full disk, made on demand: past RLIMIT_FSIZE a write fails with EFBIG.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = m_saved;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+TEST(ConvertResults, WorkbookCutShortByAFullDiskIsNeverPutInPlace) {
+    TempDir dir;
+    std::string results;
+    for (int k = 0; k < 3000; ++k) {
+        results += "1;" + std::to_string(100000000 + k) + ";PAYEE NUMBER " + std::to_string(k) +
+                   ";" + std::to_string(k % 9) + "\n";
+    }
+    WriteBytes(dir / "results.txt", results);
+    const auto convertWithin = [&](rlim_t limit) {
+        WriteBytes(dir / kWorkbookName, "earlier workbook");
+        FileSizeLimit full(limit);
+        return ConvertResults(dir / "results.txt");
+    };
+
+    // The smallest limit that lets the conversion through: the size of the
+    // largest file it writes. Every write of the library, to the workbook or
+    // to its scratch files, fails at some limit below it.
+    rlim_t failing = 1024;
+    rlim_t enough = 64 * 1024 * 1024;
+    ASSERT_TRUE(convertWithin(enough));
+    while (enough - failing > 1) {
+        const rlim_t limit = failing + (enough - failing) / 2;
+        (convertWithin(limit) ? enough : failing) = limit;
+    }
+    ASSERT_TRUE(convertWithin(enough));
+    const SeenWorkbook book = ReadWorkbook(dir / kWorkbookName);
+    ASSERT_EQ(book.error, "");
+    EXPECT_EQ(book.lastRow, 3001);
+    EXPECT_EQ(book.Texts(3001), (Texts{"EIN", "100002999", "PAYEE NUMBER 2999", kCodeTexts[2]}));
+
+    for (const rlim_t limit : {enough - 1, enough - 16, enough - 700, enough / 2, rlim_t{4096}}) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        const Expected<ConversionOutcome> failed = convertWithin(limit);
+        ASSERT_FALSE(failed);
+        EXPECT_EQ(failed.error().code, ErrorCode::kCannotWrite);
+        EXPECT_TRUE(Contains(failed.error().message,
+                             "Could not write \"" + PathText(dir / kWorkbookName) + "\": "))
+            << failed.error().message;
+        EXPECT_EQ(ReadBytes(dir / kWorkbookName), "earlier workbook");
+        EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{kWorkbookName, "results.txt"}));
+    }
+}
+#endif
+
+}  // namespace
+}  // namespace orrindale::results

@@ -1,0 +1,147 @@
+// Rows of the results workbook from single lines: type words, result codes,
+// encodings and the cleaning of cell text.
+#include "results/results_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace orrindale::results {
+
+void PrintTo(const ResultRow& row, std::ostream* out) {
+    static constexpr const char* kFills[] = {"none", "green", "red", "yellow"};
+    *out << "{\"" << row.typeWord << "\", \"" << row.tin << "\", \"" << row.name << "\", \""
+         << row.resultText << "\", " << kFills[static_cast<int>(row.fill)] << "}";
+}
+
+namespace {
+
+constexpr std::string_view kMatch = "0: TIN and Name combination matches IRS records.";
+constexpr std::string_view kNoMatch = "3: TIN and Name combination does not match IRS records.";
+
+ResultRow Row(std::string_view type, std::string_view tin, std::string_view name,
+              std::string_view result = {}, ResultFill fill = ResultFill::kNone) {
+    return {std::string(type), std::string(tin), std::string(name), std::string(result), fill};
+}
+
+TEST(ResultRows, LineToRow) {
+    const struct {
+        std::string_view line;
+        ResultRow expected;
+    } cases[] = {
+        {"1;012345678;ALPHA SUPPLY;0",
+         Row("EIN", "012345678", "ALPHA SUPPLY", kMatch, ResultFill::kGreen)},
+        {"2;123456789;BETA SERVICES;3",
+         Row("SSN", "123456789", "BETA SERVICES", kNoMatch, ResultFill::kRed)},
+        {"3;123456789;GAMMA;3", Row("UNKNOWN", "123456789", "GAMMA", kNoMatch, ResultFill::kRed)},
+        // The service appends the code after every field it was sent, an
+        // account number included: the code is what follows the last separator.
+        {"1;123456789;ALPHA SUPPLY;A100;0",
+         Row("EIN", "123456789", "ALPHA SUPPLY", kMatch, ResultFill::kGreen)},
+        // With fewer than three separators there is no code at all.
+        {"1;123456789;JOHN SMITH", Row("EIN", "123456789", "")},
+        {"0", Row("", "", "")},
+        {"1;123456789", Row("EIN", "", "1")},
+        // Types and codes are whole texts, compared without trimming.
+        {"4;123456789;DELTA;0", Row("", "123456789", "DELTA", kMatch, ResultFill::kGreen)},
+        {" 1;123456789;DELTA;0", Row("", "123456789", "DELTA", kMatch, ResultFill::kGreen)},
+        {"12;123456789;DELTA;0", Row("EIN", "123456789", "DELTA", kMatch, ResultFill::kGreen)},
+        {"1;123456789;DELTA; 0", Row("EIN", "123456789", "DELTA")},
+        {"1;123456789;DELTA;0 ", Row("EIN", "123456789", "DELTA")},
+        {"1;123456789;DELTA;00", Row("EIN", "123456789", "DELTA")},
+        {"1;123456789;DELTA;9", Row("EIN", "123456789", "DELTA")},
+        {"1;123456789;DELTA;", Row("EIN", "123456789", "DELTA")},
+        {"1;123456789;DELTA;;", Row("EIN", "123456789", "DELTA")},
+        {";123456789;DELTA;0", Row("", "DELTA", "DELTA", kMatch, ResultFill::kGreen)},
+        {"", Row("", "", "")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(MakeResultRow(c.line), c.expected);
+    }
+}
+
+TEST(ResultRows, FillsFollowTheOutcome) {
+    const ResultFill expected[] = {
+        ResultFill::kGreen,  ResultFill::kRed,    ResultFill::kRed,
+        ResultFill::kRed,    ResultFill::kRed,    ResultFill::kRed,
+        ResultFill::kYellow, ResultFill::kYellow, ResultFill::kYellow,
+    };
+    for (char code = '0'; code <= '8'; ++code) {
+        SCOPED_TRACE(code);
+        const ResultCodeMeaning meaning = DescribeResultCode(std::string(1, code));
+        EXPECT_EQ(meaning.fill, expected[code - '0']);
+        EXPECT_EQ(meaning.text.substr(0, 3), std::string(1, code) + ": ");
+    }
+}
+
+TEST(ResultRows, LinesThatAreNotUtf8AreReadAsWindows1252) {
+    // "JOSÉ" as Windows-1252 saves it, and as UTF-8.
+    EXPECT_EQ(MakeResultRow("1;123456789;JOS\xC9;0").name, "JOS\xC3\x89");
+    EXPECT_EQ(MakeResultRow("1;123456789;JOS\xC3\x89;0").name, "JOS\xC3\x89");
+    // A line is decoded whole, so a UTF-8-looking pair in a Windows-1252 line
+    // is two characters; the euro sign sits at 0x80 there.
+    EXPECT_EQ(MakeResultRow("1;123456789;\xC3\xA9 \x80;0").name, "\xC3\x83\xC2\xA9 \xE2\x82\xAC");
+    // An invalid byte in the type's place or the code leaves those cells empty.
+    EXPECT_EQ(MakeResultRow("\xC9;123456789;X;0\xA0"), Row("", "123456789", "X"));
+}
+
+TEST(ResultRows, CellTextHoldsNoControlCharacters) {
+    const struct {
+        std::string_view text;
+        std::string_view expected;
+    } cases[] = {
+        {"A\tB", "A\tB"},
+        {std::string_view("A\0B\x01\x1F\rC", 8), "ABC"},
+        {"A\x7F"
+         "B",
+         "AB"},
+        {"A\xC2\x81\xC2\x9F"
+         "B",
+         "AB"},  // C1 controls
+        {"A\xEF\xBF\xBE\xEF\xBF\xBF"
+         "B",
+         "AB"},  // U+FFFE and U+FFFF
+        {"A\xEF\xBF\xBD\xC2\xA0"
+         "B",
+         "A\xEF\xBF\xBD\xC2\xA0"
+         "B"},  // U+FFFD, no-break space
+        {" <&> ", " <&> "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(CellText(c.text), c.expected);
+    }
+    // Windows-1252's undefined 0x81 becomes U+0081, a control character.
+    EXPECT_EQ(MakeResultRow("1;123456789;A\x81"
+                            "B;0")
+                  .name,
+              "AB");
+}
+
+TEST(ResultRows, CellTextIsCutToWhatACellHolds) {
+    const std::string ascii(kMaxCellCharacters + 10, 'a');
+    EXPECT_EQ(CellText(ascii), ascii.substr(0, kMaxCellCharacters));
+
+    // Characters, not bytes: 32,767 two-byte characters fit.
+    std::string accented;
+    for (std::size_t k = 0; k < kMaxCellCharacters + 10; ++k) {
+        accented += "\xC3\xA9";
+    }
+    EXPECT_EQ(CellText(accented), accented.substr(0, 2 * kMaxCellCharacters));
+
+    // A character beyond the Basic Multilingual Plane takes two of the 32,767,
+    // and is never split.
+    const std::string emoji = "\xF0\x9F\x98\x80";
+    const std::string almostFull(kMaxCellCharacters - 1, 'a');
+    EXPECT_EQ(CellText(almostFull + emoji), almostFull);
+    EXPECT_EQ(CellText(almostFull.substr(1) + emoji), almostFull.substr(1) + emoji);
+
+    // Removed characters don't count.
+    const std::string withControls = std::string(10, '\x01') + ascii.substr(0, kMaxCellCharacters);
+    EXPECT_EQ(CellText(withControls), ascii.substr(0, kMaxCellCharacters));
+}
+
+}  // namespace
+}  // namespace orrindale::results

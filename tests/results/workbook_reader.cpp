@@ -1,0 +1,125 @@
+// Runs read_workbook.py and parses its records.
+#include "workbook_reader.h"
+
+#include <cstdio>
+#include <memory>
+#include <sstream>
+
+namespace orrindale::testing {
+namespace {
+
+void AppendUtf8(std::string& out, unsigned codePoint) {
+    if (codePoint < 0x80) {
+        out += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        out += static_cast<char>(0xC0U | (codePoint >> 6));
+        out += static_cast<char>(0x80U | (codePoint & 0x3FU));
+    } else {
+        out += static_cast<char>(0xE0U | (codePoint >> 12));
+        out += static_cast<char>(0x80U | ((codePoint >> 6) & 0x3FU));
+        out += static_cast<char>(0x80U | (codePoint & 0x3FU));
+    }
+}
+
+// Undoes the reader's escapes: "-" is empty, \\ \t and \uHHHH.
+std::string Unescape(const std::string& field) {
+    if (field == "-") {
+        return {};
+    }
+    std::string out;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] != '\\' || i + 1 == field.size()) {
+            out += field[i];
+        } else if (field[i + 1] == 't') {
+            out += '\t';
+            ++i;
+        } else if (field[i + 1] == 'u' && i + 5 < field.size()) {
+            AppendUtf8(out, static_cast<unsigned>(std::stoul(field.substr(i + 2, 4), nullptr, 16)));
+            i += 5;
+        } else {
+            out += field[i + 1];
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t tab = line.find('\t'); tab != std::string::npos;
+         tab = line.find('\t', start)) {
+        fields.push_back(line.substr(start, tab - start));
+        start = tab + 1;
+    }
+    fields.push_back(line.substr(start));
+    return fields;
+}
+
+std::string Quoted(const std::filesystem::path& path) {
+    return "\"" + path.string() + "\"";
+}
+
+}  // namespace
+
+std::array<std::string, 4> SeenWorkbook::Texts(int row) const {
+    std::array<std::string, 4> texts;
+    for (int column = 1; column <= 4; ++column) {
+        texts[static_cast<std::size_t>(column - 1)] = At(row, column).text;
+    }
+    return texts;
+}
+
+SeenCell SeenWorkbook::At(int row, int column) const {
+    const auto found = cells.find({row, column});
+    return found == cells.end() ? SeenCell{} : found->second;
+}
+
+SeenWorkbook ReadWorkbook(const std::filesystem::path& file) {
+    const std::string command = Quoted(ORRINDALE_TEST_PYTHON) + " " +
+                                Quoted(ORRINDALE_WORKBOOK_READER) + " " + Quoted(file) + " 2>&1";
+    struct PipeCloser {
+        void operator()(std::FILE* pipe) const { pclose(pipe); }
+    };
+    std::unique_ptr<std::FILE, PipeCloser> pipe(popen(command.c_str(), "r"));
+    SeenWorkbook book;
+    if (!pipe) {
+        book.error = "could not run " + command;
+        return book;
+    }
+    std::string output;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) {
+        output.append(buffer, got);
+    }
+
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        const std::vector<std::string> fields = SplitTabs(line);
+        const std::string& kind = fields[0];
+        if (kind == "sheets") {
+            for (std::size_t k = 1; k < fields.size(); ++k) {
+                book.sheetNames.push_back(Unescape(fields[k]));
+            }
+        } else if (kind == "width" && fields.size() == 3) {
+            book.columnWidths[fields[1]] = std::stod(fields[2]);
+        } else if (kind == "lastrow" && fields.size() == 2) {
+            book.lastRow = std::stoi(fields[1]);
+        } else if (kind == "cell" && fields.size() == 9) {
+            book.cells[{std::stoi(fields[1]), std::stoi(fields[2])}] = SeenCell{
+                .text = Unescape(fields[8]),
+                .type = fields[3],
+                .bold = fields[4] == "1",
+                .fontColor = Unescape(fields[5]),
+                .fill = Unescape(fields[6]),
+                .fillColor = Unescape(fields[7]),
+            };
+        } else {
+            // The reader's own complaint, or a traceback.
+            book.error += line + "\n";
+        }
+    }
+    return book;
+}
+
+}  // namespace orrindale::testing

@@ -1,0 +1,38 @@
+// Reads a written workbook back through a real spreadsheet reader (openpyxl),
+// so that tests check what a user sees rather than what we meant to write.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orrindale::testing {
+
+struct SeenCell {
+    std::string text;
+    std::string type;  // "s" for a text cell, "n" for a number
+    bool bold = false;
+    std::string fontColor;  // "FFFFFFFF", or "theme:1" for the default font colour
+    std::string fill;       // "solid", or "" without a fill
+    std::string fillColor;  // "FF00FF00", or "" without a fill
+};
+
+struct SeenWorkbook {
+    std::string error;  // the reader's complaint when it could not open the file; "" when it could
+    std::vector<std::string> sheetNames;
+    std::map<std::string, double> columnWidths;     // "A" to "D", in characters, when set
+    int lastRow = 0;                                // the last row that holds a cell, from 1
+    std::map<std::pair<int, int>, SeenCell> cells;  // by (row, column), both from 1
+
+    // The texts of columns A to D in `row` (from 1); "" for a cell that isn't there.
+    std::array<std::string, 4> Texts(int row) const;
+    // The cell at `row` and `column` (both from 1); an empty cell when none is there.
+    SeenCell At(int row, int column) const;
+};
+
+SeenWorkbook ReadWorkbook(const std::filesystem::path& file);
+
+}  // namespace orrindale::testing

@@ -1,0 +1,96 @@
+// The workbook type over the spreadsheet library: styles, text as shown, the
+// order of rows, and what an unfinished workbook leaves behind.
+#include "results/xlsx_workbook.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+#include "support/temp_dir.h"
+#include "workbook_reader.h"
+
+namespace orrindale::results {
+namespace {
+
+using testing::ReadWorkbook;
+using testing::SeenWorkbook;
+using testing::TempDir;
+
+XlsxWorkbookOptions OptionsIn(const TempDir& dir, const std::string& name = "book.xlsx") {
+    return {dir / name, dir.path(), dir / "Shown.xlsx", "Sheet"};
+}
+
+TEST(XlsxWorkbook, StylesAndTextReadBackAsWritten) {
+    TempDir dir;
+    Expected<XlsxWorkbook> book = XlsxWorkbook::Create(OptionsIn(dir));
+    ASSERT_TRUE(book) << book.error().message;
+    const Expected<XlsxStyle> black = book->AddStyle({false, 0x000000, 0x0000FF});
+    const Expected<XlsxStyle> bold = book->AddStyle({true, std::nullopt, std::nullopt});
+    ASSERT_TRUE(black && bold);
+
+    // "_xHHHH_" is how the format writes a character XML can't carry, so a
+    // text that holds it literally must come back literally, also where that
+    // makes it too long for the library and it has to be cut.
+    std::string escapes;
+    while (escapes.size() + 7 <= 32767) {
+        escapes += "_x0041_";
+    }
+    ASSERT_TRUE(book->WriteText(0, 0, "_x0041_ _X0041_ _x004_", *black));
+    ASSERT_TRUE(book->WriteText(0, 1, "0012", *bold));
+    ASSERT_TRUE(book->WriteText(1, 0, escapes));
+    ASSERT_TRUE(book->SetColumnWidth(0, 20));
+    ASSERT_TRUE(book->Close());
+
+    const SeenWorkbook seen = ReadWorkbook(dir / "book.xlsx");
+    ASSERT_EQ(seen.error, "");
+    EXPECT_EQ(seen.sheetNames, std::vector<std::string>{"Sheet"});
+    EXPECT_EQ(seen.columnWidths, (std::map<std::string, double>{{"A", 20}}));
+    EXPECT_EQ(seen.At(1, 1).text, "_x0041_ _X0041_ _x004_");
+    EXPECT_EQ(seen.At(1, 1).fontColor, "FF000000");
+    EXPECT_EQ(seen.At(1, 1).fillColor, "FF0000FF");
+    EXPECT_EQ(seen.At(1, 2).text, "0012");
+    EXPECT_EQ(seen.At(1, 2).type, "s");
+    EXPECT_TRUE(seen.At(1, 2).bold);
+    const std::string cut = seen.At(2, 1).text;
+    EXPECT_GT(cut.size(), 17000U);
+    EXPECT_EQ(cut, escapes.substr(0, cut.size()));
+}
+
+TEST(XlsxWorkbook, RowsMustComeInOrder) {
+    TempDir dir;
+    Expected<XlsxWorkbook> book = XlsxWorkbook::Create(OptionsIn(dir));
+    ASSERT_TRUE(book);
+    ASSERT_TRUE(book->WriteText(5, 0, "later"));
+    const Status earlier = book->WriteText(3, 0, "earlier");
+    ASSERT_FALSE(earlier);
+    EXPECT_EQ(earlier.error().code, ErrorCode::kCannotWrite);
+    EXPECT_NE(earlier.error().message.find("Shown.xlsx"), std::string::npos)
+        << earlier.error().message;
+}
+
+TEST(XlsxWorkbook, UnfinishedWorkbookLeavesNothing) {
+    TempDir dir;
+    {
+        Expected<XlsxWorkbook> first = XlsxWorkbook::Create(OptionsIn(dir, "first.xlsx"));
+        Expected<XlsxWorkbook> second = XlsxWorkbook::Create(OptionsIn(dir, "second.xlsx"));
+        ASSERT_TRUE(first && second);
+        for (std::uint32_t row = 0; row < 1000; ++row) {
+            ASSERT_TRUE(first->WriteText(row, 0, "a row that goes to the scratch file"));
+        }
+        *second = std::move(*first);  // drops the second workbook unfinished
+        XlsxWorkbook moved(std::move(*second));
+    }
+    EXPECT_TRUE(dir.FileNames().empty());
+
+    ::testing::internal::CaptureStderr();
+    const Expected<XlsxWorkbook> noScratch =
+        XlsxWorkbook::Create({dir / "book.xlsx", dir / "missing", dir / "Shown.xlsx", "Sheet"});
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ASSERT_FALSE(noScratch);
+    EXPECT_EQ(noScratch.error().code, ErrorCode::kCannotWrite);
+    EXPECT_NE(noScratch.error().message.find("Shown.xlsx"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orrindale::results
