@@ -1,0 +1,20 @@
+// CAboutDlg: the about box, with the icon, the version and an OK button.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+namespace orrindale::app {
+
+// "Orrindale Version <major>.<minor>" from the build's version.
+QString VersionLine();
+
+// A fixed-size box laid out from its template; OK, Enter and Esc close it.
+class CAboutDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit CAboutDlg(QWidget* parent = nullptr);
+};
+
+}  // namespace orrindale::app

@@ -1,0 +1,177 @@
+// The path picker: typed-text bookkeeping, the file dialog and the folder glyph.
+#include "app/browse_ctrl.h"
+
+#include <QColor>
+#include <QEvent>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QTimer>
+#include <QToolButton>
+#include <utility>
+
+#include "app/qt_text.h"
+#include "review/folder.h"
+
+namespace orrindale::app {
+
+namespace {
+
+constexpr int kGlyphSize = 16;
+
+// A closed folder on the 16-pixel grid: black outline, yellow body, a white
+// light edge at top and left, an olive shade at bottom and right. A disabled
+// picker shows it in greys.
+QPixmap FolderGlyph(bool enabled, int scale) {
+    const QColor outline = enabled ? QColor(0, 0, 0) : QColor(128, 128, 128);
+    const QColor shade = enabled ? QColor(128, 128, 0) : QColor(128, 128, 128);
+    const QColor body = enabled ? QColor(255, 255, 0) : QColor(192, 192, 192);
+    const QColor light(255, 255, 255);
+
+    QPixmap pixmap(kGlyphSize * scale, kGlyphSize * scale);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter painter(&pixmap);
+        painter.scale(scale, scale);
+        painter.setPen(Qt::NoPen);
+        auto cells = [&painter](int x, int y, int width, int height, const QColor& colour) {
+            painter.fillRect(x, y, width, height, colour);
+        };
+        // Tab.
+        cells(2, 2, 5, 1, outline);
+        cells(1, 3, 1, 1, outline);
+        cells(7, 3, 1, 1, outline);
+        cells(2, 3, 5, 1, body);
+        // Body with its outline.
+        cells(1, 4, 14, 1, outline);
+        cells(1, 4, 1, 10, outline);
+        cells(14, 4, 1, 10, outline);
+        cells(1, 13, 14, 1, outline);
+        cells(2, 5, 12, 8, body);
+        // Light at top and left, shade at bottom and right.
+        cells(2, 5, 12, 1, light);
+        cells(2, 5, 1, 8, light);
+        cells(3, 12, 11, 1, shade);
+        cells(13, 6, 1, 7, shade);
+    }
+    pixmap.setDevicePixelRatio(scale);
+    return pixmap;
+}
+
+QIcon FolderIcon() {
+    QIcon icon;
+    for (const int scale : {1, 2}) {
+        icon.addPixmap(FolderGlyph(true, scale), QIcon::Normal);
+        icon.addPixmap(FolderGlyph(false, scale), QIcon::Disabled);
+    }
+    return icon;
+}
+
+QString ChooseWithFileDialog(QWidget* owner) {
+    return QFileDialog::getOpenFileName(owner, QString(), QString(),
+                                        QString::fromLatin1(kAllFilesFilter), nullptr,
+                                        kFileDialogOptions);
+}
+
+bool IsEnter(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+}  // namespace
+
+CBrowseCtrl::CBrowseCtrl(QWidget* parent)
+    : QWidget(parent),
+      m_edit(new QLineEdit(this)),
+      m_button(new QToolButton(this)),
+      m_chooser(ChooseWithFileDialog) {
+    setFocusProxy(m_edit);
+    m_edit->installEventFilter(this);
+    connect(m_edit, &QLineEdit::textChanged, this, &CBrowseCtrl::OnTextChanged);
+
+    m_button->setIcon(FolderIcon());
+    m_button->setIconSize(QSize(kGlyphSize, kGlyphSize));
+    m_button->setToolTip(tr("Browse"));
+    m_button->setFocusPolicy(Qt::ClickFocus);
+    m_button->installEventFilter(this);
+    connect(m_button, &QToolButton::pressed, m_edit, &QLineEdit::deselect);
+    connect(m_button, &QToolButton::clicked, this, [this] { Browse(); });
+}
+
+QString CBrowseCtrl::GetPathName() const {
+    if (m_typed && QString::compare(m_typedText, m_result, Qt::CaseInsensitive) != 0) {
+        return m_typedText;
+    }
+    return m_result;
+}
+
+QString CBrowseCtrl::GetPathFolder() const {
+    const Expected<std::filesystem::path> folder =
+        review::FolderOfPath(PathFromText(GetPathName()));
+    return folder ? TextFromPath(*folder) : QString();
+}
+
+CBrowseCtrl::BrowseAnswer CBrowseCtrl::Browse() {
+    if (m_browsing) {
+        return BrowseAnswer::kCancelled;
+    }
+    m_browsing = true;
+    const QString chosen = m_chooser(window());
+    BrowseAnswer answer = BrowseAnswer::kCancelled;
+    if (!chosen.isEmpty()) {
+        m_result = chosen;
+        m_edit->setText(chosen);
+        m_edit->selectAll();
+        m_typed = false;
+        m_typedText = chosen;
+        answer = BrowseAnswer::kChosen;
+    }
+    m_browsing = false;
+    return answer;
+}
+
+void CBrowseCtrl::SetChooser(Chooser chooser) {
+    m_chooser = std::move(chooser);
+}
+
+void CBrowseCtrl::OnTextChanged(const QString& text) {
+    // The text that a choice writes into the edit box is not typing.
+    if (m_browsing) {
+        return;
+    }
+    m_typedText = text;
+    m_typed = true;
+}
+
+bool CBrowseCtrl::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == m_edit || watched == m_button) && IsEnter(event)) {
+        // Browse here, so that Enter never reaches the dialog as its default command.
+        Browse();
+        return true;
+    }
+    if (watched == m_edit && event->type() == QEvent::FocusIn) {
+        // After the event, so that the click that brought the focus doesn't
+        // put the cursor in place of the selection.
+        QTimer::singleShot(0, m_edit, &QLineEdit::selectAll);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QSize CBrowseCtrl::sizeHint() const {
+    const QSize edit = m_edit->sizeHint();
+    return QSize(edit.width() + kButtonWidth, edit.height());
+}
+
+void CBrowseCtrl::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int buttonWidth = kButtonWidth < width() ? kButtonWidth : width();
+    m_button->setGeometry(width() - buttonWidth, 0, buttonWidth, height());
+    m_edit->setGeometry(0, 0, width() - buttonWidth, height());
+}
+
+}  // namespace orrindale::app

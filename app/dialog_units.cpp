@@ -1,0 +1,86 @@
+// Dialog units from font metrics, and the dialog font itself.
+#include "app/dialog_units.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QString>
+#include <cmath>
+
+#include "app/qt_text.h"
+
+namespace orrindale::app {
+
+namespace {
+
+constexpr const char* kTemplateFontFamily = "MS Sans Serif";
+constexpr int kTemplateFontPoints = 8;
+constexpr const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+constexpr int kAlphabetLength = 52;
+// Small steps keep the widened window as close to the font's own units as can be.
+constexpr qreal kFitStep = 0.05;
+constexpr qreal kMostWidening = 2.0;
+
+}  // namespace
+
+QFont DialogFont() {
+    if (QFontDatabase::hasFamily(kTemplateFontFamily)) {
+        return QFont(kTemplateFontFamily, kTemplateFontPoints);
+    }
+    return QApplication::font("QDialog");
+}
+
+DialogUnits::DialogUnits(const QFont& font)
+    : m_baseX(QFontMetricsF(font).horizontalAdvance(QString::fromLatin1(kAlphabet)) /
+              kAlphabetLength),
+      m_baseY(QFontMetrics(font).height()) {}
+
+void DialogUnits::FitTexts(const QFont& font, std::span<const ControlTemplate> controls) {
+    const qreal widest = m_baseX * kMostWidening;
+    while (!TextsFit(font, controls) && m_baseX < widest) {
+        m_baseX += kFitStep;
+    }
+}
+
+bool DialogUnits::TextsFit(const QFont& font, std::span<const ControlTemplate> controls) const {
+    const QFontMetrics metrics(font);
+    for (const ControlTemplate& control : controls) {
+        if (control.kind != ControlKind::kStatic || control.text.empty()) {
+            continue;
+        }
+        const QRect box = MapDialogRect(control);
+        const QString text = TextFromUtf8(control.text);
+        // The same measure that QLabel lays its word-wrapped plain text out by.
+        const QRect needed = metrics.boundingRect(QRect(0, 0, box.width(), 0),
+                                                  Qt::AlignLeft | Qt::TextWordWrap, text);
+        if (needed.width() > box.width() || needed.height() > box.height()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QRect DialogUnits::MapDialogRect(int x, int y, int width, int height) const {
+    const int left = MapX(x);
+    const int top = MapY(y);
+    return QRect(left, top, MapX(x + width) - left, MapY(y + height) - top);
+}
+
+QRect DialogUnits::MapDialogRect(const ControlTemplate& control) const {
+    return MapDialogRect(control.x, control.y, control.width, control.height);
+}
+
+QSize DialogUnits::MapDialogSize(int width, int height) const {
+    return QSize(MapX(width), MapY(height));
+}
+
+int DialogUnits::MapX(int du) const {
+    return static_cast<int>(std::lround(du * m_baseX / 4));
+}
+
+int DialogUnits::MapY(int du) const {
+    return static_cast<int>(std::lround(du * m_baseY / 8));
+}
+
+}  // namespace orrindale::app

@@ -1,0 +1,7 @@
+// orrindale: the window.
+#include "app/orrindale_app.h"
+
+int main(int argc, char** argv) {
+    orrindale::app::COrrindaleApp app(argc, argv);
+    return app.InitInstance() ? orrindale::app::COrrindaleApp::exec() : 0;
+}

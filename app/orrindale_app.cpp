@@ -1,0 +1,19 @@
+// Start-up: no settings, no command line, nothing written on the way out.
+#include "app/orrindale_app.h"
+
+#include "app/app_icon.h"
+#include "app/orrindale_dlg.h"
+
+namespace orrindale::app {
+
+COrrindaleApp::COrrindaleApp(int& argc, char** argv) : QApplication(argc, argv) {
+    setWindowIcon(AppIcon());
+}
+
+bool COrrindaleApp::InitInstance() {
+    COrrindaleDlg dlg;
+    dlg.exec();
+    return false;
+}
+
+}  // namespace orrindale::app

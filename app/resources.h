@@ -1,0 +1,108 @@
+// The window's resources: its texts and the dialog templates that place every
+// control, in dialog units.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace orrindale::app {
+
+enum class ControlKind {
+    kStatic,      // a label, left-aligned, wrapping at its width
+    kPicture,     // the application icon, centred
+    kGroupBox,    // a frame without a caption
+    kPicker,      // a CBrowseCtrl
+    kPushButton,  // a push button with the template's text
+};
+
+// One control of a dialog template: what it is, its id (0 for none), its
+// rectangle in dialog units and its text.
+struct ControlTemplate {
+    ControlKind kind;
+    int id;
+    int x;
+    int y;
+    int width;
+    int height;
+    std::string_view text;
+};
+
+struct DialogTemplate {
+    std::string_view caption;
+    int width;   // client area, dialog units
+    int height;  // client area, dialog units
+};
+
+inline constexpr std::string_view kMessageTitle = "Orrindale";
+inline constexpr std::string_view kFileReady = "File is ready.";
+inline constexpr std::string_view kAboutMenuText = "&About Orrindale...";
+// The command of the about entry in the Windows system menu; the system keeps
+// the low four bits of a system command for itself.
+inline constexpr unsigned kAboutCommand = 0x0010;
+
+// Main window.
+inline constexpr int kInputPickerId = 4;
+inline constexpr int kResultsPickerId = 5;
+inline constexpr int kRunButtonId = 3664;
+inline constexpr int kConvertButtonId = 3666;
+
+inline constexpr DialogTemplate kMainDialog = {"Orrindale and Display", 420, 361};
+
+// In template order, which is also the order of keyboard focus and drawing.
+inline constexpr std::array<ControlTemplate, 21> kMainControls = {{
+    {ControlKind::kStatic, 0, 25, 49, 364, 17,
+     "Before submitting a file for Bulk TIN matching, run your notepad file through this "
+     "program to highlight and eliminate potential errors."},
+    {ControlKind::kStatic, 0, 51, 74, 49, 8, "1.  Find the file:"},
+    {ControlKind::kPicker, kInputPickerId, 108, 71, 185, 14, ""},
+    {ControlKind::kPushButton, kRunButtonId, 65, 88, 65, 14, "Run"},
+    {ControlKind::kStatic, 0, 51, 90, 8, 8, "2."},
+    {ControlKind::kStatic, 0, 73, 204, 268, 8,
+     "b. Ready for TIN Match.txt - This is the file you want to upload to E-services."},
+    {ControlKind::kStatic, 0, 51, 113, 298, 8,
+     "3.  Two new files are created in the same directory folder that the original file was "
+     "found."},
+    {ControlKind::kStatic, 0, 81, 152, 237, 8,
+     "A valid name consists of A-Z, a-z, space, and hyphen.   Which means that"},
+    {ControlKind::kStatic, 0, 81, 186, 270, 8,
+     "are not allowed.  Software also checks whether the TIN is 9 digits."},
+    {ControlKind::kPicture, 0, 25, 234, 37, 28, ""},
+    {ControlKind::kStatic, 0, 72, 233, 325, 26,
+     "Orrindale checks a TIN list before you upload it, and turns the results that come back "
+     "into a workbook. It works on your files alone: it sends nothing anywhere and keeps "
+     "nothing between runs."},
+    {ControlKind::kGroupBox, 0, 18, 219, 386, 51, ""},
+    {ControlKind::kStatic, 0, 25, 12, 369, 16,
+     "TIN Matching is a pre-filing service offered to payers and/or authorized agents who "
+     "submit any of six information returns subject to backup withholding (Forms 1099-B, "
+     "INT, DIV, OID, PATR, and MISC). Bulk TIN Matching allows"},
+    {ControlKind::kStatic, 0, 70, 135, 224, 8,
+     "a.  Potential Errors.txt - This file lists out all of the errors that were found."},
+    {ControlKind::kStatic, 0, 102, 167, 220, 8,
+     ". (period) , (comma) : (colon) ' (apostrophe) and  !@#$%^&*()+=<>\"/]{}"},
+    {ControlKind::kStatic, 0, 25, 29, 369, 9,
+     "authorized agents filing any of the six information returns to match up to 100,000 TIN "
+     "and name combinations."},
+    {ControlKind::kStatic, 0, 52, 324, 86, 8, "5.  Convert results to excel:"},
+    {ControlKind::kStatic, 0, 52, 279, 319, 19,
+     "You upload to E-services.  Wait.  Now the results are available.  Here you can convert "
+     "the results file into a nice looking excel file."},
+    {ControlKind::kPushButton, kConvertButtonId, 147, 321, 65, 14, "Convert"},
+    {ControlKind::kStatic, 0, 53, 306, 71, 8, "4.  Find the results file:"},
+    {ControlKind::kPicker, kResultsPickerId, 128, 304, 185, 14, ""},
+}};
+
+// About box.
+inline constexpr int kAboutOkId = 1;
+
+inline constexpr DialogTemplate kAboutDialog = {"About Orrindale", 235, 55};
+
+// The version line is filled in from the build's version ("Orrindale Version 1.0").
+inline constexpr std::array<ControlTemplate, 4> kAboutControls = {{
+    {ControlKind::kPicture, 0, 11, 17, 20, 20, ""},
+    {ControlKind::kStatic, 0, 40, 10, 119, 8, ""},
+    {ControlKind::kStatic, 0, 40, 25, 119, 8, "TIN list review for Bulk TIN Matching"},
+    {ControlKind::kPushButton, kAboutOkId, 178, 7, 50, 14, "OK"},
+}};
+
+}  // namespace orrindale::app

@@ -1,0 +1,16 @@
+// The passive controls of a dialog template: labels, pictures and group boxes.
+#pragma once
+
+#include <QRect>
+#include <QWidget>
+
+#include "app/resources.h"
+
+namespace orrindale::app {
+
+// Creates the label, picture or group box that `control` describes, as a child
+// of `dialog` at `place` (pixels). Returns nullptr for the kinds that a dialog
+// binds to members of its own (pickers and push buttons).
+QWidget* CreateTemplateControl(const ControlTemplate& control, const QRect& place, QWidget* dialog);
+
+}  // namespace orrindale::app

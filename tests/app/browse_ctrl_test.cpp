@@ -1,0 +1,195 @@
+// The path picker: what its getters return after typing and choosing, every
+// way to browse, the guard against a second dialog, focus, and the filter.
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "app/browse_ctrl.h"
+
+using orrindale::app::CBrowseCtrl;
+using orrindale::app::kAllFilesFilter;
+using orrindale::app::kFileDialogOptions;
+
+class TestBrowseCtrl : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pathRules_data();
+    void pathRules();
+    void everyWayToBrowseAsksTheChooser();
+    void secondBrowseWhileOpenIsRefused();
+    void focusSelectsTheWholeTextAndLeavingClearsIt();
+    void filterShowsAllFilesAndMatchesFilesWithoutExtension();
+};
+
+namespace {
+
+const QString kChosen = QStringLiteral("/data/list.txt");
+
+QString ParentOfCurrentDir() {
+    QDir dir = QDir::current();
+    dir.cdUp();
+    return dir.path();
+}
+
+}  // namespace
+
+void TestBrowseCtrl::pathRules_data() {
+    QTest::addColumn<QString>("chosen");  // empty: no file chosen
+    QTest::addColumn<bool>("typed");      // then the whole text retyped
+    QTest::addColumn<QString>("typedText");
+    QTest::addColumn<bool>("cancelledBrowse");  // then a browse cancelled
+    QTest::addColumn<QString>("pathName");
+    QTest::addColumn<QString>("pathFolder");
+
+    const QString cwd = QDir::currentPath();
+    QTest::newRow("fresh picker") << "" << false << "" << false << "" << ParentOfCurrentDir();
+    QTest::newRow("chosen file") << kChosen << false << "" << false << kChosen << "/data";
+    QTest::newRow("chosen, then cleared")
+        << kChosen << true << "" << false << "" << ParentOfCurrentDir();
+    QTest::newRow("chosen, then retyped in other case")
+        << kChosen << true << "/DATA/List.TXT" << false << kChosen << "/data";
+    QTest::newRow("chosen, then another path typed")
+        << kChosen << true << "/data/other.txt" << false << "/data/other.txt"
+        << "/data";
+    QTest::newRow("cancelled browse keeps the choice")
+        << kChosen << false << "" << true << kChosen << "/data";
+    QTest::newRow("typed, spaces kept")
+        << "" << true << "  my list.txt " << false << "  my list.txt " << cwd;
+    QTest::newRow("typed relative path")
+        << "" << true << "lists/payees.txt" << false << "lists/payees.txt" << cwd + "/lists";
+    QTest::newRow("typed path ending in a separator")
+        << "" << true << "/data/work/" << false << "/data/work/"
+        << "/data/work";
+    QTest::newRow("typed file at the root") << "" << true << "/payees.txt" << false << "/payees.txt"
+                                            << "/";
+}
+
+void TestBrowseCtrl::pathRules() {
+    QFETCH(QString, chosen);
+    QFETCH(bool, typed);
+    QFETCH(QString, typedText);
+    QFETCH(bool, cancelledBrowse);
+    QFETCH(QString, pathName);
+    QFETCH(QString, pathFolder);
+
+    CBrowseCtrl picker;
+    QLineEdit* edit = picker.EditBox();
+    if (!chosen.isEmpty()) {
+        picker.SetChooser([&](QWidget*) { return chosen; });
+        QCOMPARE(picker.Browse(), CBrowseCtrl::BrowseAnswer::kChosen);
+        QCOMPARE(edit->text(), chosen);
+        QCOMPARE(edit->selectedText(), chosen);
+    }
+    if (typed) {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, typedText);
+        QCOMPARE(edit->text(), typedText);
+    }
+    if (cancelledBrowse) {
+        picker.SetChooser([](QWidget*) { return QString(); });
+        QCOMPARE(picker.Browse(), CBrowseCtrl::BrowseAnswer::kCancelled);
+        QCOMPARE(edit->text(), chosen);
+    }
+
+    QCOMPARE(picker.GetPathName(), pathName);
+    QCOMPARE(picker.GetPathFolder(), pathFolder);
+}
+
+void TestBrowseCtrl::everyWayToBrowseAsksTheChooser() {
+    QWidget window;
+    auto* picker = new CBrowseCtrl(&window);
+    picker->setGeometry(10, 10, 300, 24);
+    int asked = 0;
+    QWidget* owner = nullptr;
+    picker->SetChooser([&](QWidget* dialogOwner) {
+        ++asked;
+        owner = dialogOwner;
+        return QString();
+    });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    QTest::keyClick(picker->EditBox(), Qt::Key_Return);
+    QCOMPARE(asked, 1);
+    QCOMPARE(owner, &window);
+    QTest::keyClick(picker->EditBox(), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(asked, 2);
+
+    QTest::mouseClick(picker->BrowseButton(), Qt::LeftButton);
+    QCOMPARE(asked, 3);
+    // A click leaves the focus on the button, where Space and Enter browse too.
+    QCOMPARE(QApplication::focusWidget(), picker->BrowseButton());
+    QTest::keyClick(picker->BrowseButton(), Qt::Key_Space);
+    QCOMPARE(asked, 4);
+    QTest::keyClick(picker->BrowseButton(), Qt::Key_Return);
+    QCOMPARE(asked, 5);
+}
+
+void TestBrowseCtrl::secondBrowseWhileOpenIsRefused() {
+    CBrowseCtrl picker;
+    int asked = 0;
+    CBrowseCtrl::BrowseAnswer nested = CBrowseCtrl::BrowseAnswer::kChosen;
+    picker.SetChooser([&](QWidget*) {
+        ++asked;
+        nested = picker.Browse();
+        return kChosen;
+    });
+
+    QCOMPARE(picker.Browse(), CBrowseCtrl::BrowseAnswer::kChosen);
+    QCOMPARE(nested, CBrowseCtrl::BrowseAnswer::kCancelled);
+    QCOMPARE(asked, 1);
+    QCOMPARE(picker.GetPathName(), kChosen);
+}
+
+void TestBrowseCtrl::focusSelectsTheWholeTextAndLeavingClearsIt() {
+    QWidget window;
+    auto* other = new QLineEdit(&window);
+    auto* picker = new CBrowseCtrl(&window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(other);
+    layout->addWidget(picker);
+    picker->SetChooser([](QWidget*) { return kChosen; });
+    picker->Browse();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+    picker->EditBox()->deselect();
+
+    QTest::mouseClick(picker->EditBox(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTRY_COMPARE(picker->EditBox()->selectedText(), kChosen);
+    QTest::mouseClick(other, Qt::LeftButton);
+    QVERIFY(!picker->EditBox()->hasSelectedText());
+}
+
+void TestBrowseCtrl::filterShowsAllFilesAndMatchesFilesWithoutExtension() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const char* name : {"README", "payees.txt"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+    // The same dialog the picker opens, in Qt's own widgets so that it can be
+    // looked into without running it.
+    QFileDialog dialog(nullptr, QString(), dir.path(), QString::fromLatin1(kAllFilesFilter));
+    dialog.setOptions(kFileDialogOptions | QFileDialog::DontUseNativeDialog);
+    auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+    QVERIFY(types != nullptr);
+    QCOMPARE(types->currentText(), QStringLiteral("All Files (*.*)"));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    QVERIFY(model != nullptr);
+    QTRY_COMPARE(model->rowCount(model->index(dir.path())), 2);
+}
+
+QTEST_MAIN(TestBrowseCtrl)
+#include "browse_ctrl_test.moc"
