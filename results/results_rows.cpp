@@ -69,6 +69,19 @@ bool BelongsInCell(char32_t codePoint) {
     return codePoint != 0xFFFE && codePoint != 0xFFFF;
 }
 
+// True when `text` may hold a character that CellText removes: a C0 control
+// but tab, DEL, the lead byte of a C1 control (U+0080 to U+009F) or of U+FFFE
+// and U+FFFF.
+bool MayNeedCleaning(std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && byte != '\t') || byte == 0x7F || byte == 0xC2 || byte == 0xEF) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string_view TinTypeWord(std::string_view type) {
@@ -88,6 +101,10 @@ ResultCodeMeaning DescribeResultCode(std::string_view code) {
 }
 
 std::string CellText(std::string_view text) {
+    // Most text is short and clean; UTF-16 units never outnumber bytes.
+    if (text.size() <= kMaxCellCharacters && !MayNeedCleaning(text)) {
+        return std::string(text);
+    }
     std::string cell;
     cell.reserve(text.size());
     std::size_t units = 0;
@@ -113,10 +130,10 @@ ResultRow MakeResultRow(std::string_view line) {
     const std::string text = ToUtf8(line);
     const ResultCodeMeaning meaning = DescribeResultCode(review::ExtractResultCode(text));
     return ResultRow{
-        .typeWord = std::string(TinTypeWord(review::ExtractTinType(text))),
+        .typeWord = TinTypeWord(review::ExtractTinType(text)),
         .tin = CellText(review::ExtractTin(text)),
         .name = CellText(review::ExtractResultName(text)),
-        .resultText = std::string(meaning.text),
+        .resultText = meaning.text,
         .fill = meaning.fill,
     };
 }

@@ -20,11 +20,13 @@ inline constexpr std::size_t kMaxDataRows = 1048575;
 // invalid request, yellow for a match against one kind of record only.
 enum class ResultFill { kNone, kGreen, kRed, kYellow };
 
+// The type word and the result text are fixed texts of this unit, so they are
+// views that stay valid for the whole program.
 struct ResultRow {
-    std::string typeWord;    // column A: "EIN", "SSN", "UNKNOWN", or "" for any other type
-    std::string tin;         // column B, as text, leading zeros kept
-    std::string name;        // column C
-    std::string resultText;  // column D: the code's meaning, or "" for an unknown code
+    std::string_view typeWord;    // column A: "EIN", "SSN", "UNKNOWN", or "" for any other type
+    std::string tin;              // column B, as text, leading zeros kept
+    std::string name;             // column C
+    std::string_view resultText;  // column D: the code's meaning, or "" for an unknown code
     ResultFill fill = ResultFill::kNone;  // of column D; kNone exactly when resultText is ""
 
     bool operator==(const ResultRow&) const = default;

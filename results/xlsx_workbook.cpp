@@ -60,6 +60,11 @@ bool IsContinuation(char c) {
 // character boundary, where the library's limit on code points would be passed.
 void EscapeCellText(std::string_view text, std::string& escaped) {
     static constexpr std::string_view kUnderscore = "_x005F";
+    // Code points never outnumber bytes.
+    if (text.size() <= kLibraryMaxCodePoints && text.find("_x") == std::string_view::npos) {
+        escaped.assign(text);
+        return;
+    }
     escaped.clear();
     std::size_t codePoints = 0;
     for (std::size_t i = 0; i < text.size();) {

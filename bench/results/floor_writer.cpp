@@ -7,9 +7,12 @@
 
 #include <array>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
+
+#include <sys/types.h>
 
 namespace {
 
@@ -41,16 +44,13 @@ int main(int argc, char** argv) {
         std::fputs("Usage: results_floor RESULTS_FILE WORKBOOK\n", stderr);
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
+    std::FILE* in = std::fopen(argv[1], "rb");
+    if (in == nullptr) {
         std::fprintf(stderr, "results_floor: cannot open %s\n", argv[1]);
         return 1;
     }
     const std::string workbookPath = argv[2];
-    std::string folder = workbookPath.substr(0, workbookPath.find_last_of('/') + 1);
-    if (folder.empty()) {
-        folder = ".";
-    }
+    std::string folder = std::filesystem::absolute(workbookPath).parent_path().string();
 
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
@@ -71,26 +71,32 @@ int main(int argc, char** argv) {
     worksheet_write_string(sheet, 0, 2, "NAME", header);
     worksheet_write_string(sheet, 0, 3, "BULK TIN RESULT", header);
 
-    std::string line;
+    char* buffer = nullptr;
+    std::size_t capacity = 0;
     std::string field;
     lxw_row_t row = 0;
-    while (std::getline(in, line)) {
+    for (ssize_t length; (length = getline(&buffer, &capacity, in)) > 0;) {
         ++row;
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
+        std::string_view line(buffer, static_cast<std::size_t>(length));
+        if (line.ends_with('\n')) {
+            line.remove_suffix(1);
+        }
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1);
         }
         if (!line.empty() && line[0] >= '1' && line[0] <= '3') {
             worksheet_write_string(sheet, row, 0, kTypeWords[line[0] - '1'].data(), nullptr);
         }
+        constexpr std::size_t kNone = std::string_view::npos;
         const std::size_t first = line.find(';');
-        const std::size_t second = first == std::string::npos ? first : line.find(';', first + 1);
-        const std::size_t third = second == std::string::npos ? second : line.find(';', second + 1);
-        if (second != std::string::npos) {
-            field.assign(line, first + 1, second - first - 1);
+        const std::size_t second = first == kNone ? first : line.find(';', first + 1);
+        const std::size_t third = second == kNone ? second : line.find(';', second + 1);
+        if (second != kNone) {
+            field.assign(line.substr(first + 1, second - first - 1));
             worksheet_write_string(sheet, row, 1, field.c_str(), nullptr);
         }
-        if (third != std::string::npos) {
-            field.assign(line, second + 1, third - second - 1);
+        if (third != kNone) {
+            field.assign(line.substr(second + 1, third - second - 1));
             worksheet_write_string(sheet, row, 2, field.c_str(), nullptr);
             const std::size_t last = line.rfind(';');
             if (line.size() == last + 2 && line[last + 1] >= '0' && line[last + 1] <= '8') {
@@ -104,5 +110,7 @@ int main(int argc, char** argv) {
     worksheet_set_column(sheet, 1, 1, 12, nullptr);
     worksheet_set_column(sheet, 2, 2, 50, nullptr);
     worksheet_set_column(sheet, 3, 3, 55, nullptr);
+    std::free(buffer);
+    std::fclose(in);
     return workbook_close(workbook) == LXW_NO_ERROR ? 0 : 1;
 }

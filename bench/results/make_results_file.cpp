@@ -42,15 +42,21 @@ int main(int argc, char** argv) {
     char tinText[16];
     for (long k = 0; k < lines; ++k) {
         std::snprintf(tinText, sizeof tinText, "%09ld", tin(random));
-        line = std::to_string(type(random)) + ";" + tinText + ";";
+        line.assign(1, static_cast<char>('0' + type(random)));
+        line += ';';
+        line += tinText;
+        line += ';';
         for (int w = wordCount(random); w > 0; --w) {
             line += kWords[word(random)];
             line += w > 1 ? " " : "";
         }
         if (percent(random) < 5) {
-            line += ";A" + std::to_string(k);
+            line += ";A";
+            line += std::to_string(k);
         }
-        line += ";" + std::to_string(code(random)) + "\r\n";
+        line += ';';
+        line += static_cast<char>('0' + code(random));
+        line += "\r\n";
         std::fwrite(line.data(), 1, line.size(), out);
     }
     return std::fclose(out) == 0 ? 0 : 1;

@@ -22,7 +22,7 @@ constexpr std::string_view kNoMatch = "3: TIN and Name combination does not matc
 
 ResultRow Row(std::string_view type, std::string_view tin, std::string_view name,
               std::string_view result = {}, ResultFill fill = ResultFill::kNone) {
-    return {std::string(type), std::string(tin), std::string(name), std::string(result), fill};
+    return {type, std::string(tin), std::string(name), result, fill};
 }
 
 TEST(ResultRows, LineToRow) {
