@@ -17,7 +17,8 @@ class CBrowseCtrl;
 // A fixed-size dialog laid out from its template in dialog units. "Run"
 // reviews the TIN list named in m_InputPicker; "Convert" turns the results
 // file named in m_ResultsPicker into a workbook. Each job runs to its end
-// inside the click and reports through a message box titled "Orrindale".
+// inside the click. The review ends with "File is ready." or its error, the
+// conversion is silent unless it fails; message boxes are titled "Orrindale".
 // The pickers and buttons can be found by their object names "inputPicker",
 // "resultsPicker", "runButton" and "convertButton".
 class COrrindaleDlg : public CBaseDialog {

@@ -348,6 +348,9 @@ void TestOrrindaleDlg::everyTextFitsItsRectangle() {
 }
 
 void TestOrrindaleDlg::contextMenuOpensTheAboutBox() {
+#ifdef Q_OS_WIN
+    QSKIP("On Windows the about entry is in the window's system menu.");
+#endif
     QStringList entries;
     QString aboutTitle;
     QStringList aboutTexts;
