@@ -123,13 +123,13 @@ std::uint32_t ReadLittleEndian(const char* bytes, std::size_t count) {
     return value;
 }
 
-// The uncompressed size of every entry of the zip package at `file`, read from
-// its central directory; nullopt when the package is cut short or malformed.
 struct PackageEntry {
     std::string name;
-    std::uint32_t size = 0;
+    std::uint32_t size = 0;  // uncompressed
 };
 
+// The entries of the zip package at `file`, read from its central directory;
+// nullopt when the package is cut short or malformed.
 std::optional<std::vector<PackageEntry>> ReadPackageDirectory(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     constexpr std::streamoff kEndRecordSize = 22;  // libxlsxwriter writes no zip comment
