@@ -35,6 +35,7 @@ TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
       m_path(std::move(other.m_path)),
       m_file(std::move(other.m_file)),
       m_writeErrno(other.m_writeErrno),
+      m_writtenByName(other.m_writtenByName),
       m_committed(other.m_committed) {
     other.m_path.clear();
 }
@@ -46,6 +47,7 @@ TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept {
         m_path = std::move(other.m_path);
         m_file = std::move(other.m_file);
         m_writeErrno = other.m_writeErrno;
+        m_writtenByName = other.m_writtenByName;
         m_committed = other.m_committed;
         other.m_path.clear();
     }
@@ -100,6 +102,14 @@ void TemporaryFile::CloseStream() {
 }
 
 Status TemporaryFile::Finish() {
+    if (m_writtenByName && m_writeErrno == 0) {
+        m_writtenByName = false;
+        errno = 0;
+        m_file.reset(platform::OpenFile(m_path, "r+b"));
+        if (!m_file) {
+            m_writeErrno = errno != 0 ? errno : EIO;
+        }
+    }
     if (m_file) {
         errno = 0;
         if (m_writeErrno == 0 && !platform::FlushToDisk(m_file.get())) {

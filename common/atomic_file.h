@@ -34,7 +34,8 @@ public:
     void Write(std::string_view bytes);
 
     // Closes our handle without committing, for a library that writes the
-    // file by its name (the workbook writer does).
+    // file by its name (the workbook writer does). Finish() then reopens the
+    // file to sync what the library wrote.
     void CloseStream();
 
     // Flushes, syncs and closes what was written. Lets a caller complete
@@ -63,7 +64,8 @@ private:
     std::filesystem::path m_target;
     std::filesystem::path m_path;
     std::unique_ptr<std::FILE, FileCloser> m_file;
-    int m_writeErrno = 0;  // errno of the first failed Write, 0 when none failed
+    int m_writeErrno = 0;          // errno of the first failed Write, 0 when none failed
+    bool m_writtenByName = false;  // CloseStream() handed the file to another writer
     bool m_committed = false;
 };
 

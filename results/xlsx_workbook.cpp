@@ -17,7 +17,6 @@
 
 #include "common/atomic_file.h"
 #include "common/file_error.h"
-#include "common/platform.h"
 
 namespace orrindale::results {
 namespace {
@@ -442,19 +441,6 @@ Status XlsxWorkbook::Close() {
     if (*sheetBytes != *rowBytes + *frameBytes) {
         return Failure(kCutShort);
     }
-
-    // The library closed the file without syncing it; the rename that puts it
-    // in place must not get to the disk before its content.
-    std::FILE* written = platform::OpenFile(m_options.file, "r+b");
-    errno = 0;
-    if (written == nullptr || !platform::FlushToDisk(written)) {
-        const int syncErrno = errno != 0 ? errno : EIO;
-        if (written != nullptr) {
-            std::fclose(written);
-        }
-        return Failure(SystemReason(syncErrno));
-    }
-    std::fclose(written);
     return Ok();
 }
 
