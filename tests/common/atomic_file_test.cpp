@@ -4,19 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
-#include <sys/resource.h>
-#endif
-
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace orrindale {
 namespace {
 
+using testing::FileSizeLimit;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
@@ -91,26 +88,6 @@ TEST(AtomicFile, CommitTogetherReplacesAllOrNone) {
 }
 
 #ifndef _WIN32
-// A full disk, made on demand: past RLIMIT_FSIZE a write fails with EFBIG.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = m_saved;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_oldHandler)(int) = nullptr;
-};
-
 TEST(AtomicFile, FailedWriteKeepsTheTargetAndRemovesTheTemporaryFile) {
     TempDir dir;
     WriteBytes(dir / "out.txt", "old");

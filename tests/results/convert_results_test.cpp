@@ -5,22 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <csignal>
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
-#include <sys/resource.h>
-#endif
-
 #include "common/file_error.h"
 #include "results/results_rows.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 #include "workbook_reader.h"
 
 namespace orrindale::results {
 namespace {
 
+using testing::FileSizeLimit;
 using testing::ReadBytes;
 using testing::ReadWorkbook;
 using testing::SeenCell;
@@ -310,28 +307,6 @@ TEST(ConvertResults, FailedSaveKeepsWhatWasThere) {
 }
 
 #ifndef _WIN32
-// A full disk, made on demand: past RLIMIT_FSIZE a write fails with EFBIG.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = m_saved;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_oldHandler)(int) = nullptr;
-};
-
 TEST(ConvertResults, WorkbookCutShortByAFullDiskIsNeverPutInPlace) {
     TempDir dir;
     std::string results;

@@ -5,21 +5,10 @@
 #include <memory>
 #include <sstream>
 
+#include "common/encoding.h"
+
 namespace orrindale::testing {
 namespace {
-
-void AppendUtf8(std::string& out, unsigned codePoint) {
-    if (codePoint < 0x80) {
-        out += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        out += static_cast<char>(0xC0U | (codePoint >> 6));
-        out += static_cast<char>(0x80U | (codePoint & 0x3FU));
-    } else {
-        out += static_cast<char>(0xE0U | (codePoint >> 12));
-        out += static_cast<char>(0x80U | ((codePoint >> 6) & 0x3FU));
-        out += static_cast<char>(0x80U | (codePoint & 0x3FU));
-    }
-}
 
 // Undoes the reader's escapes: "-" is empty, \\ \t and \uHHHH.
 std::string Unescape(const std::string& field) {
@@ -34,7 +23,7 @@ std::string Unescape(const std::string& field) {
             out += '\t';
             ++i;
         } else if (field[i + 1] == 'u' && i + 5 < field.size()) {
-            AppendUtf8(out, static_cast<unsigned>(std::stoul(field.substr(i + 2, 4), nullptr, 16)));
+            AppendUtf8(out, static_cast<char32_t>(std::stoul(field.substr(i + 2, 4), nullptr, 16)));
             i += 5;
         } else {
             out += field[i + 1];
