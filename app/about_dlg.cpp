@@ -1,16 +1,16 @@
 // The about box, built from its template like the main window.
-#include "app/about_dlg.h"
+#include "about_dlg.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <array>
 #include <string_view>
 
-#include "app/dialog_units.h"
-#include "app/qt_text.h"
-#include "app/resources.h"
-#include "app/template_controls.h"
 #include "common/orrindale_config.h"
+#include "dialog_units.h"
+#include "qt_text.h"
+#include "resources.h"
+#include "template_controls.h"
 
 namespace orrindale::app {
 

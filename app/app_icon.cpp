@@ -1,7 +1,7 @@
 // The application icon in the classic 16-colour palette: set pixel by pixel at
 // 16 pixels, drawn on a 16-unit grid at 32 pixels and up, so that every size
 // stays crisp.
-#include "app/app_icon.h"
+#include "app_icon.h"
 
 #include <QColor>
 #include <QPainter>

@@ -1,6 +1,6 @@
 // The dialog colour scheme, set once as the dialog's palette, which its
 // labels, edit boxes and buttons inherit.
-#include "app/base_dialog.h"
+#include "base_dialog.h"
 
 #include <QPalette>
 

@@ -1,5 +1,5 @@
 // The path picker: typed-text bookkeeping, the file dialog and the folder glyph.
-#include "app/browse_ctrl.h"
+#include "browse_ctrl.h"
 
 #include <QColor>
 #include <QEvent>
@@ -12,8 +12,8 @@
 #include <QToolButton>
 #include <utility>
 
-#include "app/qt_text.h"
-#include "review/folder.h"
+#include "common/folder.h"
+#include "qt_text.h"
 
 namespace orrindale::app {
 
@@ -111,8 +111,7 @@ QString CBrowseCtrl::GetPathName() const {
 }
 
 QString CBrowseCtrl::GetPathFolder() const {
-    const Expected<std::filesystem::path> folder =
-        review::FolderOfPath(PathFromText(GetPathName()));
+    const Expected<std::filesystem::path> folder = FolderOfPath(PathFromText(GetPathName()));
     return folder ? TextFromPath(*folder) : QString();
 }
 

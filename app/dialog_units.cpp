@@ -1,5 +1,5 @@
 // Dialog units from font metrics, and the dialog font itself.
-#include "app/dialog_units.h"
+#include "dialog_units.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -8,7 +8,7 @@
 #include <QString>
 #include <cmath>
 
-#include "app/qt_text.h"
+#include "qt_text.h"
 
 namespace orrindale::app {
 

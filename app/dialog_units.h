@@ -7,7 +7,7 @@
 #include <QSize>
 #include <span>
 
-#include "app/resources.h"
+#include "resources.h"
 
 namespace orrindale::app {
 

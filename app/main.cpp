@@ -1,5 +1,5 @@
 // orrindale: the window.
-#include "app/orrindale_app.h"
+#include "orrindale_app.h"
 
 int main(int argc, char** argv) {
     orrindale::app::COrrindaleApp app(argc, argv);

@@ -1,8 +1,8 @@
 // Start-up: no settings, no command line, nothing written on the way out.
-#include "app/orrindale_app.h"
+#include "orrindale_app.h"
 
-#include "app/app_icon.h"
-#include "app/orrindale_dlg.h"
+#include "app_icon.h"
+#include "orrindale_dlg.h"
 
 namespace orrindale::app {
 

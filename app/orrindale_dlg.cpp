@@ -1,6 +1,6 @@
 // The main window: built from its template, it runs each job inside the click
 // of its button and shows what came of it.
-#include "app/orrindale_dlg.h"
+#include "orrindale_dlg.h"
 
 #include <QContextMenuEvent>
 #include <QEvent>
@@ -9,16 +9,16 @@
 #include <QPushButton>
 #include <filesystem>
 
-#include "app/about_dlg.h"
-#include "app/app_icon.h"
-#include "app/browse_ctrl.h"
-#include "app/dialog_units.h"
-#include "app/qt_text.h"
-#include "app/resources.h"
-#include "app/template_controls.h"
+#include "about_dlg.h"
+#include "app_icon.h"
+#include "browse_ctrl.h"
 #include "common/error.h"
+#include "dialog_units.h"
+#include "qt_text.h"
+#include "resources.h"
 #include "results/convert_results.h"
 #include "review/review_run.h"
+#include "template_controls.h"
 
 #ifdef Q_OS_WIN
 #ifndef NOMINMAX

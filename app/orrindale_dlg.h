@@ -6,7 +6,7 @@
 #include <QMessageBox>
 #include <QString>
 
-#include "app/base_dialog.h"
+#include "base_dialog.h"
 
 class QPushButton;
 

@@ -1,5 +1,5 @@
 // Conversions through UTF-8, the encoding of every string outside the window.
-#include "app/qt_text.h"
+#include "qt_text.h"
 
 #include <QByteArray>
 #include <string>

@@ -6,9 +6,9 @@
 #include <QWidget>
 #include <cstdio>
 
-#include "app/about_dlg.h"
-#include "app/app_icon.h"
-#include "app/orrindale_dlg.h"
+#include "about_dlg.h"
+#include "app_icon.h"
+#include "orrindale_dlg.h"
 
 namespace {
 

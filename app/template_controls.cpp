@@ -1,14 +1,14 @@
 // Labels show their text as it is: no rich text, no mnemonics, and the runs of
 // spaces kept.
-#include "app/template_controls.h"
+#include "template_controls.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QPixmap>
 #include <algorithm>
 
-#include "app/app_icon.h"
-#include "app/qt_text.h"
+#include "app_icon.h"
+#include "qt_text.h"
 
 namespace orrindale::app {
 

@@ -4,7 +4,7 @@
 #include <QRect>
 #include <QWidget>
 
-#include "app/resources.h"
+#include "resources.h"
 
 namespace orrindale::app {
 

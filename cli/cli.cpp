@@ -1,5 +1,5 @@
 // Command parsing and the exit status of orrindale-cli.
-#include "cli/cli.h"
+#include "cli.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -46,7 +46,7 @@ int ForEachFile(const std::vector<std::string>& files, std::ostream& err,
                 const std::function<Status(const std::filesystem::path&)>& job) {
     if (files.empty() ||
         std::any_of(files.begin(), files.end(), [](const std::string& f) { return f.empty(); })) {
-        err << "orrindale-cli: Select a file first\n";
+        err << "orrindale-cli: " << kSelectFileFirst << "\n";
         return kExitUsage;
     }
     int status = kExitSuccess;

@@ -1,7 +1,7 @@
 // Entry point of orrindale-cli.
 #include <iostream>
 
-#include "cli/cli.h"
+#include "cli.h"
 
 int main(int argc, char** argv) {
     return orrindale::cli::Run(std::vector<std::string>(argv + 1, argv + argc), std::cout,

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/file_error.h"
-#include "common/platform.h"
+#include "platform.h"
 
 namespace orrindale {
 namespace {

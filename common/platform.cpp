@@ -1,5 +1,5 @@
 // Windows and POSIX versions of the file calls declared in platform.h.
-#include "common/platform.h"
+#include "platform.h"
 
 #ifdef _WIN32
 #include <io.h>

@@ -6,10 +6,10 @@
 
 #include "common/atomic_file.h"
 #include "common/file_error.h"
+#include "common/folder.h"
 #include "common/text_reader.h"
-#include "results/results_rows.h"
-#include "results/xlsx_workbook.h"
-#include "review/folder.h"
+#include "results_rows.h"
+#include "xlsx_workbook.h"
 
 namespace orrindale::results {
 namespace {
@@ -126,9 +126,9 @@ Status WriteRow(XlsxWorkbook& workbook, const Styles& styles, std::uint32_t row,
 
 Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsFile) {
     if (resultsFile.empty()) {
-        return Error{ErrorCode::kNoFileChosen, "Select a file first"};
+        return NoFileChosen();
     }
-    Expected<std::filesystem::path> folder = review::FolderOfPath(resultsFile);
+    Expected<std::filesystem::path> folder = FolderOfPath(resultsFile);
     if (!folder) {
         return folder.error();
     }

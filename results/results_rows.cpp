@@ -1,12 +1,12 @@
 // Type words, result code meanings and cell text for the results workbook.
-#include "results/results_rows.h"
+#include "results_rows.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 
 #include "common/encoding.h"
-#include "review/fields.h"
+#include "common/fields.h"
 
 namespace orrindale::results {
 namespace {
@@ -128,11 +128,11 @@ std::string CellText(std::string_view text) {
 
 ResultRow MakeResultRow(std::string_view line) {
     const std::string text = ToUtf8(line);
-    const ResultCodeMeaning meaning = DescribeResultCode(review::ExtractResultCode(text));
+    const ResultCodeMeaning meaning = DescribeResultCode(ExtractResultCode(text));
     return ResultRow{
-        .typeWord = TinTypeWord(review::ExtractTinType(text)),
-        .tin = CellText(review::ExtractTin(text)),
-        .name = CellText(review::ExtractResultName(text)),
+        .typeWord = TinTypeWord(ExtractTinType(text)),
+        .tin = CellText(ExtractTin(text)),
+        .name = CellText(ExtractResultName(text)),
         .resultText = meaning.text,
         .fill = meaning.fill,
     };

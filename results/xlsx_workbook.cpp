@@ -1,7 +1,7 @@
 // The workbook over libxlsxwriter in its constant-memory mode: each row goes to
 // a scratch file as soon as the next one starts, and Close() packs the scratch
 // data and the workbook's other parts into the .xlsx file.
-#include "results/xlsx_workbook.h"
+#include "xlsx_workbook.h"
 
 #include <xlsxwriter.h>
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "review/steps.h"
+#include "steps.h"
 
 namespace orrindale::review {
 namespace {
@@ -17,25 +17,24 @@ bool IsAcceptedTinType(std::string_view type) {
 
 }  // namespace
 
-void CheckTinTypes(ReviewTable& table, Report& Errors) {
-    Errors.WriteLine("STEP 3. VERIFY TIN TYPE IS A 1 OR 2 OR 3.");
-    Errors.WriteLine();
+void CheckTinTypes(ReviewTable& table, Report& report) {
+    report.WriteLine("STEP 3. VERIFY TIN TYPE IS A 1 OR 2 OR 3.");
+    report.WriteLine();
 
-    DeleteList DELETE_LIST(table.size());
+    DeleteList deleteList(table.size());
     for (std::size_t i = 0; i < table.size(); ++i) {
-        if (!IsAcceptedTinType(table.TYPE_LIST[i])) {
-            Errors.WriteLine("Line ", i, " - Type is ", table.TYPE_LIST[i],
-                             ", which is incorrect.");
-            DELETE_LIST.Mark(i);
+        if (!IsAcceptedTinType(table.types[i])) {
+            report.WriteLine("Line ", i, " - Type is ", table.types[i], ", which is incorrect.");
+            deleteList.Mark(i);
         }
     }
 
-    if (DELETE_LIST.empty()) {
-        Errors.WriteLine("All TIN types look fine.");
+    if (deleteList.empty()) {
+        report.WriteLine("All TIN types look fine.");
     } else {
-        RemoveMarkedRecords(table, DELETE_LIST, Errors, "Line %i removed.");
+        report.WriteLinesHighestFirst("Line %i removed.", RemoveMarkedRecords(table, deleteList));
     }
-    Errors.WriteLine();
+    report.WriteLine();
 }
 
 }  // namespace orrindale::review

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "review/steps.h"
+#include "steps.h"
 
 namespace orrindale::review {
 namespace {
@@ -31,55 +31,56 @@ bool IsCleanTin(std::string_view tin) {
 
 }  // namespace
 
-void CheckTins(ReviewTable& table, Report& Errors, TinCounters& counters) {
-    Errors.WriteLine("STEP 1. VERIFY TIN HAS 9 DIGITS. NO DASHES. ONLY DIGITS. AND NOT 000000000.");
-    Errors.WriteLine();
+void CheckTins(ReviewTable& table, Report& report, TinCounters& counters) {
+    report.WriteLine("STEP 1. VERIFY TIN HAS 9 DIGITS. NO DASHES. ONLY DIGITS. AND NOT 000000000.");
+    report.WriteLine();
 
-    DeleteList DELETE_LIST(table.size());
+    DeleteList deleteList(table.size());
     std::string tin;
     for (std::size_t i = 0; i < table.size(); ++i) {
-        if (IsCleanTin(table.TIN_LIST[i])) {
+        if (IsCleanTin(table.tins[i])) {
             continue;
         }
-        tin = table.TIN_LIST[i];
+        tin = table.tins[i];
         if (StripCharacter(tin, '-')) {
-            Errors.WriteLine("Line ", i, " - Dashes removed from TIN.");
+            report.WriteLine("Line ", i, " - Dashes removed from TIN.");
         }
         // Only the space: a tab is left in place and condemns the TIN below.
         if (StripCharacter(tin, ' ')) {
-            Errors.WriteLine("Line ", i, " - Spaces removed from TIN.");
+            report.WriteLine("Line ", i, " - Spaces removed from TIN.");
         }
         const std::size_t length = tin.size();
         if (length < kTinLength) {
             // The sentence says "A 0" however many zeros were added.
-            Errors.WriteLine("Line ", i, " - TIN length is ", length,
+            report.WriteLine("Line ", i, " - TIN length is ", length,
                              " (too short).  Needs to be 9 digits in length. A 0 has been "
                              "added at the beginning.");
             tin.insert(0, kTinLength - length, '0');
             ++counters.tinTooShort;
         }
         if (length > kTinLength) {
-            Errors.WriteLine("Line ", i, " - TIN length is ", length,
+            report.WriteLine("Line ", i, " - TIN length is ", length,
                              " (too long).  Needs to be 9 digits in length. Record deleted.");
             ++counters.tinTooLong;
-            DELETE_LIST.Mark(i);
+            deleteList.Mark(i);
         }
-        if (!DELETE_LIST.Contains(i) && HasNonDigit(tin)) {
-            Errors.WriteLine("Line ", i, " - TIN (", tin,
+        if (!deleteList.Contains(i) && HasNonDigit(tin)) {
+            report.WriteLine("Line ", i, " - TIN (", tin,
                              ") contains non-numeric characters. Record deleted.");
-            DELETE_LIST.Mark(i);
+            deleteList.Mark(i);
         }
         // The IRS never issues 000000000; it is what an empty TIN pads to.
         if (tin == kAllZeros) {
-            Errors.WriteLine("Line ", i, " - TIN is 000000000. Record deleted.");
-            DELETE_LIST.Mark(i);
+            report.WriteLine("Line ", i, " - TIN is 000000000. Record deleted.");
+            deleteList.Mark(i);
         }
-        table.TIN_LIST.Set(i, tin);
+        table.tins.Set(i, tin);
     }
 
-    RemoveMarkedRecords(table, DELETE_LIST, Errors,
-                        "Line %i removed. TIN length too long or contains alpha characters.");
-    Errors.WriteLine();
+    report.WriteLinesHighestFirst(
+        "Line %i removed. TIN length too long or contains alpha characters.",
+        RemoveMarkedRecords(table, deleteList));
+    report.WriteLine();
 }
 
 }  // namespace orrindale::review

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "common/encoding.h"
-#include "review/steps.h"
+#include "steps.h"
 
 namespace orrindale::review {
 namespace {
@@ -33,21 +33,21 @@ constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
 
 }  // namespace
 
-std::string RemoveNameChar(Report& Errors, std::size_t i, std::string name, char c) {
+std::string RemoveNameChar(Report& report, std::size_t i, std::string name, char c) {
     const auto newEnd = std::remove(name.begin(), name.end(), c);
     if (newEnd != name.end()) {
         name.erase(newEnd, name.end());
-        Errors.WriteLine("Line ", i, " - Name contains a ", c, ".");
+        report.WriteLine("Line ", i, " - Name contains a ", c, ".");
     }
     return name;
 }
 
-void CleanNames(ReviewTable& table, Report& Errors) {
-    Errors.WriteLine("STEP 4. REMOVE FOREIGN CHARACTERS FROM NAME. UPDATE NAME.");
-    Errors.WriteLine();
+void CleanNames(ReviewTable& table, Report& report) {
+    report.WriteLine("STEP 4. REMOVE FOREIGN CHARACTERS FROM NAME. UPDATE NAME.");
+    report.WriteLine();
 
     for (std::size_t i = 0; i < table.size(); ++i) {
-        const std::string_view original = table.NAME_LIST[i];
+        const std::string_view original = table.names[i];
         const auto firstForbidden = std::find_if(original.begin(), original.end(), IsForbidden);
         if (firstForbidden == original.end() && original.size() <= kMaxNameLength) {
             continue;  // the usual case
@@ -60,21 +60,21 @@ void CleanNames(ReviewTable& table, Report& Errors) {
                           [&present](char c) { present[static_cast<unsigned char>(c)] = true; });
             for (const char c : kForbiddenNameCharacters) {
                 if (present[static_cast<unsigned char>(c)]) {
-                    name = RemoveNameChar(Errors, i, std::move(name), c);
+                    name = RemoveNameChar(report, i, std::move(name), c);
                 }
             }
         }
         if (name.size() > kMaxNameLength) {
             name.resize(CutToBytes(name, kMaxNameLength).size());
-            Errors.WriteLine("Line ", i,
+            report.WriteLine("Line ", i,
                              " - The name must be no more than 70 characters in length.");
         }
-        table.NAME_LIST.Set(i, name);
+        table.names.Set(i, name);
     }
-    Errors.WriteLine();
+    report.WriteLine();
 }
 
-std::string TrimName(Report& Errors, std::size_t i, std::string name) {
+std::string TrimName(Report& report, std::size_t i, std::string name) {
     const std::size_t first = name.find_first_not_of(kWhiteSpace);
     const std::size_t last = name.find_last_not_of(kWhiteSpace);
     const std::size_t originalLength = name.size();
@@ -85,25 +85,25 @@ std::string TrimName(Report& Errors, std::size_t i, std::string name) {
         name.erase(0, first);
     }
     if (name.size() != originalLength) {
-        Errors.WriteLine("Line ", i, " - Name contained space(s) before or after the name");
+        report.WriteLine("Line ", i, " - Name contained space(s) before or after the name");
     }
     return name;
 }
 
-void TrimNames(ReviewTable& table, Report& Errors) {
-    Errors.WriteLine(
+void TrimNames(ReviewTable& table, Report& report) {
+    report.WriteLine(
         "STEP 5. REMOVE BLANK SPACES BEFORE AND AFTER SEMICOLON FROM NAME. UPDATE NAME.");
-    Errors.WriteLine();
+    report.WriteLine();
 
     for (std::size_t j = 0; j < table.size(); ++j) {
-        const std::string_view name = table.NAME_LIST[j];
+        const std::string_view name = table.names[j];
         if (!name.empty() && kWhiteSpace.find(name.front()) == std::string_view::npos &&
             kWhiteSpace.find(name.back()) == std::string_view::npos) {
             continue;  // nothing to trim, the usual case
         }
-        table.NAME_LIST.Set(j, TrimName(Errors, j, std::string(name)));
+        table.names.Set(j, TrimName(report, j, std::string(name)));
     }
-    Errors.WriteLine();
+    report.WriteLine();
 }
 
 }  // namespace orrindale::review

@@ -1,5 +1,5 @@
 // Field storage for the review's record lists.
-#include "review/field_list.h"
+#include "field_list.h"
 
 #include <algorithm>
 #include <cstring>

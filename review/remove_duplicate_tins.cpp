@@ -5,13 +5,13 @@
 #include <string_view>
 #include <vector>
 
-#include "review/steps.h"
+#include "steps.h"
 
 namespace orrindale::review {
 namespace {
 
 // The first position of each TIN seen so far: an open-addressing hash table
-// of positions into TIN_LIST, a few bytes per record.
+// of positions into tins, a few bytes per record.
 class FirstPositionIndex {
 public:
     explicit FirstPositionIndex(const FieldList& tins) : m_tins(tins) {
@@ -48,9 +48,9 @@ private:
 
 }  // namespace
 
-void RemoveDuplicateTins(ReviewTable& table, Report& Errors) {
-    Errors.WriteLine("STEP 2. REMOVE DUPLICATE TINS.");
-    Errors.WriteLine();
+void RemoveDuplicateTins(ReviewTable& table, Report& report) {
+    report.WriteLine("STEP 2. REMOVE DUPLICATE TINS.");
+    report.WriteLine();
 
     // Pair each later occurrence with the first position of its TIN, in one
     // pass. The findings are ordered by that first position and, within one
@@ -61,7 +61,7 @@ void RemoveDuplicateTins(ReviewTable& table, Report& Errors) {
     };
     std::vector<Duplicate> duplicates;
     {
-        FirstPositionIndex index(table.TIN_LIST);
+        FirstPositionIndex index(table.tins);
         for (std::size_t j = 0; j < table.size(); ++j) {
             if (const std::size_t first = index.FirstOf(j); first != j) {
                 duplicates.push_back({first, j});
@@ -71,19 +71,19 @@ void RemoveDuplicateTins(ReviewTable& table, Report& Errors) {
     std::stable_sort(duplicates.begin(), duplicates.end(),
                      [](const Duplicate& a, const Duplicate& b) { return a.first < b.first; });
 
-    DeleteList DELETE_LIST(table.size());
+    DeleteList deleteList(table.size());
     for (const Duplicate& d : duplicates) {
-        Errors.WriteLine("Line ", d.first, " - Identical TIN shows up again on line ", d.later,
+        report.WriteLine("Line ", d.first, " - Identical TIN shows up again on line ", d.later,
                          ". Line ", d.later, " is removed.");
-        DELETE_LIST.Mark(d.later);
+        deleteList.Mark(d.later);
     }
 
-    if (DELETE_LIST.empty()) {
-        Errors.WriteLine("No duplicate TINs were found in this list.");
+    if (deleteList.empty()) {
+        report.WriteLine("No duplicate TINs were found in this list.");
     } else {
-        RemoveMarkedRecords(table, DELETE_LIST, Errors);
+        RemoveMarkedRecords(table, deleteList);
     }
-    Errors.WriteLine();
+    report.WriteLine();
 }
 
 }  // namespace orrindale::review

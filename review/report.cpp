@@ -1,5 +1,5 @@
 // Report lines and the date in the report's header.
-#include "review/report.h"
+#include "report.h"
 
 #include <chrono>
 
@@ -12,6 +12,13 @@ void Report::WriteLineWithPosition(std::string_view format, std::size_t position
         return;
     }
     WriteLine(format.substr(0, marker), position, format.substr(marker + 2));
+}
+
+void Report::WriteLinesHighestFirst(std::string_view format,
+                                    const std::vector<std::size_t>& positions) {
+    for (auto it = positions.rbegin(); it != positions.rend(); ++it) {
+        WriteLineWithPosition(format, *it);
+    }
 }
 
 void Report::Flush() {

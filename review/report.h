@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace orrindale::review {
 
@@ -38,6 +39,9 @@ public:
 
     // Writes `format` with its one "%i" replaced by `position`.
     void WriteLineWithPosition(std::string_view format, std::size_t position);
+
+    // Writes `format` once for each of `positions` (ascending), highest first.
+    void WriteLinesHighestFirst(std::string_view format, const std::vector<std::size_t>& positions);
 
     // The text of a report kept in memory.
     const std::string& Text() const { return m_text; }

@@ -7,41 +7,42 @@
 #include <utility>
 
 #include "common/atomic_file.h"
+#include "common/fields.h"
 #include "common/file_error.h"
+#include "common/folder.h"
 #include "common/orrindale_config.h"
 #include "common/text_reader.h"
-#include "review/fields.h"
-#include "review/folder.h"
-#include "review/report.h"
-#include "review/steps.h"
+#include "report.h"
+#include "review_records.h"
+#include "steps.h"
 
 namespace orrindale::review {
 namespace {
 
-void WriteReportHeader(Report& Errors, std::string_view reportDate, std::string_view reviewedPath,
-                       int linesLeftOut) {
-    Errors.WriteLine("Today's Date: ", reportDate);
-    Errors.WriteLine("File being reviewed: ", reviewedPath);
+void WriteReportHeader(Report& report, std::string_view reportDate, std::string_view reviewedPath,
+                       std::int64_t linesLeftOut) {
+    report.WriteLine("Today's Date: ", reportDate);
+    report.WriteLine("File being reviewed: ", reviewedPath);
     if (linesLeftOut > 0) {
-        Errors.WriteLine("Only the first ", kMaxRecords, " records were reviewed. ", linesLeftOut,
+        report.WriteLine("Only the first ", kMaxRecords, " records were reviewed. ", linesLeftOut,
                          " more lines were left out.");
     }
-    Errors.WriteLine();
+    report.WriteLine();
 }
 
-void WriteReportFooter(Report& Errors, int totalRows, const TinCounters& counters) {
+void WriteReportFooter(Report& report, std::int64_t totalRows, const TinCounters& counters) {
     const std::string_view site = config::kSiteAddress;
-    Errors.WriteLine();
-    Errors.WriteLine(
+    report.WriteLine();
+    report.WriteLine(
         "All of the errors listed above have been corrected.  The new file 'Ready for");
-    Errors.WriteLine("TIN Match.txt' is all set to upload.");
-    Errors.WriteLine();
-    Errors.WriteLine("Total rows: ", totalRows, ", TIN too long = ", counters.tinTooLong,
+    report.WriteLine("TIN Match.txt' is all set to upload.");
+    report.WriteLine();
+    report.WriteLine("Total rows: ", totalRows, ", TIN too long = ", counters.tinTooLong,
                      ", TIN too short = ", counters.tinTooShort);
-    Errors.WriteLine();
-    Errors.WriteLine("Visit us on the web at ", site, ".  Learn more about TIN matching here");
-    Errors.WriteLine(site, "/services/tin_matching.htm");
-    Errors.WriteLine(site, "/learning_center/tin_matching/index.htm");
+    report.WriteLine();
+    report.WriteLine("Visit us on the web at ", site, ".  Learn more about TIN matching here");
+    report.WriteLine(site, "/services/tin_matching.htm");
+    report.WriteLine(site, "/learning_center/tin_matching/index.htm");
 }
 
 }  // namespace
@@ -85,45 +86,46 @@ Expected<InputList> ReadInputList(const std::filesystem::path& path) {
     return input;
 }
 
-void WriteReadyFile(const ReviewTable& table, TemporaryFile& Out) {
+void WriteReadyFile(const ReviewTable& table,
+                    const std::function<void(std::string_view)>& readyFile) {
     constexpr std::size_t kBlockSize = 64 * 1024;
     std::string block;
     block.reserve(kBlockSize + 256);
     for (std::size_t i = 0; i < table.size(); ++i) {
-        block += table.TYPE_LIST[i];
+        block += table.types[i];
         block += ';';
-        block += table.TIN_LIST[i];
+        block += table.tins[i];
         block += ';';
-        block += table.NAME_LIST[i];
+        block += table.names[i];
         block += ';';
-        block += table.ACCOUNT_LIST[i];
+        block += table.accounts[i];
         block += "\r\n";
         if (block.size() >= kBlockSize) {
-            Out.Write(block);
+            readyFile(block);
             block.clear();
         }
     }
-    Out.Write(block);
+    readyFile(block);
 }
 
 void ReviewRecords(InputList& input, std::string_view reviewedPath, std::string_view reportDate,
-                   Report& Errors) {
-    WriteReportHeader(Errors, reportDate, reviewedPath, input.linesLeftOut);
+                   Report& report) {
+    WriteReportHeader(report, reportDate, reviewedPath, input.linesLeftOut);
 
     ReviewTable& table = input.table;
     TinCounters counters;
-    CheckTins(table, Errors, counters);
-    RemoveDuplicateTins(table, Errors);
-    CheckTinTypes(table, Errors);
-    CleanNames(table, Errors);
-    TrimNames(table, Errors);
+    CheckTins(table, report, counters);
+    RemoveDuplicateTins(table, report);
+    CheckTinTypes(table, report);
+    CleanNames(table, report);
+    TrimNames(table, report);
 
-    WriteReportFooter(Errors, input.totalRows, counters);
+    WriteReportFooter(report, input.totalRows, counters);
 }
 
 Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath) {
     if (inputPath.empty()) {
-        return Error{ErrorCode::kNoFileChosen, "Select a file first"};
+        return NoFileChosen();
     }
     Expected<std::filesystem::path> folder = FolderOfPath(inputPath);
     if (!folder) {
@@ -142,21 +144,22 @@ Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath) {
     outcome.totalRows = input->totalRows;
     outcome.linesLeftOut = input->linesLeftOut;
 
-    Expected<TemporaryFile> Out = TemporaryFile::CreateBeside(outcome.readyFile);
-    if (!Out) {
-        return Out.error();
+    Expected<TemporaryFile> readyFile = TemporaryFile::CreateBeside(outcome.readyFile);
+    if (!readyFile) {
+        return readyFile.error();
     }
-    Expected<TemporaryFile> ErrorsFile = TemporaryFile::CreateBeside(outcome.reportFile);
-    if (!ErrorsFile) {
-        return ErrorsFile.error();
+    Expected<TemporaryFile> reportFile = TemporaryFile::CreateBeside(outcome.reportFile);
+    if (!reportFile) {
+        return reportFile.error();
     }
-    Report Errors([&ErrorsFile](std::string_view block) { ErrorsFile->Write(block); });
-    ReviewRecords(*input, PathText(inputPath), MakeReportDate(), Errors);
-    Errors.Flush();
-    WriteReadyFile(input->table, *Out);
+    Report report([&reportFile](std::string_view block) { reportFile->Write(block); });
+    ReviewRecords(*input, PathText(inputPath), MakeReportDate(), report);
+    report.Flush();
+    WriteReadyFile(input->table, [&readyFile](std::string_view block) { readyFile->Write(block); });
+    outcome.recordsReady = static_cast<std::int64_t>(input->table.size());
 
     // Both outputs are replaced together, or neither is.
-    if (Status committed = TemporaryFile::CommitTogether({&*Out, &*ErrorsFile}); !committed) {
+    if (Status committed = TemporaryFile::CommitTogether({&*readyFile, &*reportFile}); !committed) {
         return committed.error();
     }
     return outcome;

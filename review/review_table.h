@@ -2,25 +2,23 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string_view>
 #include <vector>
 
-#include "review/field_list.h"
-#include "review/report.h"
+#include "field_list.h"
 
 namespace orrindale::review {
 
 // One record per position, counted from 0, kept in four parallel lists that
 // always have the same length. Records leave only through RemoveMarkedRecords.
 struct ReviewTable {
-    FieldList TYPE_LIST;  // one character each
-    FieldList TIN_LIST;
-    FieldList NAME_LIST;
-    FieldList ACCOUNT_LIST;  // "" when the line carried no account number
+    FieldList types;  // one character each
+    FieldList tins;
+    FieldList names;
+    FieldList accounts;  // "" when the line carried no account number
 
-    std::size_t size() const { return TIN_LIST.size(); }
-    bool empty() const { return TIN_LIST.empty(); }
+    std::size_t size() const { return tins.size(); }
+    bool empty() const { return tins.empty(); }
 
     // Appends a record; false (and nothing appended) when the table is full.
     bool Append(std::string_view type, std::string_view tin, std::string_view name,
@@ -49,9 +47,8 @@ private:
 };
 
 // Removes every marked record from all four lists in one pass, keeping the
-// survivors in order. When a removal line is given (a text with one "%i"), it
-// is written for each removed record, highest position first.
-void RemoveMarkedRecords(ReviewTable& table, const DeleteList& DELETE_LIST, Report& Errors,
-                         std::optional<std::string_view> removalLine = std::nullopt);
+// survivors in order. Returns the removed positions in ascending order, for
+// the step to report as it words it.
+std::vector<std::size_t> RemoveMarkedRecords(ReviewTable& table, const DeleteList& deleteList);
 
 }  // namespace orrindale::review

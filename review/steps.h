@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "review/report.h"
-#include "review/review_table.h"
+#include "report.h"
+#include "review_table.h"
 
 namespace orrindale::review {
 
@@ -18,26 +18,26 @@ struct TinCounters {
 // Step 1: strips dashes and spaces from every TIN and pads short ones with
 // zeros; removes records whose TIN is too long, holds a non-digit or is all
 // zeros. Every surviving TIN is nine digits.
-void CheckTins(ReviewTable& table, Report& Errors, TinCounters& counters);
+void CheckTins(ReviewTable& table, Report& report, TinCounters& counters);
 
 // Step 2: keeps the first record of every TIN and removes the later ones.
-void RemoveDuplicateTins(ReviewTable& table, Report& Errors);
+void RemoveDuplicateTins(ReviewTable& table, Report& report);
 
 // Step 3: removes records whose TIN type is not "1", "2" or "3".
-void CheckTinTypes(ReviewTable& table, Report& Errors);
+void CheckTinTypes(ReviewTable& table, Report& report);
 
 // Step 4: removes the forbidden punctuation from every name and cuts names
 // longer than 70 bytes.
-void CleanNames(ReviewTable& table, Report& Errors);
+void CleanNames(ReviewTable& table, Report& report);
 
 // Step 5: removes white space from both ends of every name.
-void TrimNames(ReviewTable& table, Report& Errors);
+void TrimNames(ReviewTable& table, Report& report);
 
 // Returns `name` without `c`; writes one finding for position `i` if it was there.
-std::string RemoveNameChar(Report& Errors, std::size_t i, std::string name, char c);
+std::string RemoveNameChar(Report& report, std::size_t i, std::string name, char c);
 
 // Returns `name` without white space at its ends; writes one finding for
 // position `i` if anything was removed.
-std::string TrimName(Report& Errors, std::size_t i, std::string name);
+std::string TrimName(Report& report, std::size_t i, std::string name);
 
 }  // namespace orrindale::review

@@ -11,10 +11,10 @@
 
 namespace {
 
-const char* const kFirst[] = {"JOHN", "MARY", "ROBERT", "LINDA", "JAMES", "PATRICIA", "ACME",
-                              "NORTHWIND", "O'BRIEN", "SMITH & SONS"};
-const char* const kLast[] = {"SMITH", "JOHNSON", "WILLIAMS", "BROWN, JR.", "JONES", "GARCIA",
-                             "SUPPLY CO.", "TRADING (EAST)", "MILLER-DAVIS", "WILSON"};
+const char* const kFirst[] = {"JOHN",     "MARY", "ROBERT",    "LINDA",   "JAMES",
+                              "PATRICIA", "ACME", "NORTHWIND", "O'BRIEN", "SMITH & SONS"};
+const char* const kLast[] = {"SMITH",  "JOHNSON",    "WILLIAMS",       "BROWN, JR.",   "JONES",
+                             "GARCIA", "SUPPLY CO.", "TRADING (EAST)", "MILLER-DAVIS", "WILSON"};
 
 std::string NineDigits(std::mt19937& random) {
     std::uniform_int_distribution<int> digits(100000000, 999999999);

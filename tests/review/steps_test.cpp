@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "review/fields.h"
+#include "common/fields.h"
 
 namespace orrindale::review {
 namespace {
@@ -140,9 +140,8 @@ TEST(CheckTins, RepairsOrRemovesEachKindOfTin) {
         TinCounters counters;
         CheckTins(table, errors, counters);
         EXPECT_EQ(errors.Text(), Section(kStep1, c.findings));
-        EXPECT_EQ(table.TIN_LIST.ToStrings(), c.cleaned.empty()
-                                                  ? std::vector<std::string>{}
-                                                  : std::vector<std::string>{c.cleaned});
+        EXPECT_EQ(table.tins.ToStrings(), c.cleaned.empty() ? std::vector<std::string>{}
+                                                            : std::vector<std::string>{c.cleaned});
         EXPECT_EQ(counters.tinTooShort, c.tooShort);
         EXPECT_EQ(counters.tinTooLong, c.tooLong);
     }
@@ -163,8 +162,8 @@ TEST(CheckTins, RemovalLinesFollowAllFindingsHighestFirstAndSurvivorsMoveUp) {
                                "length. Record deleted.",
                                "Line 5" + kRemovedStep1, "Line 2" + kRemovedStep1}));
     ASSERT_EQ(table.size(), 5U);
-    EXPECT_EQ(table.TIN_LIST[4], "666666666");
-    EXPECT_EQ(table.NAME_LIST[4], "NAME 6");
+    EXPECT_EQ(table.tins[4], "666666666");
+    EXPECT_EQ(table.names[4], "NAME 6");
 }
 
 TEST(RemoveDuplicateTins, KeepsTheFirstAndReportsByFirstPositionThenLater) {
@@ -179,8 +178,8 @@ TEST(RemoveDuplicateTins, KeepsTheFirstAndReportsByFirstPositionThenLater) {
                          "Line 2 - Identical TIN shows up again on line 3. Line 3 is removed.",
                          "Line 2 - Identical TIN shows up again on line 5. Line 5 is "
                          "removed."}));
-    EXPECT_EQ(table.TIN_LIST.ToStrings(), (std::vector<std::string>{"B", "A", "C", "D"}));
-    EXPECT_EQ(table.NAME_LIST.ToStrings(),
+    EXPECT_EQ(table.tins.ToStrings(), (std::vector<std::string>{"B", "A", "C", "D"}));
+    EXPECT_EQ(table.names.ToStrings(),
               (std::vector<std::string>{"NAME 0", "NAME 1", "NAME 2", "NAME 7"}));
 }
 
@@ -205,8 +204,8 @@ TEST(CheckTinTypes, RemovesEveryTypeButOneTwoThree) {
                                "Line 5 - Type is A, which is incorrect.",
                                "Line 7 - Type is ;, which is incorrect.", "Line 7 removed.",
                                "Line 5 removed.", "Line 4 removed.", "Line 2 removed."}));
-    EXPECT_EQ(table.TYPE_LIST.ToStrings(), (std::vector<std::string>{"1", "2", "3", "1", "3"}));
-    EXPECT_EQ(table.NAME_LIST.ToStrings(), (std::vector<std::string>{"A", "B", "D", "G", "I"}));
+    EXPECT_EQ(table.types.ToStrings(), (std::vector<std::string>{"1", "2", "3", "1", "3"}));
+    EXPECT_EQ(table.names.ToStrings(), (std::vector<std::string>{"A", "B", "D", "G", "I"}));
 }
 
 TEST(CheckTinTypes, SaysSoWhenAllAreFine) {
@@ -279,7 +278,7 @@ TEST(CleanAndTrimNames, RemovePunctuationCutAndTrim) {
         TrimNames(table, errors);
         EXPECT_EQ(errors.Text(), Section(kStep4, c.step4) + Section(kStep5, c.step5));
         ASSERT_EQ(table.size(), 1U);
-        EXPECT_EQ(table.NAME_LIST[0], c.cleaned);
+        EXPECT_EQ(table.names[0], c.cleaned);
     }
 }
 
@@ -291,7 +290,7 @@ TEST(CleanAndTrimNames, NumberEachRecordByItsPosition) {
     EXPECT_EQ(errors.Text(),
               Section(kStep4, {"Line 2 - Name contains a !."}) +
                   Section(kStep5, {"Line 1 - Name contained space(s) before or after the name"}));
-    EXPECT_EQ(table.NAME_LIST.ToStrings(), (std::vector<std::string>{"A", "B", "C", "D"}));
+    EXPECT_EQ(table.names.ToStrings(), (std::vector<std::string>{"A", "B", "C", "D"}));
 }
 
 }  // namespace

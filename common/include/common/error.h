@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -23,6 +24,13 @@ struct Error {
     ErrorCode code;
     std::string message;  // one or two plain sentences, naming the file and the reason
 };
+
+// What the user is told when a job is started without a file.
+inline constexpr std::string_view kSelectFileFirst = "Select a file first";
+
+inline Error NoFileChosen() {
+    return {ErrorCode::kNoFileChosen, std::string(kSelectFileFirst)};
+}
 
 // Either a value or the Error that prevented it. Deliberately small: we only
 // need to test, read the value and read the error.

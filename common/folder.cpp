@@ -1,11 +1,11 @@
 // Folder of a chosen path, resolved against the current directory.
-#include "review/folder.h"
+#include "common/folder.h"
 
 #include <system_error>
 
 #include "common/file_error.h"
 
-namespace orrindale::review {
+namespace orrindale {
 
 Expected<std::filesystem::path> FolderOfPath(const std::filesystem::path& path) {
     std::error_code ec;
@@ -27,4 +27,4 @@ Expected<std::filesystem::path> FolderOfPath(const std::filesystem::path& path) 
     return folder;
 }
 
-}  // namespace orrindale::review
+}  // namespace orrindale

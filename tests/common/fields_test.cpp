@@ -1,11 +1,11 @@
 // Field access on well-formed and malformed record lines.
-#include "review/fields.h"
+#include "common/fields.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace orrindale::review {
+namespace orrindale {
 namespace {
 
 struct FieldsCase {
@@ -60,4 +60,4 @@ TEST(Fields, TinTypeOfAnEmptyLineIsOneCharacterMatchingNoType) {
 }
 
 }  // namespace
-}  // namespace orrindale::review
+}  // namespace orrindale

@@ -1,11 +1,11 @@
 // The folder of a chosen path, for absolute, relative and empty paths.
-#include "review/folder.h"
+#include "common/folder.h"
 
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
 
-namespace orrindale::review {
+namespace orrindale {
 namespace {
 
 // Runs a test from inside a folder and restores the current directory after.
@@ -59,4 +59,4 @@ TEST(FolderOfPath, HasNoLengthLimit) {
 }
 
 }  // namespace
-}  // namespace orrindale::review
+}  // namespace orrindale

@@ -1,10 +1,10 @@
 // Separator scanning for the record field operations.
-#include "review/fields.h"
+#include "common/fields.h"
 
 #include <algorithm>
 #include <cstddef>
 
-namespace orrindale::review {
+namespace orrindale {
 namespace {
 
 constexpr char kSeparator = ';';
@@ -111,4 +111,4 @@ std::string ExtractResultCode(std::string_view line) {
     return std::string(line.substr(line.rfind(kSeparator) + 1));
 }
 
-}  // namespace orrindale::review
+}  // namespace orrindale

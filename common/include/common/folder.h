@@ -5,7 +5,7 @@
 
 #include "common/error.h"
 
-namespace orrindale::review {
+namespace orrindale {
 
 // Makes `path` absolute against the current directory and drops its last
 // component, which always counts as a file name (so the folder of a path that
@@ -15,4 +15,4 @@ namespace orrindale::review {
 // Fails with kPathUnresolvable when the path can't be made absolute.
 Expected<std::filesystem::path> FolderOfPath(const std::filesystem::path& path);
 
-}  // namespace orrindale::review
+}  // namespace orrindale

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace orrindale::review {
+namespace orrindale {
 
 // The first byte of the line as a one-character string; a NUL character for an
 // empty line (so it compares unequal to "1", "2" and "3").
@@ -45,4 +45,4 @@ std::string ExtractResultName(std::string_view line);
 // field it was sent (an account number included). "" with fewer than three.
 std::string ExtractResultCode(std::string_view line);
 
-}  // namespace orrindale::review
+}  // namespace orrindale
