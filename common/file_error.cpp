@@ -40,4 +40,9 @@ Error WriteError(const std::filesystem::path& path, std::string_view reason) {
             "Could not write " + Quoted(path) + ": " + std::string(reason) + "."};
 }
 
+Error OutOfMemoryError(std::string_view job, const std::filesystem::path& path) {
+    return {ErrorCode::kOutOfMemory,
+            "Not enough memory to " + std::string(job) + " " + PathText(path) + "."};
+}
+
 }  // namespace orrindale

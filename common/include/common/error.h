@@ -18,6 +18,8 @@ enum class ErrorCode {
     kCannotWrite,          // an output file can't be created, written or put in place
     kPathUnresolvable,     // a path can't be made absolute
     kTooLarge,             // the input holds more than its output format can take
+    kOutOfMemory,          // the job needed more memory than the system would give
+    kFolderBusy,           // another job is writing its outputs in the same folder
 };
 
 struct Error {

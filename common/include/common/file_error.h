@@ -27,4 +27,8 @@ Error ReadError(const std::filesystem::path& path, std::string_view reason);
 // "Could not write "<path>": <reason>."
 Error WriteError(const std::filesystem::path& path, std::string_view reason);
 
+// "Not enough memory to <job> <path>." for a job ("review", "convert") whose
+// memory ran out; it has written nothing.
+Error OutOfMemoryError(std::string_view job, const std::filesystem::path& path);
+
 }  // namespace orrindale
