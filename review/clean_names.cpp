@@ -1,7 +1,9 @@
-// Steps 4 and 5: names the service will accept, without punctuation, no
-// longer than 70 bytes and without white space at their ends.
+// Steps 4 and 5: names the service will accept, without punctuation or
+// control characters, no longer than 70 bytes and without white space at
+// their ends.
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "common/encoding.h"
@@ -15,17 +17,34 @@ namespace {
 constexpr std::string_view kForbiddenNameCharacters = "()[]{}<>,.\\/`~!@#$%^*_+=|:;?'\"";
 static_assert(kForbiddenNameCharacters.size() == 30);
 
-// A byte-indexed table of the forbidden characters, for one pass over a name.
+// Control characters that are not white space: the service takes none of them,
+// and a name pasted from another program may carry them (an escape, a NUL).
+// White space (0x09 to 0x0D) is left for step 5 to trim.
+constexpr bool IsNameControl(unsigned char c) {
+    return c <= 0x08 || (c >= 0x0E && c <= 0x1F) || c == 0x7F;
+}
+
+// A byte-indexed table of the bytes that step 4 removes, so that the usual
+// name, which holds none of them, costs one lookup per byte.
 constexpr std::array<bool, 256> kIsForbidden = [] {
     std::array<bool, 256> table{};
     for (const char c : kForbiddenNameCharacters) {
         table[static_cast<unsigned char>(c)] = true;
+    }
+    for (std::size_t c = 0; c < table.size(); ++c) {
+        table[c] = table[c] || IsNameControl(static_cast<unsigned char>(c));
     }
     return table;
 }();
 
 bool IsForbidden(char c) {
     return kIsForbidden[static_cast<unsigned char>(c)];
+}
+
+// "0x1B" for the escape character.
+std::string HexCode(unsigned char c) {
+    constexpr std::string_view kDigits = "0123456789ABCDEF";
+    return {'0', 'x', kDigits[c >> 4], kDigits[c & 0x0F]};
 }
 
 constexpr std::size_t kMaxNameLength = 70;
@@ -38,6 +57,16 @@ std::string RemoveNameChar(Report& report, std::size_t i, std::string name, char
     if (newEnd != name.end()) {
         name.erase(newEnd, name.end());
         report.WriteLine("Line ", i, " - Name contains a ", c, ".");
+    }
+    return name;
+}
+
+std::string RemoveNameControl(Report& report, std::size_t i, std::string name, char c) {
+    const auto newEnd = std::remove(name.begin(), name.end(), c);
+    if (newEnd != name.end()) {
+        name.erase(newEnd, name.end());
+        report.WriteLine("Line ", i, " - Name contains control character ",
+                         HexCode(static_cast<unsigned char>(c)), ".");
     }
     return name;
 }
@@ -61,6 +90,11 @@ void CleanNames(ReviewTable& table, Report& report) {
             for (const char c : kForbiddenNameCharacters) {
                 if (present[static_cast<unsigned char>(c)]) {
                     name = RemoveNameChar(report, i, std::move(name), c);
+                }
+            }
+            for (std::size_t c = 0; c < present.size(); ++c) {
+                if (present[c] && IsNameControl(static_cast<unsigned char>(c))) {
+                    name = RemoveNameControl(report, i, std::move(name), static_cast<char>(c));
                 }
             }
         }

@@ -26,8 +26,10 @@ void RemoveDuplicateTins(ReviewTable& table, Report& report);
 // Step 3: removes records whose TIN type is not "1", "2" or "3".
 void CheckTinTypes(ReviewTable& table, Report& report);
 
-// Step 4: removes the forbidden punctuation from every name and cuts names
-// longer than 70 bytes.
+// Step 4: removes the forbidden punctuation and the control characters that
+// are not white space (0x00 to 0x08, 0x0E to 0x1F, 0x7F) from every name, and
+// cuts names longer than 70 bytes. A name's findings name the punctuation in a
+// fixed order, then the control characters by ascending code.
 void CleanNames(ReviewTable& table, Report& report);
 
 // Step 5: removes white space from both ends of every name.
@@ -35,6 +37,10 @@ void TrimNames(ReviewTable& table, Report& report);
 
 // Returns `name` without `c`; writes one finding for position `i` if it was there.
 std::string RemoveNameChar(Report& report, std::size_t i, std::string name, char c);
+
+// As RemoveNameChar for the control character `c`, which the finding names by
+// its code ("Name contains control character 0x1B.").
+std::string RemoveNameControl(Report& report, std::size_t i, std::string name, char c);
 
 // Returns `name` without white space at its ends; writes one finding for
 // position `i` if anything was removed.

@@ -248,6 +248,27 @@ TEST(CleanAndTrimNames, RemovePunctuationCutAndTrim) {
         {std::string(69, 'N') + e + "X", {cut}, {}, std::string(69, 'N')},
         // A Windows-1252 name is cut at 70 bytes.
         {std::string(69, 'N') + "\xE9X", {cut}, {}, std::string(69, 'N') + "\xE9"},
+        // Control characters go after the punctuation, by ascending code, every
+        // occurrence at once; white space is left for step 5.
+        {"AB\x1B"
+         "C",
+         {"Line 0 - Name contains control character 0x1B."},
+         {},
+         "ABC"},
+        {std::string("A\0B\0", 4), {"Line 0 - Name contains control character 0x00."}, {}, "AB"},
+        {"X\x7F.\x1F\x0E\x08Y\x0E",
+         {"Line 0 - Name contains a ..", "Line 0 - Name contains control character 0x08.",
+          "Line 0 - Name contains control character 0x0E.",
+          "Line 0 - Name contains control character 0x1F.",
+          "Line 0 - Name contains control character 0x7F."},
+         {},
+         "XY"},
+        {"\tJO\tHN\x0B\r", {}, {trimmed}, "JO\tHN"},
+        // Removed before the cut: 70 bytes remain, nothing is cut.
+        {std::string(35, 'N') + "\x01" + std::string(35, 'N'),
+         {"Line 0 - Name contains control character 0x01."},
+         {},
+         std::string(70, 'N')},
         {"     ", {}, {trimmed}, ""},
         {"", {}, {}, ""},
         {"JOHN\t", {}, {trimmed}, "JOHN"},
