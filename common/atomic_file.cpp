@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "common/file_error.h"
-#include "platform.h"
+#include "common/platform.h"
 
 namespace orrindale {
 namespace {
+
+constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr std::size_t kSaltDigits = 8;
 
 std::filesystem::path TemporaryNameFor(const std::filesystem::path& target, unsigned salt) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -20,23 +23,107 @@ std::filesystem::path TemporaryNameFor(const std::filesystem::path& target, unsi
         suffix += kHex[(salt >> shift) & 0xFU];
     }
     std::filesystem::path name = target;
-    name += suffix + ".tmp";
+    name += suffix + std::string(kTemporarySuffix);
     return name;
+}
+
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+bool IsFolder(const std::filesystem::path& path) {
+    std::error_code ignored;  // a path we can't look at is no folder in the way
+    return std::filesystem::is_directory(std::filesystem::symlink_status(path, ignored));
+}
+
+bool Exists(const std::filesystem::path& path) {
+    std::error_code ignored;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+}
+
+// An earlier target kept under a temporary name while the new files go in.
+struct KeptCopy {
+    std::filesystem::path target;
+    std::filesystem::path copy;  // empty when there was no earlier target
+    CleanupRegistration cleanup;
+};
+
+// Makes a KeptCopy of `target` under a free temporary name.
+Expected<KeptCopy> KeepEarlierTarget(const std::filesystem::path& target) {
+    KeptCopy kept{target, {}, {}};
+    if (!Exists(target)) {
+        return kept;
+    }
+    std::random_device entropy;
+    std::error_code ec;
+    constexpr int kAttempts = 16;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const std::filesystem::path copy = TemporaryNameFor(target, entropy());
+        ec = platform::KeepCopy(target, copy);
+        if (!ec) {
+            kept.copy = copy;
+            kept.cleanup = CleanupRegistration(copy);
+            return kept;
+        }
+        if (ec != std::errc::file_exists) {
+            break;
+        }
+    }
+    return WriteError(target, SystemReason(ec));
+}
+
+void RemoveKeptCopies(const std::vector<KeptCopy>& kept) noexcept {
+    for (const KeptCopy& entry : kept) {
+        if (!entry.copy.empty()) {
+            // A copy we can't remove is a stale temporary file, which the
+            // next run in this folder removes.
+            (void)platform::RemoveFile(entry.copy);
+        }
+    }
+}
+
+// Puts back the first `count` targets of `kept` as they were before the commit.
+void RestoreTargets(const std::vector<KeptCopy>& kept, std::size_t count) noexcept {
+    for (std::size_t k = 0; k < count; ++k) {
+        const KeptCopy& entry = kept[k];
+        // Best effort: the caller reports the failure that brought us here.
+        if (entry.copy.empty()) {
+            (void)platform::RemoveFile(entry.target);
+        } else {
+            (void)platform::ReplaceFile(entry.copy, entry.target);
+        }
+    }
 }
 
 }  // namespace
 
+bool IsTemporaryNameFor(std::string_view name, std::string_view outputName) {
+    const std::size_t expectedSize = outputName.size() + 1 + kSaltDigits + kTemporarySuffix.size();
+    if (name.size() != expectedSize || !name.starts_with(outputName) ||
+        !name.ends_with(kTemporarySuffix) || name[outputName.size()] != '.') {
+        return false;
+    }
+    const std::string_view salt = name.substr(outputName.size() + 1, kSaltDigits);
+    for (const char c : salt) {
+        if (!IsHexDigit(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 TemporaryFile::TemporaryFile(std::filesystem::path target, std::filesystem::path path,
                              std::FILE* file)
-    : m_target(std::move(target)), m_path(std::move(path)), m_file(file) {}
+    : m_target(std::move(target)), m_path(std::move(path)), m_cleanup(m_path), m_file(file) {}
 
 TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
     : m_target(std::move(other.m_target)),
       m_path(std::move(other.m_path)),
+      m_cleanup(std::move(other.m_cleanup)),
       m_file(std::move(other.m_file)),
       m_writeErrno(other.m_writeErrno),
       m_writtenByName(other.m_writtenByName),
-      m_committed(other.m_committed) {
+      m_finished(other.m_finished) {
     other.m_path.clear();
 }
 
@@ -45,10 +132,11 @@ TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept {
         Discard();
         m_target = std::move(other.m_target);
         m_path = std::move(other.m_path);
+        m_cleanup = std::move(other.m_cleanup);
         m_file = std::move(other.m_file);
         m_writeErrno = other.m_writeErrno;
         m_writtenByName = other.m_writtenByName;
-        m_committed = other.m_committed;
+        m_finished = other.m_finished;
         other.m_path.clear();
     }
     return *this;
@@ -60,11 +148,13 @@ TemporaryFile::~TemporaryFile() {
 
 void TemporaryFile::Discard() noexcept {
     m_file.reset();
-    if (!m_committed && !m_path.empty()) {
-        std::error_code ignored;  // nothing more can be done about a leftover here
-        std::filesystem::remove(m_path, ignored);
+    if (!m_path.empty()) {
+        // Nothing more can be done about a leftover here; the next run in
+        // this folder removes stale temporary files.
+        (void)platform::RemoveFile(m_path);
     }
     m_path.clear();
+    m_cleanup = CleanupRegistration();
 }
 
 Expected<TemporaryFile> TemporaryFile::CreateBeside(const std::filesystem::path& target) {
@@ -91,23 +181,39 @@ void TemporaryFile::Write(std::string_view bytes) {
     if (m_writeErrno != 0 || !m_file || bytes.empty()) {
         return;
     }
-    errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), m_file.get()) != bytes.size()) {
+    if (!platform::WriteFile(m_file.get(), bytes)) {
         m_writeErrno = errno != 0 ? errno : EIO;
     }
 }
 
 void TemporaryFile::CloseStream() {
-    m_file.reset();
+    if (m_file) {
+        errno = 0;
+        if (!platform::CloseFile(m_file.release()) && m_writeErrno == 0) {
+            m_writeErrno = errno != 0 ? errno : EIO;
+        }
+    }
+    m_writtenByName = true;
 }
 
 Status TemporaryFile::Finish() {
+    if (m_path.empty()) {
+        return WriteError(m_target, "the file was already discarded");
+    }
+    if (m_finished) {
+        return Ok();
+    }
     if (m_writtenByName && m_writeErrno == 0) {
-        m_writtenByName = false;
+        // Another writer filled the file by its name; open it again to sync it.
         errno = 0;
         m_file.reset(platform::OpenFile(m_path, "r+b"));
         if (!m_file) {
             m_writeErrno = errno != 0 ? errno : EIO;
+        }
+    }
+    if (m_file && m_writeErrno == 0) {
+        if (const std::error_code ec = platform::CopyPermissions(m_target, m_file.get())) {
+            m_writeErrno = ec.value();
         }
     }
     if (m_file) {
@@ -115,8 +221,9 @@ Status TemporaryFile::Finish() {
         if (m_writeErrno == 0 && !platform::FlushToDisk(m_file.get())) {
             m_writeErrno = errno != 0 ? errno : EIO;
         }
-        // fclose can report a failure of its own (delayed allocation on NFS).
-        if (std::fclose(m_file.release()) != 0 && m_writeErrno == 0) {
+        // Closing can report a failure of its own (delayed allocation on NFS).
+        errno = 0;
+        if (!platform::CloseFile(m_file.release()) && m_writeErrno == 0) {
             m_writeErrno = errno != 0 ? errno : EIO;
         }
     }
@@ -125,71 +232,13 @@ Status TemporaryFile::Finish() {
         Discard();
         return WriteError(m_target, SystemReason(failure));
     }
+    m_finished = true;
     return Ok();
 }
 
 Status TemporaryFile::Commit() {
-    if (m_path.empty()) {
-        return WriteError(m_target, "the file was already discarded");
-    }
-    if (Status finished = Finish(); !finished) {
-        return finished;
-    }
-    std::error_code ec;
-    std::filesystem::rename(m_path, m_target, ec);
-    if (ec) {
-        Discard();
-        return WriteError(m_target, SystemReason(ec));
-    }
-    m_committed = true;
-    m_path.clear();
-    return Ok();
+    return CommitTogether({this});
 }
-
-namespace {
-
-// A target moved aside while its new version goes in.
-struct SetAside {
-    std::filesystem::path target;
-    std::filesystem::path aside;  // empty when there was no earlier target
-};
-
-// Puts every target in `done` back as it was, newest first.
-void Restore(const std::vector<SetAside>& done) noexcept {
-    for (auto it = done.rbegin(); it != done.rend(); ++it) {
-        std::error_code ignored;  // best effort: the caller reports the first failure
-        if (it->aside.empty()) {
-            std::filesystem::remove(it->target, ignored);
-        } else {
-            std::filesystem::rename(it->aside, it->target, ignored);
-        }
-    }
-}
-
-// Moves an existing `target` to a free name beside it; returns that name, or
-// an empty path when there is no target.
-Expected<std::filesystem::path> MoveAside(const std::filesystem::path& target) {
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::symlink_status(target, ec);
-    if (!std::filesystem::exists(status)) {
-        return std::filesystem::path();
-    }
-    if (std::filesystem::is_directory(status)) {
-        return WriteError(target, "a folder of that name is in the way");
-    }
-    std::random_device entropy;
-    std::filesystem::path aside;
-    do {
-        aside = TemporaryNameFor(target, entropy());
-    } while (std::filesystem::exists(aside, ec));
-    std::filesystem::rename(target, aside, ec);
-    if (ec) {
-        return WriteError(target, SystemReason(ec));
-    }
-    return aside;
-}
-
-}  // namespace
 
 Status TemporaryFile::CommitTogether(std::initializer_list<TemporaryFile*> files) {
     const auto discardAll = [&files] {
@@ -198,33 +247,45 @@ Status TemporaryFile::CommitTogether(std::initializer_list<TemporaryFile*> files
         }
     };
     for (TemporaryFile* file : files) {
+        if (IsFolder(file->m_target)) {
+            discardAll();
+            return WriteError(file->m_target, "a folder of that name is in the way");
+        }
         if (Status finished = file->Finish(); !finished) {
             discardAll();
             return finished;
         }
     }
-    std::vector<SetAside> done;
+
+    // The last target needs no copy: once it is in, nothing is left to fail.
+    std::vector<KeptCopy> kept;
+    kept.reserve(files.size());
     for (TemporaryFile* file : files) {
-        Expected<std::filesystem::path> aside = MoveAside(file->m_target);
-        std::error_code ec;
-        if (aside) {
-            done.push_back({file->m_target, *aside});
-            std::filesystem::rename(file->m_path, file->m_target, ec);
+        if (kept.size() + 1 == files.size()) {
+            break;
         }
-        if (!aside || ec) {
-            Restore(done);
+        Expected<KeptCopy> copy = KeepEarlierTarget(file->m_target);
+        if (!copy) {
+            RemoveKeptCopies(kept);
             discardAll();
-            return aside ? WriteError(file->m_target, SystemReason(ec)) : aside.error();
+            return copy.error();
         }
-        file->m_committed = true;
+        kept.push_back(std::move(*copy));
+    }
+
+    std::size_t renamed = 0;
+    for (TemporaryFile* file : files) {
+        if (const std::error_code ec = platform::ReplaceFile(file->m_path, file->m_target)) {
+            RestoreTargets(kept, renamed);
+            RemoveKeptCopies(kept);
+            discardAll();
+            return WriteError(file->m_target, SystemReason(ec));
+        }
         file->m_path.clear();
+        file->m_cleanup = CleanupRegistration();
+        ++renamed;
     }
-    for (const SetAside& entry : done) {
-        std::error_code ignored;  // a leftover copy of an old output is harmless
-        if (!entry.aside.empty()) {
-            std::filesystem::remove(entry.aside, ignored);
-        }
-    }
+    RemoveKeptCopies(kept);
     return Ok();
 }
 

@@ -1,17 +1,62 @@
-// Windows and POSIX versions of the file calls declared in platform.h.
-#include "platform.h"
+// Windows and POSIX versions of the file calls declared in platform.h, each
+// asking the test's fault injector first.
+#include "common/platform.h"
+
+#include <cerrno>
+#include <string>
+#include <utility>
 
 #ifdef _WIN32
 #include <io.h>
-
-#include <string>
+#include <windows.h>
 #else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace orrindale::platform {
+namespace {
+
+// The fault injector of the running test, empty outside tests: the libraries'
+// one piece of mutable state, and only ever set by a test.
+FaultInjector& CurrentInjector() {
+    static FaultInjector injector;
+    return injector;
+}
+
+// The errno value an installed injector wants `operation` to fail with, 0 for none.
+int InjectedFailure(FileOperation operation, const std::filesystem::path& path = {}) {
+    const FaultInjector& injector = CurrentInjector();
+    return injector ? injector(operation, path) : 0;
+}
+
+std::error_code ErrorFromErrno(int value) {
+    return {value, std::generic_category()};
+}
+
+#ifdef _WIN32
+std::error_code LastError() {
+    return {static_cast<int>(GetLastError()), std::system_category()};
+}
+#endif
+
+}  // namespace
+
+ScopedFaultInjector::ScopedFaultInjector(FaultInjector injector) {
+    CurrentInjector() = std::move(injector);
+}
+
+ScopedFaultInjector::~ScopedFaultInjector() {
+    CurrentInjector() = nullptr;
+}
 
 std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
+    if (const int failure = InjectedFailure(FileOperation::kOpen, path)) {
+        errno = failure;
+        return nullptr;
+    }
 #ifdef _WIN32
     const std::wstring wideMode(mode, mode + std::char_traits<char>::length(mode));
     return _wfopen(path.c_str(), wideMode.c_str());
@@ -20,7 +65,39 @@ std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
 #endif
 }
 
+std::size_t ReadFile(std::FILE* file, char* buffer, std::size_t size, int& failure) {
+    failure = InjectedFailure(FileOperation::kRead);
+    if (failure != 0) {
+        return 0;
+    }
+    errno = 0;
+    const std::size_t got = std::fread(buffer, 1, size, file);
+    if (got < size && std::ferror(file)) {
+        failure = errno != 0 ? errno : EIO;
+    }
+    return got;
+}
+
+bool WriteFile(std::FILE* file, std::string_view bytes) {
+    if (const int failure = InjectedFailure(FileOperation::kWrite)) {
+        errno = failure;
+        return false;
+    }
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+        if (errno == 0) {
+            errno = EIO;
+        }
+        return false;
+    }
+    return true;
+}
+
 bool FlushToDisk(std::FILE* file) {
+    if (const int failure = InjectedFailure(FileOperation::kFlush)) {
+        errno = failure;
+        return false;
+    }
     if (std::fflush(file) != 0) {
         return false;
     }
@@ -30,5 +107,198 @@ bool FlushToDisk(std::FILE* file) {
     return fsync(fileno(file)) == 0;
 #endif
 }
+
+bool CloseFile(std::FILE* file) {
+    const int failure = InjectedFailure(FileOperation::kFlush);
+    errno = 0;
+    const bool closed = std::fclose(file) == 0;
+    if (failure != 0) {
+        errno = failure;
+        return false;
+    }
+    if (!closed && errno == 0) {
+        errno = EIO;
+    }
+    return closed;
+}
+
+std::error_code CopyPermissions(const std::filesystem::path& original, std::FILE* file) {
+    if (const int failure = InjectedFailure(FileOperation::kWrite, original)) {
+        return ErrorFromErrno(failure);
+    }
+#ifdef _WIN32
+    // A replaced file's access rules come from its folder on Windows; nothing
+    // travels with the file's own attributes that we need to keep.
+    (void)original;
+    (void)file;
+    return {};
+#else
+    struct stat status {};
+    if (stat(original.c_str(), &status) != 0) {
+        return errno == ENOENT ? std::error_code() : ErrorFromErrno(errno);
+    }
+    if (fchmod(fileno(file), status.st_mode & 07777) != 0) {
+        return ErrorFromErrno(errno);
+    }
+    return {};
+#endif
+}
+
+std::error_code ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (const int failure = InjectedFailure(FileOperation::kRename, to)) {
+        return ErrorFromErrno(failure);
+    }
+#ifdef _WIN32
+    if (!MoveFileExW(from.c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return LastError();
+    }
+    return {};
+#else
+    // rename() replaces the target atomically: no moment without it.
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        return ErrorFromErrno(errno);
+    }
+    return {};
+#endif
+}
+
+std::error_code KeepCopy(const std::filesystem::path& original, const std::filesystem::path& copy) {
+    if (const int failure = InjectedFailure(FileOperation::kRename, copy)) {
+        return ErrorFromErrno(failure);
+    }
+    std::error_code ec;
+    std::filesystem::create_hard_link(original, copy, ec);
+    if (!ec) {
+        return {};
+    }
+    // Some drives (FAT, some network shares) have no hard links.
+    ec.clear();
+    std::filesystem::copy_file(original, copy, ec);
+    return ec;
+}
+
+std::error_code RemoveFile(const std::filesystem::path& path) {
+    if (const int failure = InjectedFailure(FileOperation::kRemove, path)) {
+        return ErrorFromErrno(failure);
+    }
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    return ec;
+}
+
+FileLock::FileLock(FileLock&& other) noexcept : m_path(std::move(other.m_path)) {
+#ifdef _WIN32
+    m_handle = std::exchange(other.m_handle, nullptr);
+#else
+    m_fd = std::exchange(other.m_fd, -1);
+#endif
+    other.m_path.clear();
+}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+    if (this != &other) {
+        Release();
+        m_path = std::move(other.m_path);
+        other.m_path.clear();
+#ifdef _WIN32
+        m_handle = std::exchange(other.m_handle, nullptr);
+#else
+        m_fd = std::exchange(other.m_fd, -1);
+#endif
+    }
+    return *this;
+}
+
+FileLock::~FileLock() {
+    Release();
+}
+
+#ifdef _WIN32
+
+std::error_code FileLock::TryLock(const std::filesystem::path& path, FileLock& lock) {
+    if (const int failure = InjectedFailure(FileOperation::kLock, path)) {
+        return ErrorFromErrno(failure);
+    }
+    // Delete-on-close removes the lock file when the last process that has it
+    // open lets go, so a waiting process never locks a file that is gone.
+    HANDLE handle =
+        CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        // A lock file whose deletion is pending can't be opened: it is still held.
+        return GetLastError() == ERROR_ACCESS_DENIED
+                   ? std::make_error_code(std::errc::resource_unavailable_try_again)
+                   : LastError();
+    }
+    OVERLAPPED whole{};
+    if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole)) {
+        const DWORD failure = GetLastError();
+        CloseHandle(handle);
+        return failure == ERROR_LOCK_VIOLATION
+                   ? std::make_error_code(std::errc::resource_unavailable_try_again)
+                   : std::error_code(static_cast<int>(failure), std::system_category());
+    }
+    lock = FileLock();
+    lock.m_path = path;
+    lock.m_handle = handle;
+    return {};
+}
+
+void FileLock::Release() noexcept {
+    if (m_handle != nullptr) {
+        CloseHandle(m_handle);
+        m_handle = nullptr;
+    }
+    m_path.clear();
+}
+
+#else
+
+std::error_code FileLock::TryLock(const std::filesystem::path& path, FileLock& lock) {
+    if (const int failure = InjectedFailure(FileOperation::kLock, path)) {
+        return ErrorFromErrno(failure);
+    }
+    // The holder deletes the lock file when done. A process that opened it
+    // just before may then lock a file that is no longer in the folder, so a
+    // lock only counts while the name still leads to the file we locked.
+    for (;;) {
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            return ErrorFromErrno(errno);
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int failure = errno;
+            close(fd);
+            return failure == EWOULDBLOCK
+                       ? std::make_error_code(std::errc::resource_unavailable_try_again)
+                       : ErrorFromErrno(failure);
+        }
+        struct stat locked {};
+        struct stat named {};
+        if (fstat(fd, &locked) == 0 && stat(path.c_str(), &named) == 0 &&
+            locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
+            lock = FileLock();
+            lock.m_path = path;
+            lock.m_fd = fd;
+            return {};
+        }
+        close(fd);
+    }
+}
+
+void FileLock::Release() noexcept {
+    if (m_fd >= 0) {
+        // Deleted while still locked, so no other process can lock this file
+        // and then find it gone.
+        unlink(m_path.c_str());
+        close(m_fd);
+        m_fd = -1;
+    }
+    m_path.clear();
+}
+
+#endif
 
 }  // namespace orrindale::platform

@@ -4,15 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
+#include "common/platform.h"
+#include "support/fault_walk.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace orrindale {
 namespace {
 
+using testing::FaultPoint;
 using testing::FileSizeLimit;
 using testing::ReadBytes;
 using testing::TempDir;
@@ -101,6 +106,115 @@ TEST(AtomicFile, FailedWriteKeepsTheTargetAndRemovesTheTemporaryFile) {
     EXPECT_NE(status.error().message.find("out.txt"), std::string::npos);
     EXPECT_EQ(ReadBytes(dir / "out.txt"), "old");
     EXPECT_EQ(dir.FileNames(), std::vector<std::string>{"out.txt"});
+}
+#endif
+
+TEST(AtomicFile, CommitTogetherSurvivesAFailureAtEveryStep) {
+    TempDir dir;
+    const auto prepare = [&] {
+        WriteBytes(dir / "a.txt", "old a");
+        WriteBytes(dir / "b.txt", "old b");
+    };
+    Status status = Ok();
+    const auto job = [&] {
+        std::vector<TemporaryFile> files;
+        for (const char* name : {"a.txt", "b.txt"}) {
+            Expected<TemporaryFile> file = TemporaryFile::CreateBeside(dir / name);
+            if (!file) {
+                status = file.error();
+                return;
+            }
+            file->Write(std::string("new ") + name[0]);
+            files.push_back(std::move(*file));
+        }
+        status = TemporaryFile::CommitTogether({&files[0], &files[1]});
+    };
+    testing::WalkFaults(prepare, job, [&](const FaultPoint& point) {
+        SCOPED_TRACE(point.Describe());
+        if (status) {
+            // Only the clean-up of the kept copy may fail without failing the
+            // commit; its copy is then left for the next run to clear.
+            EXPECT_EQ(point.operation, platform::FileOperation::kRemove);
+            EXPECT_EQ(ReadBytes(dir / "a.txt"), "new a");
+            EXPECT_EQ(ReadBytes(dir / "b.txt"), "new b");
+            for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+                const std::string name = entry.path().filename().string();
+                if (name != "a.txt" && name != "b.txt") {
+                    EXPECT_TRUE(IsTemporaryNameFor(name, "a.txt")) << name;
+                    std::filesystem::remove(entry.path());
+                }
+            }
+            return;
+        }
+        EXPECT_EQ(status.error().code, ErrorCode::kCannotWrite);
+        EXPECT_NE(status.error().message.find(".txt"), std::string::npos) << status.error().message;
+        EXPECT_EQ(ReadBytes(dir / "a.txt"), "old a");
+        EXPECT_EQ(ReadBytes(dir / "b.txt"), "old b");
+        EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"a.txt", "b.txt"}));
+    });
+}
+
+TEST(AtomicFile, TemporaryNamesAreRecognised) {
+    struct Case {
+        std::string_view name;
+        bool ours;
+    };
+    for (const Case& c : {Case{"out.txt.0123abcd.tmp", true}, Case{"out.txt.0123ABCD.tmp", false},
+                          Case{"out.txt.0123abc.tmp", false}, Case{"out.txt.0123abcd.tmp.x", false},
+                          Case{"other.txt.0123abcd.tmp", false}, Case{"out.txt", false}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsTemporaryNameFor(c.name, "out.txt"), c.ours);
+    }
+}
+
+#ifndef _WIN32
+TEST(AtomicFile, ReplacedFileKeepsItsPermissionsAndNewFileGetsTheUsualOnes) {
+    TempDir dir;
+    WriteBytes(dir / "private.txt", "old");
+    std::filesystem::permissions(dir / "private.txt", std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::owner_write);
+    ASSERT_TRUE(WriteFileAtomically(dir / "private.txt", "new").has_value());
+    EXPECT_EQ(std::filesystem::status(dir / "private.txt").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    WriteBytes(dir / "plain.txt", "made the usual way");
+    ASSERT_TRUE(WriteFileAtomically(dir / "fresh.txt", "new").has_value());
+    EXPECT_EQ(std::filesystem::status(dir / "fresh.txt").permissions(),
+              std::filesystem::status(dir / "plain.txt").permissions());
+}
+
+TEST(AtomicFile, FileWrittenByNameIsSyncedBeforeTheRename) {
+    TempDir dir;
+    Expected<TemporaryFile> file = TemporaryFile::CreateBeside(dir / "book.xlsx");
+    ASSERT_TRUE(file.has_value());
+    file->CloseStream();
+    WriteBytes(file->Path(), "written by another library");
+    std::vector<platform::FileOperation> seen;
+    {
+        platform::ScopedFaultInjector recorder(
+            [&seen](platform::FileOperation operation, const std::filesystem::path&) {
+                seen.push_back(operation);
+                return 0;
+            });
+        ASSERT_TRUE(file->Commit().has_value());
+    }
+    EXPECT_NE(std::find(seen.begin(), seen.end(), platform::FileOperation::kFlush), seen.end());
+    EXPECT_EQ(ReadBytes(dir / "book.xlsx"), "written by another library");
+}
+
+TEST(AtomicFile, InterruptRemovesTheTemporaryFiles) {
+    TempDir dir;
+    EXPECT_EXIT(
+        {
+            RemoveTemporaryFilesOnInterrupt();
+            Expected<TemporaryFile> file = TemporaryFile::CreateBeside(dir / "out.txt");
+            if (file) {
+                file->Write("half");
+                std::raise(SIGTERM);
+            }
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+    EXPECT_TRUE(dir.FileNames().empty());
 }
 #endif
 

@@ -9,11 +9,13 @@
 #include <string_view>
 
 #include "common/error.h"
+#include "common/interrupt_cleanup.h"
 
 namespace orrindale {
 
-// A uniquely named file in the folder of `target`, which becomes `target` on
-// Commit() and is removed if the object goes away uncommitted. Movable, not
+// A uniquely named file in the folder of `target`, "<target>.<8 hex digits>.tmp",
+// which becomes `target` on Commit() and is removed if the object goes away
+// uncommitted (or the process is interrupted meanwhile). Movable, not
 // copyable; the destructor never throws.
 class TemporaryFile {
 public:
@@ -28,6 +30,7 @@ public:
     ~TemporaryFile();
 
     const std::filesystem::path& Path() const { return m_path; }
+    const std::filesystem::path& Target() const { return m_target; }
 
     // Appends bytes to the open file. A failure is remembered and reported by
     // Commit(), so a writer may write everything and check once.
@@ -38,7 +41,8 @@ public:
     // file to sync what the library wrote.
     void CloseStream();
 
-    // Flushes, syncs and closes what was written. Lets a caller complete
+    // Flushes, syncs and closes what was written, and gives the file the
+    // permissions of the target it will replace. Lets a caller complete
     // several files before putting any of them in place. On failure the
     // temporary file is gone.
     Status Finish();
@@ -47,10 +51,14 @@ public:
     // target. On failure the target is unchanged and the temporary file is gone.
     Status Commit();
 
-    // Commits several files as one: either every target is replaced, or (when
-    // one can't be, say because another program holds it open) every target
-    // is left as it was. The earlier targets are moved aside while the new
-    // files go in, and moved back on failure.
+    // Commits several files as one, in the order given: either every target
+    // is replaced, or (when one can't be, say because another program holds
+    // it open) every target is left as it was. Each new file is renamed
+    // straight over its target, so no target is ever missing; a copy of each
+    // earlier target but the last is kept until all are in, to put back on
+    // failure. A process killed between two renames leaves the earlier
+    // targets new and the later ones old: callers put the file that describes
+    // the others last.
     static Status CommitTogether(std::initializer_list<TemporaryFile*> files);
 
 private:
@@ -63,13 +71,18 @@ private:
 
     std::filesystem::path m_target;
     std::filesystem::path m_path;
+    CleanupRegistration m_cleanup;  // deletes m_path on an interrupt
     std::unique_ptr<std::FILE, FileCloser> m_file;
     int m_writeErrno = 0;          // errno of the first failed Write, 0 when none failed
     bool m_writtenByName = false;  // CloseStream() handed the file to another writer
-    bool m_committed = false;
+    bool m_finished = false;       // Finish() has synced and closed the file
 };
 
 // Writes `content` to `target` through a TemporaryFile.
 Status WriteFileAtomically(const std::filesystem::path& target, std::string_view content);
+
+// True when `name` is the name of a temporary file made for the output
+// `outputName`: "<outputName>.<8 hex digits>.tmp".
+bool IsTemporaryNameFor(std::string_view name, std::string_view outputName);
 
 }  // namespace orrindale

@@ -1,0 +1,40 @@
+// One job at a time writes its outputs into a folder: two runs side by side
+// would otherwise replace each other's files half-way.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <initializer_list>
+#include <string_view>
+
+#include "common/error.h"
+#include "common/platform.h"
+
+namespace orrindale {
+
+// The lock file, deleted again when the job is done.
+inline constexpr std::string_view kFolderLockFileName = ".orrindale.lock";
+
+// Holds a folder for one job while the object lives. Movable, not copyable.
+class FolderLock {
+public:
+    // Waits up to `patience` for the folder, then fails with kFolderBusy.
+    // Fails with kCannotWrite when no lock file can be made in `folder`.
+    static Expected<FolderLock> Acquire(
+        const std::filesystem::path& folder,
+        std::chrono::milliseconds patience = std::chrono::seconds(5));
+
+private:
+    explicit FolderLock(platform::FileLock lock) : m_lock(std::move(lock)) {}
+    platform::FileLock m_lock;
+};
+
+// Deletes the temporary files of `outputNames` in `folder` that were last
+// written more than `age` ago: what a run killed outright (power cut, kill -9)
+// left behind. Call it holding the folder's lock, so that no running job's
+// files are touched. Files that can't be deleted are left for another time.
+void RemoveStaleTemporaryFiles(const std::filesystem::path& folder,
+                               std::initializer_list<std::string_view> outputNames,
+                               std::chrono::minutes age = std::chrono::hours(1));
+
+}  // namespace orrindale

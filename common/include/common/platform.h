@@ -1,0 +1,104 @@
+// The seam between Orrindale and the system's file calls. Every file operation
+// of a job goes through here, so the Windows and POSIX versions live in one
+// place, and tests can make any one of them fail on demand.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string_view>
+#include <system_error>
+
+namespace orrindale::platform {
+
+// The kinds of file operation a test can make fail.
+enum class FileOperation {
+    kOpen,    // opening or creating a file
+    kRead,    // reading from an open file
+    kWrite,   // writing to an open file, or setting its permissions
+    kFlush,   // pushing written data to the disk, and closing
+    kRename,  // putting a file in another's place, or keeping a copy of it
+    kRemove,  // deleting a file
+    kLock,    // taking a folder's lock
+};
+
+// std::fopen for a path that may hold characters outside the ANSI code page.
+// On failure returns nullptr with errno set.
+std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
+
+// Reads up to `size` bytes; returns how many were read. On a read error sets
+// `failure` to its errno value (0 otherwise); fewer bytes without a failure
+// means the end of the file.
+std::size_t ReadFile(std::FILE* file, char* buffer, std::size_t size, int& failure);
+
+// Writes all of `bytes`; false with errno set when not all of them went out.
+bool WriteFile(std::FILE* file, std::string_view bytes);
+
+// Pushes a file's written data to the disk, so that a rename that follows can't
+// leave an empty file behind after a power cut. Returns false with errno set.
+bool FlushToDisk(std::FILE* file);
+
+// Closes `file`; false with errno set when the close reported a failure (a
+// late write error on a network drive). The file is closed either way.
+bool CloseFile(std::FILE* file);
+
+// Gives the open `file` the permissions of `original`, so that replacing a
+// file the user has made private keeps it private. Nothing to do when
+// `original` does not exist (a new output gets the process's usual mode).
+std::error_code CopyPermissions(const std::filesystem::path& original, std::FILE* file);
+
+// Puts `from` in the place of `to` in one step: `to` is at every moment
+// either its old or its new self, never missing.
+std::error_code ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Makes `copy` (which must not exist) a second name of, or else a copy of,
+// the file `original`.
+std::error_code KeepCopy(const std::filesystem::path& original, const std::filesystem::path& copy);
+
+// Deletes a file; a file that is already gone is no error.
+std::error_code RemoveFile(const std::filesystem::path& path);
+
+// An exclusive lock on a lock file, held until the object goes away; then the
+// lock file is deleted. Movable, not copyable.
+class FileLock {
+public:
+    FileLock() = default;
+    FileLock(FileLock&& other) noexcept;
+    FileLock& operator=(FileLock&& other) noexcept;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    ~FileLock();
+
+    // Tries once to lock `path`, creating it if it is missing. Fails with
+    // std::errc::resource_unavailable_try_again (nothing held) when another
+    // process holds it.
+    static std::error_code TryLock(const std::filesystem::path& path, FileLock& lock);
+
+private:
+    void Release() noexcept;
+
+    std::filesystem::path m_path;
+#ifdef _WIN32
+    void* m_handle = nullptr;
+#else
+    int m_fd = -1;
+#endif
+};
+
+// For tests: decides whether an operation fails. Gets the operation and the
+// path it concerns (empty for reads, writes and flushes of an open file) and
+// returns the errno value to fail with, or 0 to let it run.
+using FaultInjector = std::function<int(FileOperation, const std::filesystem::path&)>;
+
+// Makes `injector` decide about every operation until the object goes away.
+// One at a time, on one thread: a test seam, not for the program itself.
+class ScopedFaultInjector {
+public:
+    explicit ScopedFaultInjector(FaultInjector injector);
+    ScopedFaultInjector(const ScopedFaultInjector&) = delete;
+    ScopedFaultInjector& operator=(const ScopedFaultInjector&) = delete;
+    ~ScopedFaultInjector();
+};
+
+}  // namespace orrindale::platform
