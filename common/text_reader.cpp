@@ -1,4 +1,5 @@
-// Buffered line reading with byte order mark handling.
+// Buffered line reading: the three line ends, byte order marks and UTF-16
+// without one, and the size of a regular file.
 #include "common/text_reader.h"
 
 #include <cerrno>
@@ -6,8 +7,16 @@
 #include <string_view>
 #include <system_error>
 
+#ifdef _WIN32
+#include <io.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#else
+#include <sys/stat.h>
+#endif
+
 #include "common/file_error.h"
-#include "platform.h"
+#include "common/platform.h"
 
 namespace orrindale {
 namespace {
@@ -16,6 +25,33 @@ constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
+
+// True when every byte of `text` at positions `parity`, `parity` + 2, ... is a
+// NUL and at least one other byte is not: the shape of ASCII text in UTF-16
+// (little-endian when the NULs are at odd positions). A run of NULs alone is
+// no text in any encoding, so it is left for the reading to deal with.
+bool HasNulInEverySecondByte(std::string_view text, std::size_t parity) {
+    if (text.size() < 2) {
+        return false;
+    }
+    bool otherByteSet = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i % 2 == parity) {
+            if (text[i] != '\0') {
+                return false;
+            }
+        } else {
+            otherByteSet = otherByteSet || text[i] != '\0';
+        }
+    }
+    return otherByteSet;
+}
+
+// UTF-16 saved without a byte order mark, judged by its first line.
+bool LooksLikeUtf16(std::string_view start) {
+    const std::string_view firstLine = start.substr(0, start.find('\n'));
+    return HasNulInEverySecondByte(firstLine, 0) || HasNulInEverySecondByte(firstLine, 1);
+}
 
 }  // namespace
 
@@ -41,16 +77,33 @@ Expected<TextFileReader> TextFileReader::Open(const std::filesystem::path& path)
         return *reader.m_failure;
     }
     const std::string_view start(reader.m_buffer.data(), reader.m_end);
-    if (start.starts_with(kUtf16LeBom) || start.starts_with(kUtf16BeBom)) {
+    if (start.starts_with(kUtf8Bom)) {
+        reader.m_begin = kUtf8Bom.size();
+    }
+    // The first block is in hand: it holds the first line, or 64 KiB of it.
+    if (start.starts_with(kUtf16LeBom) || start.starts_with(kUtf16BeBom) ||
+        LooksLikeUtf16(start.substr(reader.m_begin))) {
         return Error{ErrorCode::kUnsupportedEncoding,
                      Quoted(path) +
                          " is saved as Unicode (UTF-16) text. Save it as ANSI or UTF-8 text and "
                          "try again."};
     }
-    if (start.starts_with(kUtf8Bom)) {
-        reader.m_begin = kUtf8Bom.size();
-    }
     return reader;
+}
+
+std::optional<std::uintmax_t> TextFileReader::RegularFileSize() const {
+#ifdef _WIN32
+    struct _stati64 status {};
+    if (_fstati64(_fileno(m_file.get()), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) {
+        return std::nullopt;
+    }
+#else
+    struct stat status {};
+    if (fstat(fileno(m_file.get()), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+#endif
+    return static_cast<std::uintmax_t>(status.st_size);
 }
 
 bool TextFileReader::Refill() {
@@ -75,22 +128,62 @@ bool TextFileReader::Refill() {
     return got > 0;
 }
 
+bool TextFileReader::AppendWithinLimit(std::string& line, const char* begin, std::size_t size) {
+    if (size > m_maxLineLength - line.size()) {
+        m_lineTooLong = true;
+        line.clear();
+        return false;
+    }
+    line.append(begin, size);
+    return true;
+}
+
 bool TextFileReader::ReadLine(std::string& line) {
     line.clear();
+    if (m_lineTooLong) {
+        return false;
+    }
+    // A CR that ended the last line at the end of the buffer and a LF that
+    // starts the next block are one line end.
+    if (m_afterCr) {
+        m_afterCr = false;
+        if (m_begin == m_end) {
+            Refill();
+        }
+        if (m_begin < m_end && m_buffer[m_begin] == '\n') {
+            ++m_begin;
+        }
+    }
     bool readAnything = false;
     for (;;) {
         const char* begin = m_buffer.data() + m_begin;
         const std::size_t available = m_end - m_begin;
-        const auto* newline = static_cast<const char*>(std::memchr(begin, '\n', available));
-        if (newline != nullptr) {
-            line.append(begin, newline);
-            m_begin += static_cast<std::size_t>(newline - begin) + 1;
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
+        // The line ends at its first CR or LF; a CR is looked for only before
+        // the LF, so a line costs two scans of itself at most.
+        const auto* lineFeed = static_cast<const char*>(std::memchr(begin, '\n', available));
+        const std::size_t beforeLineFeed =
+            lineFeed != nullptr ? static_cast<std::size_t>(lineFeed - begin) : available;
+        const auto* carriageReturn =
+            static_cast<const char*>(std::memchr(begin, '\r', beforeLineFeed));
+        const char* lineEnd = carriageReturn != nullptr ? carriageReturn : lineFeed;
+        if (lineEnd != nullptr) {
+            const auto length = static_cast<std::size_t>(lineEnd - begin);
+            if (!AppendWithinLimit(line, begin, length)) {
+                return false;
+            }
+            m_begin += length + 1;
+            if (carriageReturn != nullptr) {
+                if (m_begin < m_end) {
+                    m_begin += m_buffer[m_begin] == '\n' ? 1 : 0;
+                } else {
+                    m_afterCr = true;
+                }
             }
             return true;
         }
-        line.append(begin, available);
+        if (!AppendWithinLimit(line, begin, available)) {
+            return false;
+        }
         readAnything = readAnything || available > 0;
         m_begin = m_end;
         if (!Refill()) {
@@ -101,9 +194,6 @@ bool TextFileReader::ReadLine(std::string& line) {
         return false;
     }
     // The last line of a file that doesn't end in a line break.
-    if (!line.empty() && line.back() == '\r') {
-        line.pop_back();
-    }
     return readAnything;
 }
 

@@ -1,8 +1,11 @@
-// Line reading: line ends, byte order marks, long lines and unreadable files.
+// Line reading: line ends, byte order marks, UTF-16, long lines, the size of
+// the file and unreadable files.
 #include "common/text_reader.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,8 +52,28 @@ INSTANTIATE_TEST_SUITE_P(
                       LinesCase{"CrLfEnded", "a\r\nb\r\n", {"a", "b"}},
                       LinesCase{"LastLineWithoutLineEnd", "a\nb", {"a", "b"}},
                       LinesCase{"EmptyLinesKept", "a\n\n\r\nb\n", {"a", "", "", "b"}},
-                      LinesCase{"LoneCrInsideLineKept", "a\rb\n", {"a\rb"}},
+                      LinesCase{"LoneCrEndsALine", "a\rb\n", {"a", "b"}},
+                      LinesCase{"ClassicMacLineEnds", "1;2;A\r1;3;B\r", {"1;2;A", "1;3;B"}},
+                      LinesCase{"CrCrIsAnEmptyLine", "a\r\rb", {"a", "", "b"}},
+                      LinesCase{"CrCrLfIsAnEmptyLine", "a\r\r\nb", {"a", "", "b"}},
+                      LinesCase{"LfCrIsTwoLineEnds", "a\n\rb", {"a", "", "b"}},
                       LinesCase{"CrEndingTheFile", "a\r", {"a"}},
+                      LinesCase{"AllThreeMixed", "a\nb\r\nc\rd", {"a", "b", "c", "d"}},
+                      // The first block is 64 KiB: its last byte is a CR.
+                      LinesCase{"CrLfAcrossTwoBlocks",
+                                std::string(65535, 'x') + "\r\nb\r\n",
+                                {std::string(65535, 'x'), "b"}},
+                      LinesCase{"CrCrAcrossTwoBlocks",
+                                std::string(65535, 'x') + "\r\rb",
+                                {std::string(65535, 'x'), "", "b"}},
+                      LinesCase{"CrEndingTheFirstBlockAndTheFile",
+                                std::string(65535, 'x') + "\r",
+                                {std::string(65535, 'x')}},
+                      // A line of NULs is no UTF-16; it is read as it stands.
+                      LinesCase{"NulsOnly", std::string(6, '\0') + "\n", {std::string(6, '\0')}},
+                      LinesCase{"NulsAfterTheFirstLine",
+                                "1;2\n" + std::string("A\0B\0", 4),
+                                {"1;2", std::string("A\0B\0", 4)}},
                       LinesCase{"Utf8BomSkipped",
                                 "\xEF\xBB\xBF"
                                 "1;2\n",
@@ -66,16 +89,100 @@ TEST(TextReader, ReadsLinesLongerThanItsBufferWhole) {
     EXPECT_EQ(ReadAllLines(dir / "long.txt"), (std::vector<std::string>{"a", longLine, "b"}));
 }
 
-TEST(TextReader, RefusesUtf16WithAPlainReason) {
+TEST(TextReader, RefusesUtf16WithOrWithoutAByteOrderMark) {
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"little-endian mark", std::string("\xFF\xFE"
+                                           "1\0;\0",
+                                           6)},
+        {"big-endian mark", std::string("\xFE\xFF"
+                                        "\0"
+                                        "1\0;",
+                                        6)},
+        {"little-endian", std::string("1\0;\0"
+                                      "1\0\r\0\n\0"
+                                      "2\0",
+                                      12)},
+        {"big-endian", std::string("\0"
+                                   "1\0;\0"
+                                   "1\0\r\0\n\0"
+                                   "2",
+                                   12)},
+        {"little-endian, one character", std::string("A\0", 2)},
+        {"big-endian, one character and a line end", std::string("\0"
+                                                                 "A\0\n",
+                                                                 4)},
+        {"little-endian after a UTF-8 mark", std::string("\xEF\xBB\xBF"
+                                                         "A\0B\0",
+                                                         7)},
+        // Only the first 64 KiB of a first line that long are looked at.
+        {"little-endian, a long first line",
+         [] {
+             std::string text;
+             for (int i = 0; i < 40000; ++i) {
+                 text += std::string("x\0", 2);
+             }
+             return text;
+         }()},
+    };
     TempDir dir;
-    for (const std::string bom : {"\xFF\xFE", "\xFE\xFF"}) {
-        WriteBytes(dir / "wide.txt", bom + std::string("1\0;\0", 4));
+    std::string firstMessage;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(dir / "wide.txt", c.bytes);
         Expected<TextFileReader> reader = TextFileReader::Open(dir / "wide.txt");
         ASSERT_FALSE(reader.has_value());
         EXPECT_EQ(reader.error().code, ErrorCode::kUnsupportedEncoding);
         EXPECT_NE(reader.error().message.find("ANSI or UTF-8"), std::string::npos);
         EXPECT_NE(reader.error().message.find("wide.txt"), std::string::npos);
+        // One message whether the file has a mark or not.
+        firstMessage = firstMessage.empty() ? reader.error().message : firstMessage;
+        EXPECT_EQ(reader.error().message, firstMessage);
     }
+}
+
+TEST(TextReader, AnOddNulInTheFirstLineIsNoUtf16) {
+    TempDir dir;
+    for (const std::string& bytes : {std::string("A\0BC\n", 5), std::string("\0AB\0\n", 5),
+                                     std::string("A", 1), std::string("\0", 1)}) {
+        SCOPED_TRACE(::testing::PrintToString(bytes));
+        WriteBytes(dir / "list.txt", bytes);
+        EXPECT_TRUE(TextFileReader::Open(dir / "list.txt").has_value());
+    }
+}
+
+TEST(TextReader, StopsAtALineLongerThanTheLimit) {
+    TempDir dir;
+    WriteBytes(dir / "list.txt", "0123456789\n" + std::string(200000, 'x') + "\nafter\n");
+    for (const std::size_t limit : {std::size_t{10}, std::size_t{100000}}) {
+        SCOPED_TRACE(limit);
+        Expected<TextFileReader> reader = TextFileReader::Open(dir / "list.txt");
+        ASSERT_TRUE(reader.has_value());
+        reader->LimitLineLength(limit);
+        std::string line;
+        ASSERT_TRUE(reader->ReadLine(line));
+        EXPECT_EQ(line, "0123456789");
+        EXPECT_FALSE(reader->ReadLine(line));
+        EXPECT_TRUE(reader->LineTooLong());
+        EXPECT_FALSE(reader->Failure().has_value());
+        // It stays stopped: the lines after it are not read.
+        EXPECT_FALSE(reader->ReadLine(line));
+    }
+}
+
+TEST(TextReader, KnowsTheSizeOfARegularFileOnly) {
+    TempDir dir;
+    WriteBytes(dir / "list.txt", "1;123456789;A\n");
+    Expected<TextFileReader> file = TextFileReader::Open(dir / "list.txt");
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(file->RegularFileSize(), std::optional<std::uintmax_t>(14));
+#ifndef _WIN32
+    Expected<TextFileReader> device = TextFileReader::Open("/dev/null");
+    ASSERT_TRUE(device.has_value());
+    EXPECT_EQ(device->RegularFileSize(), std::nullopt);
+#endif
 }
 
 TEST(TextReader, MissingFileAndFolderAreReadErrorsNamingThePath) {

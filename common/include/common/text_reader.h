@@ -2,6 +2,7 @@
 // service's results files, as saved by Notepad, Excel or a payroll system.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -17,16 +18,30 @@ class TextFileReader {
 public:
     // Opens `path` for reading. Fails with kCannotRead for a missing file, a
     // folder or a file that can't be opened, and with kUnsupportedEncoding for
-    // a file that starts with a UTF-16 byte order mark. A UTF-8 byte order mark
-    // is skipped, so it never becomes part of the first line.
+    // UTF-16 text: a file that starts with a UTF-16 byte order mark, or whose
+    // first line (up to its first LF, or its first 64 KiB) has a NUL in every
+    // second byte and something else in the bytes between. A UTF-8 byte order
+    // mark is skipped, so it never becomes part of the first line.
     static Expected<TextFileReader> Open(const std::filesystem::path& path);
 
-    // Reads the next line into `line`, without its line end: a LF, and a CR
-    // right before it (a CR that ends the file counts as a line end too). Lines
-    // may be of any length, and an empty line in the file is returned as one.
-    // Returns false when there is no further line: at the end of the file, or
-    // after a read error, which Failure() then holds.
+    // Reads the next line into `line`, without its line end: a LF, a CR LF or a
+    // lone CR (classic Mac OS text), so "a\r\r\nb" is the lines "a", "" and
+    // "b". Lines may be of any length up to the limit below, and an empty line
+    // in the file is returned as one. Returns false when there is no further
+    // line: at the end of the file, after a read error, which Failure() then
+    // holds, or at a line longer than the limit, when LineTooLong() is true.
     bool ReadLine(std::string& line);
+
+    // Makes ReadLine stop at the first line longer than `maxBytes` rather than
+    // hold it, so that one endless line (a device that never ends, a file
+    // without line ends) can't use up the memory. No limit unless set.
+    void LimitLineLength(std::size_t maxBytes) { m_maxLineLength = maxBytes; }
+    bool LineTooLong() const { return m_lineTooLong; }
+
+    // The size in bytes of the open file when it is a regular file; nothing
+    // for a pipe, a device or a terminal, whose size says nothing of how much
+    // is still to come.
+    std::optional<std::uintmax_t> RegularFileSize() const;
 
     const std::optional<Error>& Failure() const { return m_failure; }
 
@@ -38,6 +53,9 @@ private:
     TextFileReader(std::filesystem::path path, std::FILE* file);
     // Reads the next block into the buffer; returns false at the end or on error.
     bool Refill();
+    // Appends `size` bytes at `begin` to `line`; false (and LineTooLong()) if
+    // the line would grow past the limit.
+    bool AppendWithinLimit(std::string& line, const char* begin, std::size_t size);
 
     std::filesystem::path m_path;
     std::unique_ptr<std::FILE, FileCloser> m_file;
@@ -45,6 +63,9 @@ private:
     std::size_t m_begin = 0;  // first unread byte in m_buffer
     std::size_t m_end = 0;    // one past the last valid byte in m_buffer
     std::optional<Error> m_failure;
+    std::size_t m_maxLineLength = SIZE_MAX;
+    bool m_lineTooLong = false;
+    bool m_afterCr = false;  // the last line ended in a CR at the end of the buffer
 };
 
 }  // namespace orrindale
