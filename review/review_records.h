@@ -21,8 +21,10 @@ struct InputList {
 
 // Reads every non-empty line of `path` into a table of records (an empty line
 // is no record; a line that holds only blanks is one). Fails with kCannotRead
-// or kUnsupportedEncoding.
-Expected<InputList> ReadInputList(const std::filesystem::path& path);
+// or kUnsupportedEncoding, and with kTooLarge when the records outgrow the
+// lists or a line is longer than `maxLineBytes` (the reading stops there).
+Expected<InputList> ReadInputList(const std::filesystem::path& path,
+                                  std::size_t maxLineBytes = FieldList::kMaxBytes);
 
 // Writes the whole report while the five steps clean `input.table`: the header
 // naming `reviewedPath` and `reportDate`, a section per step, and the footer

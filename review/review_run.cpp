@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -18,6 +19,10 @@
 
 namespace orrindale::review {
 namespace {
+
+// The most that the record lists reserve before reading: room for 100000
+// records of some 670 bytes. Lists longer than that grow as they are read.
+constexpr std::uintmax_t kMaxReserveBytes = 64 * 1024 * 1024;
 
 void WriteReportHeader(Report& report, std::string_view reportDate, std::string_view reviewedPath,
                        std::int64_t linesLeftOut) {
@@ -45,20 +50,30 @@ void WriteReportFooter(Report& report, std::int64_t totalRows, const TinCounters
     report.WriteLine(site, "/learning_center/tin_matching/index.htm");
 }
 
+Error TooLargeError(const std::filesystem::path& path) {
+    return {ErrorCode::kTooLarge,
+            Quoted(path) +
+                " holds more text than one review can take. Split the list into smaller files."};
+}
+
 }  // namespace
 
-Expected<InputList> ReadInputList(const std::filesystem::path& path) {
+Expected<InputList> ReadInputList(const std::filesystem::path& path, std::size_t maxLineBytes) {
     Expected<TextFileReader> reader = TextFileReader::Open(path);
     if (!reader) {
         return reader.error();
     }
+    // No record can hold more than the lists do: a longer line (one endless
+    // line from a device, say) ends the read before it takes all the memory.
+    reader->LimitLineLength(maxLineBytes);
+
     InputList input;
     // Room for every record up front: growing the lists step by step would
-    // copy them over and over. Space that stays unused costs nothing.
-    std::error_code ignored;  // without a size the lists simply grow as they go
-    const std::uintmax_t fileSize = std::filesystem::file_size(path, ignored);
-    const std::size_t bytes =
-        static_cast<std::size_t>(std::min<std::uintmax_t>(fileSize, FieldList::kMaxBytes));
+    // copy them over and over. Only a regular file's size says how much is to
+    // come (a pipe has none), and past a list of 100000 long lines the rest of
+    // a big file is only counted, so the guess is capped.
+    const std::size_t bytes = static_cast<std::size_t>(
+        std::min<std::uintmax_t>(reader->RegularFileSize().value_or(0), kMaxReserveBytes));
     input.table.Reserve(std::min<std::size_t>(bytes / 8 + 1, kMaxRecords), bytes);
 
     std::string line;
@@ -73,15 +88,15 @@ Expected<InputList> ReadInputList(const std::filesystem::path& path) {
         }
         const InputFields fields = SplitInputLine(line, scratch);
         if (!input.table.Append(fields.type, fields.tin, fields.name, fields.account)) {
-            return Error{ErrorCode::kTooLarge,
-                         Quoted(path) +
-                             " holds more text than one review can take. Split the list into "
-                             "smaller files."};
+            return TooLargeError(path);
         }
         ++input.totalRows;
     }
     if (reader->Failure()) {
         return *reader->Failure();
+    }
+    if (reader->LineTooLong()) {
+        return TooLargeError(path);
     }
     return input;
 }
@@ -123,7 +138,10 @@ void ReviewRecords(InputList& input, std::string_view reviewedPath, std::string_
     WriteReportFooter(report, input.totalRows, counters);
 }
 
-Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath) {
+// The whole job is one try block: running out of memory anywhere in it (a
+// list too big for the machine) becomes an error like any other, and the
+// temporary outputs go with the unwinding, so nothing is written.
+Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath) try {
     if (inputPath.empty()) {
         return NoFileChosen();
     }
@@ -163,6 +181,8 @@ Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath) {
         return committed.error();
     }
     return outcome;
+} catch (const std::bad_alloc&) {
+    return OutOfMemoryError("review", inputPath);
 }
 
 }  // namespace orrindale::review

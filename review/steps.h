@@ -3,6 +3,7 @@
 // Every "Line %i" is the record's position in the table as the step began.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "report.h"
@@ -11,8 +12,8 @@
 namespace orrindale::review {
 
 struct TinCounters {
-    int tinTooLong = 0;   // TINs longer than 9 characters
-    int tinTooShort = 0;  // TINs shorter than 9 characters, padded with zeros
+    std::int64_t tinTooLong = 0;   // TINs longer than 9 characters
+    std::int64_t tinTooShort = 0;  // TINs shorter than 9 characters, padded with zeros
 };
 
 // Step 1: strips dashes and spaces from every TIN and pads short ones with

@@ -1,14 +1,24 @@
 // The whole review of a TIN list on disk: both outputs byte for byte, and the
-// ways a run can fail without touching the user's earlier outputs.
+// ways a run can fail without touching the user's earlier outputs; the list as
+// it is read, and the report's header for counts no test file could hold.
 #include "review/review_run.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <thread>
+#include <type_traits>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "common/orrindale_config.h"
 #include "review/report.h"
+#include "review/review_records.h"
+#include "review/steps.h"
 #include "support/temp_dir.h"
 
 namespace orrindale::review {
@@ -147,6 +157,29 @@ TEST(RunReview, ReadsEveryLineWhateverItsLengthAndSkipsEmptyLines) {
         CrLf({"1;111111111;A;", "2;222222222;" + std::string(70, 'N') + ";", "3;333333333;C;"}));
 }
 
+TEST(RunReview, ClassicMacLineEndsSeparateTheRecords) {
+    TempDir dir;
+    const Expected<ReviewOutcome> outcome =
+        ReviewFile(dir / "mac.txt", "1;12-3456789;JOHN SMITH;\r2;987654321;MARY JONES;A7\r\r");
+    ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
+    EXPECT_EQ(outcome->totalRows, 2);
+    EXPECT_EQ(outcome->recordsReady, 2);
+    EXPECT_EQ(ReadBytes(outcome->readyFile),
+              CrLf({"1;123456789;JOHN SMITH;", "2;987654321;MARY JONES;A7"}));
+}
+
+TEST(RunReview, ListsWhoseRecordsAllGoAreStillWrittenWithNoRecordReady) {
+    for (const std::string bytes : {";;;;\n;;;;\n", "4;123456789;A;\n", ""}) {
+        SCOPED_TRACE(bytes);
+        TempDir dir;
+        const Expected<ReviewOutcome> outcome = ReviewFile(dir / "list.txt", bytes);
+        ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
+        EXPECT_EQ(outcome->recordsReady, 0);
+        EXPECT_EQ(ReadBytes(outcome->readyFile), "");
+        EXPECT_NE(ReadBytes(outcome->reportFile).find("Total rows: "), std::string::npos);
+    }
+}
+
 TEST(RunReview, ReviewsTheFirst100000RecordsAndSaysHowManyLinesWereLeftOut) {
     TempDir dir;
     std::string list;
@@ -165,6 +198,49 @@ TEST(RunReview, ReviewsTheFirst100000RecordsAndSaysHowManyLinesWereLeftOut) {
     EXPECT_NE(report.find("Total rows: 100000, TIN too long = 0, TIN too short = 0"),
               std::string::npos);
 }
+
+TEST(ReviewRecords, CountsLinesLeftOutBeyondTwoBillion) {
+    static_assert(std::is_same_v<decltype(InputList::linesLeftOut), std::int64_t>);
+    static_assert(std::is_same_v<decltype(ReviewOutcome::linesLeftOut), std::int64_t>);
+    static_assert(std::is_same_v<decltype(TinCounters::tinTooShort), std::int64_t>);
+    InputList input;
+    input.totalRows = kMaxRecords;
+    input.linesLeftOut = 2'200'000'000;
+    Report report;
+    ReviewRecords(input, "big.txt", "03/07/24", report);
+    EXPECT_EQ(report.Text().substr(0, report.Text().find("STEP 1")),
+              CrLf({"Today's Date: 03/07/24", "File being reviewed: big.txt",
+                    "Only the first 100000 records were reviewed. 2200000000 more lines were "
+                    "left out.",
+                    ""}));
+}
+
+TEST(ReadInputList, StopsAtALineLongerThanAReviewCanHold) {
+    TempDir dir;
+    WriteBytes(dir / "list.txt", "1;123456789;A;\n2;987654321;" + std::string(100, 'N') + "\n" +
+                                     "3;111111111;NEVER READ;\n");
+    const Expected<InputList> input = ReadInputList(dir / "list.txt", 64);
+    ASSERT_FALSE(input.has_value());
+    EXPECT_EQ(input.error().code, ErrorCode::kTooLarge);
+    EXPECT_EQ(input.error().message, "\"" + (dir / "list.txt").string() +
+                                         "\" holds more text than one review can take. Split "
+                                         "the list into smaller files.");
+    EXPECT_TRUE(ReadInputList(dir / "list.txt", 200).has_value());
+}
+
+#ifndef _WIN32
+// A pipe has no size to reserve by; the list is read as it comes.
+TEST(RunReview, ReadsAListFromAPipe) {
+    TempDir dir;
+    const auto pipe = dir / "list.fifo";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::thread writer([&pipe] { WriteBytes(pipe, "1;12-3456789;JOHN SMITH;\n"); });
+    const Expected<ReviewOutcome> outcome = RunReview(pipe);
+    writer.join();
+    ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
+    EXPECT_EQ(ReadBytes(outcome->readyFile), "1;123456789;JOHN SMITH;\r\n");
+}
+#endif
 
 TEST(RunReview, CanReviewAFileNamedLikeItsOwnOutput) {
     TempDir dir;
@@ -212,6 +288,13 @@ TEST(RunReview, InputsThatCannotBeReadAreErrorsThatChangeNothing) {
          std::string("\xFF\xFE"
                      "1\0;\0",
                      6),
+         ErrorCode::kUnsupportedEncoding, "ANSI or UTF-8"},
+        {"UTF-16 without a byte order mark", "wide.txt",
+         std::string("1\0;\0"
+                     "1\0"
+                     "2\0"
+                     "3\0;\0A\0\r\0\n\0",
+                     18),
          ErrorCode::kUnsupportedEncoding, "ANSI or UTF-8"},
     };
     for (const Case& c : cases) {

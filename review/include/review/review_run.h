@@ -15,6 +15,11 @@ inline constexpr std::string_view kReportFileName = "Potential Errors.txt";
 // The service matches at most this many TIN and name combinations per file.
 inline constexpr std::int64_t kMaxRecords = 100000;
 
+// What the user is told, in place of "File is ready.", when the review
+// removed every record: the outputs are written, but there is nothing to upload.
+inline constexpr std::string_view kNoRecordLeft =
+    "No record is left to upload. Potential Errors.txt lists why each one was removed.";
+
 struct ReviewOutcome {
     std::filesystem::path readyFile;
     std::filesystem::path reportFile;
@@ -26,8 +31,10 @@ struct ReviewOutcome {
 // Reviews the TIN list at `inputPath` and replaces both outputs in its folder.
 // The list is read in full before anything is written, and both outputs are
 // replaced only once both are complete, so on any error the earlier outputs
-// stay as they were. Errors: kNoFileChosen for an empty path, kCannotRead,
-// kUnsupportedEncoding, kPathUnresolvable, kCannotWrite.
+// stay as they were. A list that leaves no record for the upload is no error
+// (recordsReady is 0; callers say kNoRecordLeft). Errors: kNoFileChosen for an
+// empty path, kCannotRead, kUnsupportedEncoding, kTooLarge, kPathUnresolvable,
+// kCannotWrite, kOutOfMemory.
 Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath);
 
 }  // namespace orrindale::review
