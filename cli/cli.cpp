@@ -4,10 +4,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string_view>
+#include <system_error>
+#include <utility>
 
 #include "common/error.h"
 #include "common/file_error.h"
+#include "common/folder.h"
 #include "common/orrindale_config.h"
 #include "results/convert_results.h"
 #include "review/review_run.h"
@@ -24,12 +28,16 @@ constexpr std::string_view kUsage =
     "  convert  Turns each Bulk TIN Matching results file into\n"
     "           \"Tin Match Results.xlsx\" beside it.\n"
     "\n"
+    "The outputs have fixed names, so the FILEs of one run must each be in a\n"
+    "folder of their own.\n"
+    "\n"
     "Options:\n"
     "  -h, --help     Show this help and exit.\n"
     "  -V, --version  Show the version and exit.\n"
     "\n"
     "Exit status: 0 when every file was done, 1 when a file could not be read or\n"
-    "written (the other files are still done), 2 for a usage error.\n";
+    "written or a review left no record to upload (the other files are still\n"
+    "done), 2 for a usage error (two FILEs in one folder among them).\n";
 
 // The one place where an error becomes an exit status.
 int ExitStatusFor(ErrorCode code) {
@@ -41,28 +49,67 @@ int Usage(std::ostream& err, std::string_view problem) {
     return kExitUsage;
 }
 
-// Runs `job` on each file in turn; a failure is reported and the next file done.
-int ForEachFile(const std::vector<std::string>& files, std::ostream& err,
-                const std::function<Status(const std::filesystem::path&)>& job) {
+bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) {
+    if (a == b) {
+        return true;
+    }
+    // Two spellings of one folder (a link, "..", another case on Windows).
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+// Outputs land beside their input under fixed names, so of two inputs in one
+// folder the second would silently replace what the first produced. Returns
+// the usage error naming the first such pair, before any job runs. A path
+// whose folder can't be found is left for its job to report.
+std::optional<std::string> FindSharedFolder(const std::vector<std::string>& files,
+                                            std::string_view verb) {
+    std::vector<std::pair<std::string, std::filesystem::path>> folders;
+    for (const std::string& file : files) {
+        if (Expected<std::filesystem::path> folder = FolderOfPath(file); folder) {
+            for (const auto& [earlier, earlierFolder] : folders) {
+                if (SameFolder(earlierFolder, *folder)) {
+                    return Quoted(earlier) + " and " + Quoted(file) +
+                           " are in the same folder, so the second would replace the outputs "
+                           "of the first. " +
+                           std::string(verb) + " them one at a time.";
+                }
+            }
+            folders.emplace_back(file, std::move(*folder));
+        }
+    }
+    return std::nullopt;
+}
+
+// Runs `job` on each file in turn; a failure is reported and the next file
+// done. The job returns the file's exit status.
+int ForEachFile(const std::vector<std::string>& files, std::string_view verb, std::ostream& err,
+                const std::function<int(const std::filesystem::path&)>& job) {
     if (files.empty() ||
         std::any_of(files.begin(), files.end(), [](const std::string& f) { return f.empty(); })) {
         err << "orrindale-cli: " << kSelectFileFirst << "\n";
         return kExitUsage;
     }
+    if (const std::optional<std::string> clash = FindSharedFolder(files, verb)) {
+        err << "orrindale-cli: " << *clash << "\n";
+        return kExitUsage;
+    }
     int status = kExitSuccess;
     for (const std::string& file : files) {
-        if (Status done = job(std::filesystem::path(file)); !done) {
-            err << "orrindale-cli: " << done.error().message << "\n";
-            status = std::max(status, ExitStatusFor(done.error().code));
-        }
+        status = std::max(status, job(std::filesystem::path(file)));
     }
     return status;
 }
 
-Status Review(const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
+int Failed(const Error& error, std::ostream& err) {
+    err << "orrindale-cli: " << error.message << "\n";
+    return ExitStatusFor(error.code);
+}
+
+int Review(const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
     Expected<review::ReviewOutcome> outcome = review::RunReview(file);
     if (!outcome) {
-        return outcome.error();
+        return Failed(outcome.error(), err);
     }
     if (outcome->linesLeftOut > 0) {
         err << "orrindale-cli: warning: " << PathText(file) << ": only the first "
@@ -71,19 +118,23 @@ Status Review(const std::filesystem::path& file, std::ostream& out, std::ostream
     }
     out << PathText(file) << ": " << outcome->totalRows << " records reviewed.\n"
         << "  " << PathText(outcome->readyFile) << "\n"
-        << "  " << PathText(outcome->reportFile) << "\n"
-        << "File is ready.\n";
-    return Ok();
+        << "  " << PathText(outcome->reportFile) << "\n";
+    if (outcome->recordsReady == 0) {
+        err << "orrindale-cli: " << PathText(file) << ": " << review::kNoRecordLeft << "\n";
+        return kExitJobFailed;
+    }
+    out << "File is ready.\n";
+    return kExitSuccess;
 }
 
-Status Convert(const std::filesystem::path& file, std::ostream& out) {
+int Convert(const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
     Expected<results::ConversionOutcome> outcome = results::ConvertResults(file);
     if (!outcome) {
-        return outcome.error();
+        return Failed(outcome.error(), err);
     }
     out << PathText(file) << ": " << outcome->rows << " rows converted.\n"
         << "  " << PathText(outcome->workbookFile) << "\n";
-    return Ok();
+    return kExitSuccess;
 }
 
 }  // namespace
@@ -103,12 +154,14 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return kExitSuccess;
     }
     if (command == "review") {
-        return ForEachFile(
-            files, err, [&](const std::filesystem::path& file) { return Review(file, out, err); });
+        return ForEachFile(files, "Review", err, [&](const std::filesystem::path& file) {
+            return Review(file, out, err);
+        });
     }
     if (command == "convert") {
-        return ForEachFile(files, err,
-                           [&](const std::filesystem::path& file) { return Convert(file, out); });
+        return ForEachFile(files, "Convert", err, [&](const std::filesystem::path& file) {
+            return Convert(file, out, err);
+        });
     }
     return Usage(err, "unknown command \"" + command + "\"");
 }

@@ -9,8 +9,10 @@ namespace orrindale::cli {
 
 // Exit statuses of orrindale-cli.
 inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitJobFailed = 1;  // a file could not be read or written
-inline constexpr int kExitUsage = 2;      // no file named, or an unknown command
+// a file could not be read or written, or a review left no record to upload
+inline constexpr int kExitJobFailed = 1;
+// no file named, an unknown command, or two files in one folder
+inline constexpr int kExitUsage = 2;
 
 // Runs the command line `args` (without the program name), writing progress to
 // `out` and warnings and errors to `err`. Returns the exit status.

@@ -1,10 +1,13 @@
-// orrindale-cli run in-process: commands, messages and exit statuses.
+// orrindale-cli run in-process: commands, messages, exit statuses, and the
+// checks made before any file is done.
 #include "cli/cli.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "common/orrindale_config.h"
@@ -13,6 +16,7 @@
 namespace orrindale::cli {
 namespace {
 
+using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
 
@@ -80,6 +84,78 @@ TEST(Cli, ReviewsEveryFileAndReportsTheOneThatFailed) {
     EXPECT_TRUE(Contains(run.out, "File is ready.")) << run.out;
     EXPECT_TRUE(std::filesystem::exists(dir / "a" / "Ready for TIN Match.txt"));
     EXPECT_TRUE(std::filesystem::exists(dir / "b" / "Potential Errors.txt"));
+}
+
+TEST(Cli, RefusesTwoFilesWhoseOutputsWouldLandInOneFolder) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "sub");
+    WriteBytes(dir / "a.txt", "1;123456789;A;\n");
+    WriteBytes(dir / "b.txt", "2;987654321;B;\n");
+    const std::string a = (dir / "a.txt").string();
+    const std::string b = (dir / "b.txt").string();
+    const std::string bBySub = (dir / "sub" / ".." / "b.txt").string();
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"review", a, b},
+         "orrindale-cli: \"" + a + "\" and \"" + b +
+             "\" are in the same folder, so the second would replace the outputs of the first. "
+             "Review them one at a time.\n"},
+        {{"convert", a, bBySub},
+         "orrindale-cli: \"" + a + "\" and \"" + bBySub +
+             "\" are in the same folder, so the second would replace the outputs of the first. "
+             "Convert them one at a time.\n"},
+        {{"review", a, a}, "\"" + a + "\" and \"" + a + "\" are in the same folder"},
+        // The pair is named even when a file in another folder comes between.
+        {{"review", a, (dir / "sub" / "c.txt").string(), b}, "\"" + a + "\" and \"" + b + "\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const CliRun run = RunCli(c.args);
+        EXPECT_EQ(run.status, kExitUsage);
+        EXPECT_TRUE(Contains(run.err, c.message)) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"a.txt", "b.txt", "sub"}));
+    }
+}
+
+TEST(Cli, RefusesOneFolderReachedThroughALink) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "lists");
+    WriteBytes(dir / "lists" / "a.txt", "1;123456789;A;\n");
+    WriteBytes(dir / "lists" / "b.txt", "2;987654321;B;\n");
+    std::error_code ec;
+    std::filesystem::create_directory_symlink(dir / "lists", dir / "link", ec);
+    if (ec) {
+        GTEST_SKIP() << "no symbolic links here: " << ec.message();
+    }
+    const CliRun run =
+        RunCli({"review", (dir / "lists" / "a.txt").string(), (dir / "link" / "b.txt").string()});
+    EXPECT_EQ(run.status, kExitUsage);
+    EXPECT_TRUE(Contains(run.err, "are in the same folder")) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "lists" / "Ready for TIN Match.txt"));
+}
+
+TEST(Cli, AReviewThatLeavesNoRecordFailsButWritesItsOutputs) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "a");
+    std::filesystem::create_directories(dir / "b");
+    WriteBytes(dir / "a" / "list.txt", ";;;;\n;;;;\n");
+    WriteBytes(dir / "b" / "list.txt", "2;987654321;B;\n");
+    const std::string empty = (dir / "a" / "list.txt").string();
+
+    const CliRun run = RunCli({"review", empty, (dir / "b" / "list.txt").string()});
+    EXPECT_EQ(run.status, kExitJobFailed);
+    EXPECT_EQ(run.err, "orrindale-cli: " + empty +
+                           ": No record is left to upload. Potential Errors.txt lists why each "
+                           "one was removed.\n");
+    // The other file is done and ready; the empty one says where its outputs went.
+    EXPECT_TRUE(Contains(run.out, empty + ": 2 records reviewed.\n")) << run.out;
+    EXPECT_EQ(run.out.find("File is ready."), run.out.rfind("File is ready.")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "File is ready.")) << run.out;
+    EXPECT_EQ(ReadBytes(dir / "a" / "Ready for TIN Match.txt"), "");
+    EXPECT_TRUE(std::filesystem::exists(dir / "a" / "Potential Errors.txt"));
 }
 
 TEST(Cli, WarnsWhenRecordsWereLeftOut) {
