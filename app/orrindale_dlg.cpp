@@ -95,10 +95,13 @@ QPushButton* COrrindaleDlg::CreateActionButton(const QString& text, const char* 
 void COrrindaleDlg::RunReview() {
     const Expected<review::ReviewOutcome> outcome =
         review::RunReview(PathFromText(m_InputPicker->GetPathName()));
-    if (outcome) {
-        ShowMessage(TextFromUtf8(kFileReady), QMessageBox::NoIcon, m_RunButton);
-    } else {
+    if (!outcome) {
         ShowMessage(TextFromUtf8(outcome.error().message), QMessageBox::Warning, m_RunButton);
+    } else if (outcome->recordsReady == 0) {
+        // The outputs are written, but the ready file is empty: nothing to upload.
+        ShowMessage(TextFromUtf8(review::kNoRecordLeft), QMessageBox::Warning, m_RunButton);
+    } else {
+        ShowMessage(TextFromUtf8(kFileReady), QMessageBox::NoIcon, m_RunButton);
     }
 }
 

@@ -17,8 +17,9 @@ class CBrowseCtrl;
 // A fixed-size dialog laid out from its template in dialog units. "Run"
 // reviews the TIN list named in m_InputPicker; "Convert" turns the results
 // file named in m_ResultsPicker into a workbook. Each job runs to its end
-// inside the click. The review ends with "File is ready." or its error, the
-// conversion is silent unless it fails; message boxes are titled "Orrindale".
+// inside the click. The review ends with "File is ready.", a warning that no
+// record is left to upload, or its error; the conversion is silent unless it
+// fails. Message boxes are titled "Orrindale".
 // The pickers and buttons can be found by their object names "inputPicker",
 // "resultsPicker", "runButton" and "convertButton".
 class COrrindaleDlg : public CBaseDialog {
@@ -39,7 +40,8 @@ protected:
 #endif
 
 private:
-    // Reviews the input picker's file: "File is ready." or the error.
+    // Reviews the input picker's file: "File is ready.", the warning that no
+    // record is left, or the error.
     void RunReview();
     // Converts the results picker's file: silent on success, else the error.
     void ConvertResults();

@@ -103,6 +103,8 @@ private slots:
     void cleanup();
 
     void runReviewsTheTypedFile();
+    void reviewLeavingNoRecordWarns_data();
+    void reviewLeavingNoRecordWarns();
     void emptyPickerAsksForAFile_data();
     void emptyPickerAsksForAFile();
     void convertShowsTheConversionError();
@@ -157,6 +159,36 @@ void TestOrrindaleDlg::runReviewsTheTypedFile() {
     QCOMPARE(catcher.boxes[0].text, QStringLiteral("File is ready."));
     QCOMPARE(catcher.boxes[0].icon, QMessageBox::NoIcon);
     QVERIFY(QFileInfo(InDir(dir, orrindale::review::kReadyFileName)).size() > 0);
+    QVERIFY(QFileInfo(InDir(dir, orrindale::review::kReportFileName)).size() > 0);
+    QCOMPARE(m_dlg->focusWidget(), Button("runButton"));
+}
+
+void TestOrrindaleDlg::reviewLeavingNoRecordWarns_data() {
+    QTest::addColumn<QByteArray>("list");
+    QTest::newRow("lines of semicolons") << QByteArray(";;;;\n;;;;\n");
+    QTest::newRow("every TIN bad") << QByteArray("1;12345678A;A;\n2;000000000;B;\n");
+    QTest::newRow("empty file") << QByteArray();
+}
+
+void TestOrrindaleDlg::reviewLeavingNoRecordWarns() {
+    QFETCH(QByteArray, list);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("payees.txt");
+    WriteFile(path, list);
+    TypePath(Picker("inputPicker"), path);
+
+    MessageBoxCatcher catcher;
+    QTest::mouseClick(Button("runButton"), Qt::LeftButton);
+
+    QCOMPARE(catcher.boxes.size(), 1);
+    QCOMPARE(catcher.boxes[0].title, QStringLiteral("Orrindale"));
+    QCOMPARE(catcher.boxes[0].text,
+             QStringLiteral("No record is left to upload. Potential Errors.txt lists why each one "
+                            "was removed."));
+    QCOMPARE(catcher.boxes[0].icon, QMessageBox::Warning);
+    // The outputs are there all the same: the report tells why.
+    QVERIFY(QFileInfo::exists(InDir(dir, orrindale::review::kReadyFileName)));
     QVERIFY(QFileInfo(InDir(dir, orrindale::review::kReportFileName)).size() > 0);
     QCOMPARE(m_dlg->focusWidget(), Button("runButton"));
 }
