@@ -57,25 +57,22 @@ char32_t DecodeSequence(std::string_view sequence) {
     return codePoint;
 }
 
-// Control characters (C0 but tab, DEL, C1) show as nothing or as boxes, and
-// most of them may not appear in a workbook at all; U+FFFE and U+FFFF may not.
+// Control characters (C0, DEL, C1) show as nothing or as boxes, and most of
+// them may not appear in a workbook at all; U+FFFE and U+FFFF may not.
 bool BelongsInCell(char32_t codePoint) {
-    if (codePoint < 0x20) {
-        return codePoint == U'\t';
-    }
-    if (codePoint >= 0x7F && codePoint <= 0x9F) {
+    if (codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F)) {
         return false;
     }
     return codePoint != 0xFFFE && codePoint != 0xFFFF;
 }
 
-// True when `text` may hold a character that CellText removes: a C0 control
-// but tab, DEL, the lead byte of a C1 control (U+0080 to U+009F) or of U+FFFE
-// and U+FFFF.
+// True when `text` may hold a character that CellText changes or removes: a
+// C0 control, DEL, the lead byte of a C1 control (U+0080 to U+009F) or of
+// U+FFFE and U+FFFF.
 bool MayNeedCleaning(std::string_view text) {
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if ((byte < 0x20 && byte != '\t') || byte == 0x7F || byte == 0xC2 || byte == 0xEF) {
+        if (byte < 0x20 || byte == 0x7F || byte == 0xC2 || byte == 0xEF) {
             return true;
         }
     }
@@ -114,14 +111,16 @@ std::string CellText(std::string_view text) {
         const std::string_view sequence = text.substr(i, length);
         i += length;
         const char32_t codePoint = DecodeSequence(sequence);
-        if (!BelongsInCell(codePoint)) {
+        // A tab would separate words, so a space keeps them apart.
+        const bool tab = codePoint == U'\t';
+        if (!tab && !BelongsInCell(codePoint)) {
             continue;
         }
         units += codePoint >= 0x10000 ? 2 : 1;
         if (units > kMaxCellCharacters) {
             break;
         }
-        cell.append(sequence);
+        cell.append(tab ? std::string_view(" ") : sequence);
     }
     return cell;
 }

@@ -46,9 +46,10 @@ struct ResultCodeMeaning {
 // code gives an empty text and kNone.
 ResultCodeMeaning DescribeResultCode(std::string_view code);
 
-// `text` (valid UTF-8) made fit for a cell: control characters other than tab
-// removed, as are U+FFFE and U+FFFF, which no workbook may hold; then cut to
-// kMaxCellCharacters on a character boundary.
+// `text` (valid UTF-8) made fit for a cell: a tab becomes a space, other
+// control characters (C0, DEL, C1) are removed, as are U+FFFE and U+FFFF,
+// which no workbook may hold; then it is cut to kMaxCellCharacters on a
+// character boundary. The result is valid UTF-8 without control characters.
 std::string CellText(std::string_view text);
 
 // The row for one line of the results file, without its line end. The line may

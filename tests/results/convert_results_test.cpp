@@ -197,7 +197,7 @@ TEST(ConvertResults, CellsShowTheTextAsTheFileHoldsIt) {
               "JOS\xC3\x89 GARC\xC3\x8D"
               "A");
     EXPECT_EQ(done.book.Texts(3)[2], "JOS\xC3\x89");
-    EXPECT_EQ(done.book.Texts(4)[2], "AB\tC");
+    EXPECT_EQ(done.book.Texts(4)[2], "AB C");
     EXPECT_EQ(done.book.Texts(5)[2], "_x0041_ & <B>");
     EXPECT_EQ(done.book.Texts(6)[1], " 0012 ");
     EXPECT_EQ(done.book.Texts(6)[2], "  LEADING AND TRAILING  ");

@@ -92,8 +92,9 @@ TEST(ResultRows, CellTextHoldsNoControlCharacters) {
         std::string_view text;
         std::string_view expected;
     } cases[] = {
-        {"A\tB", "A\tB"},
-        {std::string_view("A\0B\x01\x1F\rC", 8), "ABC"},
+        {"A\tB", "A B"},
+        {"\t\tA\t", "  A "},
+        {std::string_view("A\0B\x01\x1F\r\n\tC", 10), "AB C"},
         {"A\x7F"
          "B",
          "AB"},
