@@ -1,6 +1,8 @@
 // A one-sheet .xlsx workbook written row by row, the only place that knows the
-// spreadsheet library. It keeps memory flat however many rows are written, and
-// it never prints: every failure comes back as an Error naming the workbook.
+// spreadsheet library. It keeps memory flat however many rows are written.
+// Every failure comes back as an Error naming the workbook (the library may
+// also complain on standard error when the disk fails it), except running out
+// of memory, which throws std::bad_alloc for the job to catch at its edge.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +10,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "common/error.h"
+#include "sheet_readback.h"
 
 struct lxw_workbook;
 struct lxw_worksheet;
@@ -48,8 +49,9 @@ struct XlsxWorkbookOptions {
 };
 
 // Movable, not copyable; the destructor never throws. A workbook that goes away
-// without a successful Close() writes nothing to `file` and leaves nothing in
-// the scratch folder.
+// without Close() leaves nothing in the scratch folder, but may leave an
+// unfinished workbook in `file`: give it a temporary file that the caller
+// throws away unless Close() succeeds.
 class XlsxWorkbook {
 public:
     // Starts the workbook and its worksheet. Fails with kCannotWrite when the
@@ -66,9 +68,10 @@ public:
     Expected<XlsxStyle> AddStyle(const CellStyle& style);
 
     // Writes `text` as a text cell (never a number, so "012345678" keeps its
-    // zero). `row` and `column` count from 0, and rows must come in order: a
-    // row before the one last written can no longer be written. `text` must be
-    // valid UTF-8 without control characters other than tab and at most
+    // zero). `row` and `column` count from 0, and cells must come in order:
+    // rows top to bottom, and within a row left to right; a cell before the
+    // one last written can no longer be written. `text` must be valid UTF-8
+    // without control characters other than tab (one is refused) and at most
     // 32,767 characters long; it is shown exactly as given. Empty text leaves
     // the cell blank.
     Status WriteText(std::uint32_t row, std::uint16_t column, std::string_view text,
@@ -77,42 +80,29 @@ public:
     // Sets a column's width in characters of the default font.
     Status SetColumnWidth(std::uint16_t column, double width);
 
-    // Writes the complete workbook to `file` and checks that all of it got to
-    // the disk (the library itself ignores failed writes to its scratch files,
-    // so a full disk would otherwise give a cut-short sheet). Fails with
-    // kCannotWrite, naming `shownAs`; `file` is then incomplete and the caller
-    // throws it away. The workbook is finished either way.
+    // Keeps the first row in view while the rows below it scroll.
+    void FreezeTopRow();
+
+    // Writes the complete workbook to `file`, then reads its sheet back to
+    // check that all of it got to the disk (the library ignores failed writes
+    // to its scratch files, so a full disk could give a cut-short sheet).
+    // Fails with kCannotWrite, naming `shownAs`; `file` is then incomplete and
+    // the caller throws it away. The workbook is finished either way.
     Status Close();
 
 private:
-    // What decides the bytes the library writes around the rows of the sheet:
-    // the extent of its cells and its column widths.
-    struct SheetShape {
-        bool hasCells = false;
-        std::uint32_t firstRow = 0;
-        std::uint32_t lastRow = 0;
-        std::uint16_t firstColumn = 0;
-        std::uint16_t lastColumn = 0;
-        std::vector<std::pair<std::uint16_t, double>> widths;
-    };
-
     XlsxWorkbook(lxw_workbook* workbook, lxw_worksheet* sheet, XlsxWorkbookOptions options);
     Error Failure(std::string_view reason) const;
-    // The bytes the library writes around the rows of a sheet of `shape`,
-    // measured on a small workbook of the same shape in the scratch folder.
-    static Expected<std::uintmax_t> MeasureSheetFrame(const XlsxWorkbookOptions& options,
-                                                      const SheetShape& shape);
-    // Writes out the last row and gives the size of all rows in the scratch file.
-    Expected<std::uintmax_t> FlushRows();
-    // Packs the workbook into `file` and gives the size of the packed sheet.
-    Expected<std::uintmax_t> Pack();
+    // Lets the library write the workbook to `file` to free what it holds:
+    // it has no documented way to drop an unfinished workbook.
     void Discard() noexcept;
 
     lxw_workbook* m_workbook = nullptr;
     lxw_worksheet* m_sheet = nullptr;
     XlsxWorkbookOptions m_options;
-    SheetShape m_shape;
-    std::string m_scratch;  // WriteText's copy of the text as given to the library
+    SheetTally m_written;        // what the sheet must hold when read back
+    std::uint16_t m_column = 0;  // of the cell last written, in row m_written.lastRowNumber
+    std::string m_scratch;       // WriteText's copy of the text as given to the library
 };
 
 }  // namespace orrindale::results

@@ -310,20 +310,24 @@ TEST(ConvertResults, FailedSaveKeepsWhatWasThere) {
 TEST(ConvertResults, WorkbookCutShortByAFullDiskIsNeverPutInPlace) {
     TempDir dir;
     std::string results;
-    for (int k = 0; k < 3000; ++k) {
+    for (std::size_t k = 0; k < 3000; ++k) {
         results += "1;" + std::to_string(100000000 + k) + ";PAYEE NUMBER " + std::to_string(k) +
                    ";" + std::to_string(k % 9) + "\n";
     }
     WriteBytes(dir / "results.txt", results);
     const auto convertWithin = [&](rlim_t limit) {
         WriteBytes(dir / kWorkbookName, "earlier workbook");
-        FileSizeLimit full(limit);
-        return ConvertResults(dir / "results.txt");
+        ::testing::internal::CaptureStderr();  // the library's own complaints
+        Expected<ConversionOutcome> outcome = [&] {
+            FileSizeLimit full(limit);
+            return ConvertResults(dir / "results.txt");
+        }();
+        ::testing::internal::GetCapturedStderr();
+        return outcome;
     };
 
     // The smallest limit that lets the conversion through: the size of the
-    // largest file it writes. Every write of the library, to the workbook or
-    // to its scratch files, fails at some limit below it.
+    // largest file it writes, one of the library's scratch files.
     rlim_t failing = 1024;
     rlim_t enough = 64 * 1024 * 1024;
     ASSERT_TRUE(convertWithin(enough));
@@ -336,8 +340,21 @@ TEST(ConvertResults, WorkbookCutShortByAFullDiskIsNeverPutInPlace) {
     ASSERT_EQ(book.error, "");
     EXPECT_EQ(book.lastRow, 3001);
     EXPECT_EQ(book.Texts(3001), (Texts{"EIN", "100002999", "PAYEE NUMBER 2999", kCodeTexts[2]}));
+    const auto workbookSize = static_cast<rlim_t>(std::filesystem::file_size(dir / kWorkbookName));
+    ASSERT_LT(workbookSize, enough / 4);
 
-    for (const rlim_t limit : {enough - 1, enough - 16, enough - 700, enough / 2, rlim_t{4096}}) {
+    // Limits that cut the workbook itself, and limits it fits within that cut
+    // only the scratch files, at their ends and all along them. The library
+    // ignores failed writes to its scratch files and packs what got there:
+    // reading the sheet back must find every such cut.
+    std::vector<rlim_t> limits = {4096, workbookSize / 2, workbookSize - 22, workbookSize - 1};
+    for (const rlim_t fromTheEnd : {1, 2, 5, 12, 13, 20, 100, 700, 5000}) {
+        limits.push_back(enough - fromTheEnd);
+    }
+    for (rlim_t k = 0; k < 24; ++k) {
+        limits.push_back(workbookSize + (enough - workbookSize) * k / 24);
+    }
+    for (const rlim_t limit : limits) {
         SCOPED_TRACE("limit " + std::to_string(limit));
         const Expected<ConversionOutcome> failed = convertWithin(limit);
         ASSERT_FALSE(failed);
@@ -345,6 +362,10 @@ TEST(ConvertResults, WorkbookCutShortByAFullDiskIsNeverPutInPlace) {
         EXPECT_TRUE(Contains(failed.error().message,
                              "Could not write \"" + PathText(dir / kWorkbookName) + "\": "))
             << failed.error().message;
+        if (limit >= workbookSize) {
+            EXPECT_TRUE(Contains(failed.error().message, "the disk did not take all of it"))
+                << failed.error().message;
+        }
         EXPECT_EQ(ReadBytes(dir / kWorkbookName), "earlier workbook");
         EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{kWorkbookName, "results.txt"}));
     }

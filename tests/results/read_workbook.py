@@ -7,6 +7,7 @@ One record a line, fields separated by tabs:
   sheets  NAME...
   width   COLUMN  WIDTH     (in characters, as a spreadsheet program shows it)
   lastrow ROW
+  freeze  CELL              (the top-left cell that scrolls, when panes are frozen)
   cell    ROW  COLUMN  TYPE  BOLD  FONT_COLOR  FILL_PATTERN  FILL_COLOR  TEXT
 Rows and columns count from 1. An empty field is written "-". In TEXT a
 backslash is written \\\\, a tab \\t and any other control character \\uHHHH.
@@ -74,6 +75,8 @@ def main():
             characters = (dimension.width * DIGIT_PIXELS - PADDING_PIXELS) / DIGIT_PIXELS
             lines.append("width\t%s\t%g" % (letter, round(characters, 2)))
     lines.append("lastrow\t%d" % sheet.max_row)
+    if sheet.freeze_panes:
+        lines.append("freeze\t%s" % sheet.freeze_panes)
     # The cells that exist, without making the empty ones of a sparse sheet
     # (iter_rows would make every cell up to the last row).
     for _, cell in sorted(sheet._cells.items()):

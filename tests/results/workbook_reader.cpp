@@ -94,6 +94,8 @@ SeenWorkbook ReadWorkbook(const std::filesystem::path& file) {
             book.columnWidths[fields[1]] = std::stod(fields[2]);
         } else if (kind == "lastrow" && fields.size() == 2) {
             book.lastRow = std::stoi(fields[1]);
+        } else if (kind == "freeze" && fields.size() == 2) {
+            book.freezePanes = fields[1];
         } else if (kind == "cell" && fields.size() == 9) {
             book.cells[{std::stoi(fields[1]), std::stoi(fields[2])}] = SeenCell{
                 .text = Unescape(fields[8]),

@@ -25,6 +25,7 @@ struct SeenWorkbook {
     std::vector<std::string> sheetNames;
     std::map<std::string, double> columnWidths;     // "A" to "D", in characters, when set
     int lastRow = 0;                                // the last row that holds a cell, from 1
+    std::string freezePanes;                        // "A2" below a frozen top row; "" unfrozen
     std::map<std::pair<int, int>, SeenCell> cells;  // by (row, column), both from 1
 
     // The texts of columns A to D in `row` (from 1); "" for a cell that isn't there.

@@ -1,11 +1,14 @@
-// The workbook type over the spreadsheet library: styles, text as shown, the
-// order of rows, and what an unfinished workbook leaves behind.
+// The workbook type over the spreadsheet library: styles, text as shown, a
+// frozen top row, the order of cells, and what an unfinished workbook leaves
+// behind.
 #include "results/xlsx_workbook.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "support/temp_dir.h"
 #include "workbook_reader.h"
@@ -57,19 +60,71 @@ TEST(XlsxWorkbook, StylesAndTextReadBackAsWritten) {
     EXPECT_EQ(cut, escapes.substr(0, cut.size()));
 }
 
-TEST(XlsxWorkbook, RowsMustComeInOrder) {
+TEST(XlsxWorkbook, FrozenTopRowPassesTheReadBack) {
     TempDir dir;
     Expected<XlsxWorkbook> book = XlsxWorkbook::Create(OptionsIn(dir));
     ASSERT_TRUE(book);
-    ASSERT_TRUE(book->WriteText(5, 0, "later"));
-    const Status earlier = book->WriteText(3, 0, "earlier");
-    ASSERT_FALSE(earlier);
-    EXPECT_EQ(earlier.error().code, ErrorCode::kCannotWrite);
-    EXPECT_NE(earlier.error().message.find("Shown.xlsx"), std::string::npos)
-        << earlier.error().message;
+    book->FreezeTopRow();
+    ASSERT_TRUE(book->WriteText(0, 0, "HEADER"));
+    for (std::uint32_t row = 1; row <= 3; ++row) {
+        ASSERT_TRUE(book->WriteText(row, 0, "A & <B> \"" + std::to_string(row) + "\""));
+    }
+    ASSERT_TRUE(book->SetColumnWidth(0, 30));
+    ASSERT_TRUE(book->Close());
+
+    const SeenWorkbook seen = ReadWorkbook(dir / "book.xlsx");
+    ASSERT_EQ(seen.error, "");
+    EXPECT_EQ(seen.freezePanes, "A2");
+    EXPECT_EQ(seen.lastRow, 4);
+    EXPECT_EQ(seen.At(4, 1).text, "A & <B> \"3\"");
 }
 
-TEST(XlsxWorkbook, UnfinishedWorkbookLeavesNothing) {
+TEST(XlsxWorkbook, CellsComeInOrderAndHoldNoControlCharacters) {
+    TempDir dir;
+    Expected<XlsxWorkbook> book = XlsxWorkbook::Create(OptionsIn(dir));
+    ASSERT_TRUE(book);
+    const struct {
+        std::uint32_t row;
+        std::uint16_t column;
+        std::string text;
+        bool taken;
+    } cells[] = {
+        {5, 1, "first", true},
+        {3, 0, "an earlier row", false},
+        {5, 1, "the same cell again", false},
+        {5, 0, "left of the last cell", false},
+        {5, 2, "A\tB", true},
+        {5, 3,
+         "A\x01"
+         "B",
+         false},
+        {5, 3, "A\nB", false},
+        {6, 0, "", true},  // nothing is written
+        {6, 0, "next row", true},
+    };
+    for (const auto& c : cells) {
+        SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.column) + ": " + c.text);
+        const Status written = book->WriteText(c.row, c.column, c.text);
+        ASSERT_EQ(static_cast<bool>(written), c.taken);
+        if (!written) {
+            EXPECT_EQ(written.error().code, ErrorCode::kCannotWrite);
+            EXPECT_NE(written.error().message.find("Shown.xlsx\": the cell in row " +
+                                                   std::to_string(c.row + 1)),
+                      std::string::npos)
+                << written.error().message;
+        }
+    }
+    // What was refused left no trace that the read-back would trip on.
+    ASSERT_TRUE(book->Close());
+    const SeenWorkbook seen = ReadWorkbook(dir / "book.xlsx");
+    ASSERT_EQ(seen.error, "");
+    EXPECT_EQ(seen.cells.size(), 3U);
+    EXPECT_EQ(seen.At(6, 2).text, "first");
+    EXPECT_EQ(seen.At(6, 3).text, "A\tB");
+    EXPECT_EQ(seen.At(7, 1).text, "next row");
+}
+
+TEST(XlsxWorkbook, UnfinishedWorkbookLeavesNoWorkingFiles) {
     TempDir dir;
     {
         Expected<XlsxWorkbook> first = XlsxWorkbook::Create(OptionsIn(dir, "first.xlsx"));
@@ -81,7 +136,9 @@ TEST(XlsxWorkbook, UnfinishedWorkbookLeavesNothing) {
         *second = std::move(*first);  // drops the second workbook unfinished
         XlsxWorkbook moved(std::move(*second));
     }
-    EXPECT_TRUE(dir.FileNames().empty());
+    // Each went into its own file, for the caller to throw away; no scratch
+    // file is left.
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"first.xlsx", "second.xlsx"}));
 
     ::testing::internal::CaptureStderr();
     const Expected<XlsxWorkbook> noScratch =

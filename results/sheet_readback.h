@@ -1,0 +1,58 @@
+// Reading a written workbook's worksheet back out of its zip package, to prove
+// that every row reached the disk. The sheet's XML is inflated as a stream and
+// tallied as it goes, so a sheet of a million rows costs a pass, not its size
+// in memory.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orrindale::results {
+
+// What a worksheet holds, as its XML tells it.
+struct SheetTally {
+    std::uint64_t rows = 0;           // <row> elements
+    std::uint64_t cells = 0;          // <c> elements
+    std::uint64_t textBytes = 0;      // bytes of the cells' inline text, XML escapes undone
+    std::uint64_t lastRowNumber = 0;  // the number of the last row (from 1); 0 without rows
+
+    bool operator==(const SheetTally&) const = default;
+};
+
+// Tallies a worksheet's XML as written by the spreadsheet library, fed in
+// pieces of any size; it holds only a tag or an escape that a piece cut short.
+class SheetXmlScanner {
+public:
+    void Feed(std::string_view piece);
+
+    // The tally, when the XML fed was one whole worksheet: it ended with
+    // </worksheet>, every row was closed, and rows came in order.
+    std::optional<SheetTally> Finish() const;
+
+private:
+    std::size_t Scan(std::string_view xml);
+    std::size_t CountText(std::string_view text, bool complete);
+    void Tag(std::string_view tag);
+    void Row(std::string_view tag);
+    void FailUnless(bool condition);
+
+    SheetTally m_tally;
+    std::string m_heldOver;  // a tag or an escape that the last piece cut short
+    bool m_inRow = false;
+    bool m_inText = false;
+    bool m_ended = false;  // the last thing seen was </worksheet>
+    bool m_broken = false;
+};
+
+// Reads the part `entry` (say "xl/worksheets/sheet1.xml") of the .xlsx at
+// `file` and tallies it. Gives nullopt when the package can't be the whole of
+// what was written: no end record, a central directory or an entry that lies
+// outside the file or holds nothing, the part missing, its inflated bytes not
+// of the size and CRC-32 the directory records, or XML that does not end with
+// </worksheet>, leaves a row open or numbers its rows out of order.
+std::optional<SheetTally> ReadBackSheet(const std::filesystem::path& file, std::string_view entry);
+
+}  // namespace orrindale::results
