@@ -2,12 +2,15 @@
 #include "results/convert_results.h"
 
 #include <array>
+#include <cstdint>
+#include <new>
 #include <string>
 
 #include "common/atomic_file.h"
 #include "common/file_error.h"
 #include "common/folder.h"
 #include "common/text_reader.h"
+#include "conversion.h"
 #include "results_rows.h"
 #include "xlsx_workbook.h"
 
@@ -73,38 +76,24 @@ Expected<Styles> AddStyles(XlsxWorkbook& workbook) {
 }
 
 // 1048576 as "1,048,576".
-std::string WithThousands(std::size_t number) {
-    std::string digits = std::to_string(number);
-    for (std::size_t at = digits.size(); at > 3; at -= 3) {
-        digits.insert(at - 3, ",");
+std::string WithThousands(std::uint64_t number) {
+    const std::string digits = std::to_string(number);
+    std::string grouped;
+    for (std::size_t k = 0; k < digits.size(); ++k) {
+        if (k > 0 && (digits.size() - k) % 3 == 0) {
+            grouped += ',';
+        }
+        grouped += digits[k];
     }
-    return digits;
+    return grouped;
 }
 
-Error TooLarge(const std::filesystem::path& resultsFile, std::size_t lines) {
+Error TooLarge(const std::filesystem::path& resultsFile, std::uint64_t lines) {
     return Error{ErrorCode::kTooLarge,
                  "\"" + PathText(resultsFile) + "\" has " + WithThousands(lines) +
                      " lines, more than the " + WithThousands(kMaxDataRows) +
                      " rows a worksheet holds below its header. Split it into smaller files "
                      "and convert each one."};
-}
-
-// Counts the lines of the results file, so that a file too long for a sheet is
-// refused before anything is written.
-Expected<std::size_t> CountLines(const std::filesystem::path& resultsFile) {
-    Expected<TextFileReader> reader = TextFileReader::Open(resultsFile);
-    if (!reader) {
-        return reader.error();
-    }
-    std::size_t lines = 0;
-    std::string line;
-    while (reader->ReadLine(line)) {
-        ++lines;
-    }
-    if (reader->Failure()) {
-        return *reader->Failure();
-    }
-    return lines;
 }
 
 Status WriteRow(XlsxWorkbook& workbook, const Styles& styles, std::uint32_t row,
@@ -122,9 +111,20 @@ Status WriteRow(XlsxWorkbook& workbook, const Styles& styles, std::uint32_t row,
     return written;
 }
 
-}  // namespace
+// The lines that `reader` still holds, counted to the end of the file.
+Expected<std::uint64_t> CountRest(TextFileReader& reader) {
+    std::uint64_t lines = 0;
+    std::string line;
+    while (reader.ReadLine(line)) {
+        ++lines;
+    }
+    if (reader.Failure()) {
+        return *reader.Failure();
+    }
+    return lines;
+}
 
-Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsFile) {
+Expected<ConversionOutcome> Convert(const std::filesystem::path& resultsFile, RowMaker makeRow) {
     if (resultsFile.empty()) {
         return NoFileChosen();
     }
@@ -132,13 +132,8 @@ Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsF
     if (!folder) {
         return folder.error();
     }
-    Expected<std::size_t> lines = CountLines(resultsFile);
-    if (!lines) {
-        return lines.error();
-    }
-    if (*lines > kMaxDataRows) {
-        return TooLarge(resultsFile, *lines);
-    }
+    // The file is read once, as it is written out: it may be a pipe that
+    // can't be read twice.
     Expected<TextFileReader> reader = TextFileReader::Open(resultsFile);
     if (!reader) {
         return reader.error();
@@ -177,12 +172,17 @@ Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsF
     std::string line;
     while (reader->ReadLine(line)) {
         if (outcome.rows == kMaxDataRows) {
-            // The file has grown since it was counted.
-            return TooLarge(resultsFile, outcome.rows + 1);
+            // Nothing is kept: the workbook and its temporary file go away
+            // unfinished once the whole file is counted.
+            const Expected<std::uint64_t> rest = CountRest(*reader);
+            if (!rest) {
+                return rest.error();
+            }
+            return TooLarge(resultsFile, std::uint64_t{kMaxDataRows} + 1 + *rest);
         }
         ++outcome.rows;
         const auto row = static_cast<std::uint32_t>(outcome.rows);
-        if (Status written = WriteRow(*workbook, *styles, row, MakeResultRow(line)); !written) {
+        if (Status written = WriteRow(*workbook, *styles, row, makeRow(line)); !written) {
             return written.error();
         }
     }
@@ -204,6 +204,23 @@ Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsF
         return committed.error();
     }
     return outcome;
+}
+
+}  // namespace
+
+Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsFile,
+                                           RowMaker makeRow) {
+    // Memory can run out on any line; whatever was begun is thrown away as
+    // the stack unwinds, so nothing is written.
+    try {
+        return Convert(resultsFile, makeRow);
+    } catch (const std::bad_alloc&) {
+        return OutOfMemoryError("convert", resultsFile);
+    }
+}
+
+Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsFile) {
+    return ConvertResults(resultsFile, MakeResultRow);
 }
 
 }  // namespace orrindale::results

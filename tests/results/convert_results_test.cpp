@@ -5,10 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <cstddef>
+#include <fstream>
+#include <future>
+#include <new>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "common/file_error.h"
+#include "results/conversion.h"
 #include "results/results_rows.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
@@ -214,26 +228,88 @@ TEST(ConvertResults, ConvertingAgainReplacesTheWorkbook) {
     EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{kWorkbookName, "results.txt"}));
 }
 
-TEST(ConvertResults, FileLongerThanASheetIsRefusedBeforeAnythingIsWritten) {
+TEST(ConvertResults, FileLongerThanASheetIsRefusedAndNothingIsWritten) {
     TempDir dir;
     WriteBytes(dir / kWorkbookName, "earlier workbook");
     const std::string lastRecord = "1;123456789;LAST;0\n";
 
-    WriteBytes(dir / "results.txt", std::string(kMaxDataRows, '\n') + lastRecord);
+    // The lines past the sheet's last row are counted to the end of the file.
+    WriteBytes(dir / "results.txt", std::string(kMaxDataRows + 2, '\n') + lastRecord);
     const Expected<ConversionOutcome> refused = ConvertResults(dir / "results.txt");
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().code, ErrorCode::kTooLarge);
-    EXPECT_TRUE(Contains(refused.error().message, "results.txt\" has 1,048,576 lines"))
+    EXPECT_TRUE(Contains(refused.error().message,
+                         "results.txt\" has 1,048,578 lines, more than "
+                         "the 1,048,575 rows"))
         << refused.error().message;
     EXPECT_EQ(ReadBytes(dir / kWorkbookName), "earlier workbook");
     EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{kWorkbookName, "results.txt"}));
 
-    // One line fewer fills the sheet to its last row.
+    // One line fewer than the first refused fills the sheet to its last row.
     const Conversion full = ConvertAndRead(dir, std::string(kMaxDataRows - 1, '\n') + lastRecord);
     ASSERT_TRUE(full.outcome) << full.outcome.error().message;
     EXPECT_EQ(full.outcome->rows, kMaxDataRows);
     EXPECT_EQ(full.book.lastRow, 1048576);
     EXPECT_EQ(full.book.Texts(1048576), (Texts{"EIN", "123456789", "LAST", kCodeTexts[0]}));
+}
+
+#ifndef _WIN32
+TEST(ConvertResults, ResultsFromANamedPipeAreReadOnce) {
+    TempDir dir;
+    const std::filesystem::path pipe = dir / "results.pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::string results;
+    constexpr std::size_t kLines = 5000;  // more than a pipe holds at once
+    for (std::size_t k = 0; k < kLines; ++k) {
+        results += "2;" + std::to_string(100000000 + k) + ";PAYEE " + std::to_string(k) + ";6\n";
+    }
+    std::thread writer([&] {
+        std::ofstream out(pipe, std::ios::binary);
+        out << results;
+    });
+    std::future<Expected<ConversionOutcome>> converting =
+        std::async(std::launch::async, [&] { return ConvertResults(pipe); });
+    // A conversion that opens the pipe again waits for a writer that never
+    // comes. A writer that opens and closes it here lets that conversion read
+    // an empty pipe instead, so the test fails rather than hangs.
+    while (converting.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
+        const int unblocker = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        if (unblocker >= 0) {
+            close(unblocker);
+        }
+    }
+    writer.join();
+    const Expected<ConversionOutcome> outcome = converting.get();
+    ASSERT_TRUE(outcome) << outcome.error().message;
+    EXPECT_EQ(outcome->rows, kLines);
+    const SeenWorkbook book = ReadWorkbook(outcome->workbookFile);
+    ASSERT_EQ(book.error, "");
+    EXPECT_EQ(book.lastRow, static_cast<int>(kLines) + 1);
+    EXPECT_EQ(book.Texts(static_cast<int>(kLines) + 1),
+              (Texts{"SSN", "100004999", "PAYEE 4999", kCodeTexts[6]}));
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{kWorkbookName, "results.pipe"}));
+}
+#endif
+
+TEST(ConvertResults, RunningOutOfMemoryWritesNothing) {
+    TempDir dir;
+    WriteBytes(dir / kWorkbookName, "earlier workbook");
+    WriteBytes(dir / "results.txt",
+               "1;111111111;FIRST;0\n1;222222222;SECOND;0\n1;333333333;THIRD;0\n");
+    const RowMaker failsOnTheThirdLine = [](std::string_view line) {
+        if (line.find("THIRD") != std::string_view::npos) {
+            throw std::bad_alloc();
+        }
+        return MakeResultRow(line);
+    };
+    const Expected<ConversionOutcome> failed =
+        ConvertResults(dir / "results.txt", failsOnTheThirdLine);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().code, ErrorCode::kOutOfMemory);
+    EXPECT_EQ(failed.error().message,
+              "Not enough memory to convert " + PathText(dir / "results.txt") + ".");
+    EXPECT_EQ(ReadBytes(dir / kWorkbookName), "earlier workbook");
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{kWorkbookName, "results.txt"}));
 }
 
 TEST(ConvertResults, UnreadableResultsFileWritesNothing) {

@@ -17,9 +17,10 @@ struct ConversionOutcome {
 };
 
 // Converts the results file at `resultsFile` into the workbook beside it,
-// replacing an earlier one only when the new one is complete. Errors:
-// kNoFileChosen for an empty path, kCannotRead, kUnsupportedEncoding,
-// kTooLarge, kPathUnresolvable, kCannotWrite.
+// replacing an earlier one only when the new one is complete. The file is
+// read once, front to back, so it may be a pipe. Errors: kNoFileChosen for an
+// empty path, kCannotRead, kUnsupportedEncoding, kTooLarge, kPathUnresolvable,
+// kCannotWrite, kOutOfMemory; after any of them nothing was written.
 Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsFile);
 
 }  // namespace orrindale::results
