@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Measures the review of a 100,000-record list against awk copying the same
-# file, and the review's peak memory. Builds a Release tree in build-bench/.
+# file durably (the copy synced to the disk, as the review syncs its outputs),
+# and the review's peak memory. Builds a Release tree in build-bench/.
 #   bench/review/run.sh [RECORDS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -21,13 +22,14 @@ echo "List: $records records, $(stat -c %s "$list") bytes"
 cli="$build/cli/orrindale-cli"
 hyperfine --warmup 3 --runs 30 --export-json "$work/times.json" \
     --command-name review "$cli review '$list'" \
-    --command-name awk "awk '{print}' '$list' > '$work/copy.txt'"
+    --command-name awk "awk '{print}' '$list' > '$work/copy.txt' && sync '$work/copy.txt'"
 
 python3 - "$work/times.json" <<'PY'
 import json, sys
 results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
 review, awk = results["review"]["median"], results["awk"]["median"]
-print(f"median review {review * 1000:.1f} ms, awk copy {awk * 1000:.1f} ms, ratio {review / awk:.2f}x")
+print(f"median review {review * 1000:.1f} ms, durable awk copy {awk * 1000:.1f} ms, "
+      f"ratio {review / awk:.2f}x")
 PY
 
 peak_kb=$(/usr/bin/time -f "%M" "$cli" review "$list" 2>&1 >/dev/null | tail -n 1)
