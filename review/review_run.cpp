@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
-#include <system_error>
 #include <utility>
 
 #include "common/atomic_file.h"
