@@ -119,10 +119,12 @@ bool TextFileReader::Refill() {
     if (m_buffer.size() - m_end < kBlockSize) {
         m_buffer.resize(m_end + kBlockSize);
     }
-    const std::size_t got = std::fread(m_buffer.data() + m_end, 1, kBlockSize, m_file.get());
+    int failure = 0;
+    const std::size_t got =
+        platform::ReadFile(m_file.get(), m_buffer.data() + m_end, kBlockSize, failure);
     m_end += got;
-    if (got < kBlockSize && std::ferror(m_file.get())) {
-        m_failure = ReadError(m_path, SystemReason(errno));
+    if (failure != 0) {
+        m_failure = ReadError(m_path, SystemReason(failure));
         return false;
     }
     return got > 0;

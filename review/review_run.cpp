@@ -10,6 +10,7 @@
 #include "common/fields.h"
 #include "common/file_error.h"
 #include "common/folder.h"
+#include "common/folder_lock.h"
 #include "common/orrindale_config.h"
 #include "common/text_reader.h"
 #include "report.h"
@@ -161,6 +162,14 @@ Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath) try {
     outcome.totalRows = input->totalRows;
     outcome.linesLeftOut = input->linesLeftOut;
 
+    // One job at a time writes in a folder, so two reviews side by side never
+    // mix their outputs; holding it, we may clear what killed runs left.
+    Expected<FolderLock> lock = FolderLock::Acquire(*folder);
+    if (!lock) {
+        return lock.error();
+    }
+    RemoveStaleTemporaryFiles(*folder, {kReadyFileName, kReportFileName});
+
     Expected<TemporaryFile> readyFile = TemporaryFile::CreateBeside(outcome.readyFile);
     if (!readyFile) {
         return readyFile.error();
@@ -175,7 +184,9 @@ Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath) try {
     WriteReadyFile(input->table, [&readyFile](std::string_view block) { readyFile->Write(block); });
     outcome.recordsReady = static_cast<std::int64_t>(input->table.size());
 
-    // Both outputs are replaced together, or neither is.
+    // Both outputs are replaced together, or neither is. The report goes in
+    // last: a run killed between the two renames leaves a new ready file
+    // beside the old report, never a missing file.
     if (Status committed = TemporaryFile::CommitTogether({&*readyFile, &*reportFile}); !committed) {
         return committed.error();
     }

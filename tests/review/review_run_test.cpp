@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -15,10 +17,15 @@
 #include <sys/stat.h>
 #endif
 
+#include "common/atomic_file.h"
+#include "common/file_error.h"
+#include "common/folder_lock.h"
 #include "common/orrindale_config.h"
+#include "common/platform.h"
 #include "review/report.h"
 #include "review/review_records.h"
 #include "review/steps.h"
+#include "support/fault_walk.h"
 #include "support/temp_dir.h"
 
 namespace orrindale::review {
@@ -338,6 +345,115 @@ TEST(RunReview, NoPathIsSelectAFileFirst) {
     ASSERT_FALSE(outcome.has_value());
     EXPECT_EQ(outcome.error().code, ErrorCode::kNoFileChosen);
     EXPECT_EQ(outcome.error().message, "Select a file first");
+}
+
+TEST(RunReview, EveryFailingFileOperationKeepsTheEarlierOutputsAndLeavesNoTemporaryFile) {
+    TempDir dir;
+    const auto input = dir / "list.txt";
+    const auto prepare = [&] {
+        WriteBytes(input, "1;123456789;A;\n2;12-345;B\n3;987654321;C;7\n");
+        WriteBytes(dir / "Ready for TIN Match.txt", "earlier ready");
+        WriteBytes(dir / "Potential Errors.txt", "earlier report");
+    };
+    Expected<ReviewOutcome> outcome = Error{};
+    const auto job = [&] { outcome = RunReview(input); };
+    std::size_t failures = 0;
+    testing::WalkFaults(prepare, job, [&](const testing::FaultPoint& point) {
+        SCOPED_TRACE(point.Describe());
+        const std::vector<std::string> inputAndOutputs = {"Potential Errors.txt",
+                                                          "Ready for TIN Match.txt", "list.txt"};
+        if (outcome) {
+            // Deleting the kept copy of the earlier ready file is the one
+            // operation whose failure does no harm to the outputs.
+            EXPECT_EQ(point.operation, platform::FileOperation::kRemove);
+            EXPECT_NE(ReadBytes(dir / "Ready for TIN Match.txt"), "earlier ready");
+            for (const std::string& name : dir.FileNames()) {
+                if (IsTemporaryNameFor(name, "Ready for TIN Match.txt")) {
+                    std::filesystem::remove(dir / name);
+                }
+            }
+            EXPECT_EQ(dir.FileNames(), inputAndOutputs);
+            return;
+        }
+        ++failures;
+        EXPECT_NE(outcome.error().message.find(dir.path().string()), std::string::npos)
+            << outcome.error().message;
+        EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"), "earlier ready");
+        EXPECT_EQ(ReadBytes(dir / "Potential Errors.txt"), "earlier report");
+        EXPECT_EQ(dir.FileNames(), inputAndOutputs);
+    });
+    EXPECT_GE(failures, 10U);  // the walk really went through the job
+}
+
+#ifndef _WIN32
+TEST(RunReview, AKillBetweenTheTwoRenamesLeavesANewReadyFileBesideTheOldReport) {
+    TempDir dir;
+    WriteBytes(dir / "list.txt", "1;123456789;A;\n");
+    WriteBytes(dir / "Ready for TIN Match.txt", "earlier ready");
+    WriteBytes(dir / "Potential Errors.txt", "earlier report");
+    EXPECT_EXIT(
+        {
+            platform::ScopedFaultInjector killer(
+                [](platform::FileOperation operation, const std::filesystem::path& path) {
+                    if (operation == platform::FileOperation::kRename &&
+                        path.filename() == "Potential Errors.txt") {
+                        std::_Exit(9);
+                    }
+                    return 0;
+                });
+            (void)RunReview(dir / "list.txt");
+        },
+        ::testing::ExitedWithCode(9), "");
+    EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"), "1;123456789;A;\r\n");
+    EXPECT_EQ(ReadBytes(dir / "Potential Errors.txt"), "earlier report");
+}
+#endif
+
+TEST(RunReview, ReviewsSideBySideInOneFolderNeverMixOrLoseTheirOutputs) {
+    TempDir dir;
+    WriteBytes(dir / "a.txt", "1;111111111;FROM A;\n");
+    WriteBytes(dir / "b.txt", "1;222222222;FROM B;\n");
+    const std::string readyFromA = "1;111111111;FROM A;\r\n";
+    const std::string readyFromB = "1;222222222;FROM B;\r\n";
+    constexpr int kRounds = 100;
+    for (int round = 0; round < kRounds; ++round) {
+        Expected<ReviewOutcome> fromA = Error{};
+        Expected<ReviewOutcome> fromB = Error{};
+        std::thread other([&] { fromB = RunReview(dir / "b.txt"); });
+        fromA = RunReview(dir / "a.txt");
+        other.join();
+        ASSERT_TRUE(fromA.has_value()) << fromA.error().message;
+        ASSERT_TRUE(fromB.has_value()) << fromB.error().message;
+        // Whichever ran last, its ready file and its report are the pair in the folder.
+        const std::string ready = ReadBytes(dir / "Ready for TIN Match.txt");
+        const std::string report = ReadBytes(dir / "Potential Errors.txt");
+        ASSERT_TRUE(ready == readyFromA || ready == readyFromB) << ready;
+        const std::string reviewed = ready == readyFromA ? "a.txt" : "b.txt";
+        ASSERT_NE(report.find(PathText(dir / reviewed) + "\r\n"), std::string::npos)
+            << "round " << round << ": " << ready << " beside " << report;
+        ASSERT_EQ(dir.FileNames(),
+                  (std::vector<std::string>{"Potential Errors.txt", "Ready for TIN Match.txt",
+                                            "a.txt", "b.txt"}));
+    }
+}
+
+TEST(RunReview, WaitsForAnotherJobInTheFolderAndClearsWhatKilledRunsLeft) {
+    TempDir dir;
+    const auto stale = dir / "Ready for TIN Match.txt.0123abcd.tmp";
+    WriteBytes(stale, "left by a killed run");
+    std::filesystem::last_write_time(
+        stale, std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
+    Expected<FolderLock> held = FolderLock::Acquire(dir.path());
+    ASSERT_TRUE(held.has_value());
+    std::thread releaser([&held] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        held = Error{};
+    });
+    const Expected<ReviewOutcome> outcome = ReviewFile(dir / "list.txt", "1;123456789;A;\n");
+    releaser.join();
+    ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"Potential Errors.txt",
+                                                         "Ready for TIN Match.txt", "list.txt"}));
 }
 
 }  // namespace
