@@ -258,12 +258,11 @@ std::size_t SheetXmlScanner::Scan(std::string_view xml) {
         if (open == std::string_view::npos) {
             return xml.size();
         }
-        const std::size_t close = xml.find('>', open);
-        if (close == std::string_view::npos) {
+        const std::size_t taken = Tag(xml.substr(open));
+        if (taken == 0) {
             return open;
         }
-        Tag(xml.substr(open, close + 1 - open));
-        at = close + 1;
+        at = open + taken;
     }
     return at;
 }
@@ -288,27 +287,59 @@ std::size_t SheetXmlScanner::CountText(std::string_view text, bool complete) {
     return text.size();
 }
 
-// One tag, from '<' to '>'.
-void SheetXmlScanner::Tag(std::string_view tag) {
-    const bool closing = tag.size() > 1 && tag[1] == '/';
-    const bool empty = tag.ends_with("/>");
-    std::string_view name = tag.substr(closing ? 2 : 1);
-    name = name.substr(0, name.find_first_of(" \t\r\n/>"));
-    m_ended = closing && name == "worksheet";
-    if (name == "row") {
-        if (closing) {
+// Most tags are told apart by their first bytes, and only a row's or a
+// text's start tag is read to its end; the rest of any other tag is skipped
+// with the text that follows it. Gives the bytes taken, or 0 when the piece
+// ends before the tag can be told.
+std::size_t SheetXmlScanner::Tag(std::string_view xml) {
+    static constexpr std::string_view kEnd = "</worksheet>";
+    if (xml.size() < kEnd.size() && xml.find('>') == std::string_view::npos) {
+        return 0;
+    }
+    m_ended = false;
+    if (xml.starts_with("</")) {
+        if (xml.starts_with("</t>")) {
+            m_inText = false;
+            return 4;
+        }
+        if (xml.starts_with("</row>")) {
             FailUnless(m_inRow);
             m_inRow = false;
-        } else {
-            Row(tag);
-            m_inRow = !empty;
+            return 6;
         }
-    } else if (name == "c" && !closing) {
+        m_ended = xml.starts_with(kEnd);
+        return m_ended ? kEnd.size() : 2;
+    }
+    // True when the tag at the start of `xml` is named `name`.
+    const auto named = [xml](std::string_view name) {
+        if (xml.size() < name.size() + 2 || xml.substr(1, name.size()) != name) {
+            return false;
+        }
+        const char next = xml[name.size() + 1];
+        return next == '>' || next == '/' || IsSpace(next);
+    };
+    if (named("c")) {
         FailUnless(m_inRow);
         ++m_tally.cells;
-    } else if (name == "t") {
-        m_inText = !closing && !empty;
+        return 2;
     }
+    const bool row = named("row");
+    if (row || named("t")) {
+        const std::size_t close = xml.find('>');
+        if (close == std::string_view::npos) {
+            return 0;
+        }
+        const std::string_view tag = xml.substr(0, close + 1);
+        const bool empty = tag.ends_with("/>");
+        if (row) {
+            Row(tag);
+            m_inRow = !empty;
+        } else {
+            m_inText = !empty;
+        }
+        return tag.size();
+    }
+    return 1;
 }
 
 // A row's start tag: `<row r="N"` and the rest of its attributes. Rows

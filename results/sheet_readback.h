@@ -35,7 +35,7 @@ public:
 private:
     std::size_t Scan(std::string_view xml);
     std::size_t CountText(std::string_view text, bool complete);
-    void Tag(std::string_view tag);
+    std::size_t Tag(std::string_view xml);
     void Row(std::string_view tag);
     void FailUnless(bool condition);
 

@@ -222,25 +222,29 @@ Status XlsxWorkbook::WriteText(std::uint32_t row, std::uint16_t column, std::str
     if (text.empty()) {
         return Ok();
     }
-    const std::string cell = "the cell in row " + std::to_string(std::uint64_t{row} + 1);
+    const std::uint64_t rowNumber = std::uint64_t{row} + 1;
+    const auto refused = [&](std::string_view reason) {
+        return Failure("the cell in row " + std::to_string(rowNumber) + " could not be written (" +
+                       std::string(reason) + ")");
+    };
     // The library takes a cell left of the last one again, replacing what
     // was there; the sheet would then not hold what was counted.
-    if (m_written.lastRowNumber == std::uint64_t{row} + 1 && column <= m_column) {
-        return Failure(cell + " could not be written (it comes before one already written)");
+    if (m_written.lastRowNumber == rowNumber && column <= m_column) {
+        return refused("it comes before one already written");
     }
     if (HasControlCharacter(text)) {
-        return Failure(cell + " could not be written (it holds a control character)");
+        return refused("it holds a control character");
     }
     EscapeCellText(text, m_scratch);
     const lxw_error error =
         worksheet_write_string(m_sheet, row, column, m_scratch.c_str(), style.m_format);
     if (error != LXW_NO_ERROR) {
         ThrowIfOutOfMemory(error);
-        return Failure(cell + " could not be written (" + LibraryReason(error, 0) + ")");
+        return refused(LibraryReason(error, 0));
     }
-    if (m_written.lastRowNumber != std::uint64_t{row} + 1) {
+    if (m_written.lastRowNumber != rowNumber) {
         ++m_written.rows;
-        m_written.lastRowNumber = std::uint64_t{row} + 1;
+        m_written.lastRowNumber = rowNumber;
     }
     ++m_written.cells;
     m_written.textBytes += m_scratch.size();
