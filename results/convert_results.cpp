@@ -90,8 +90,8 @@ std::string WithThousands(std::uint64_t number) {
 
 Error TooLarge(const std::filesystem::path& resultsFile, std::uint64_t lines) {
     return Error{ErrorCode::kTooLarge,
-                 "\"" + PathText(resultsFile) + "\" has " + WithThousands(lines) +
-                     " lines, more than the " + WithThousands(kMaxDataRows) +
+                 Quoted(resultsFile) + " has " + WithThousands(lines) + " lines, more than the " +
+                     WithThousands(kMaxDataRows) +
                      " rows a worksheet holds below its header. Split it into smaller files "
                      "and convert each one."};
 }
