@@ -55,8 +55,8 @@ void CheckRow(const ResultRow& row, std::string_view line) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace orrindale;
-    const std::filesystem::path& path = fuzz::WriteScratchFile(data, size);
-    Expected<TextFileReader> reader = TextFileReader::Open(path);
+    const fuzz::ScratchFile file = fuzz::WriteScratchFile(data, size);
+    Expected<TextFileReader> reader = TextFileReader::Open(file.path);
     if (!reader) {
         return 0;  // refused as the user would be told, e.g. a UTF-16 file
     }

@@ -99,13 +99,13 @@ void CheckReadyFile(std::string_view readyFile, std::size_t records) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace orrindale;
     using namespace orrindale::fuzz;
-    const std::filesystem::path& path = WriteScratchFile(data, size);
-    Expected<review::InputList> input = review::ReadInputList(path);
+    const ScratchFile file = WriteScratchFile(data, size);
+    Expected<review::InputList> input = review::ReadInputList(file.path);
     if (!input) {
         return 0;  // refused as the user would be told, e.g. a UTF-16 list
     }
     review::Report report;
-    review::ReviewRecords(*input, path.string(), "03/07/24", report);
+    review::ReviewRecords(*input, file.path.string(), "03/07/24", report);
     std::string readyFile;
     review::WriteReadyFile(input->table,
                            [&readyFile](std::string_view block) { readyFile += block; });
@@ -113,8 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckReadyFile(readyFile, input->table.size());
     // Fields are cut on ASCII separators only, and a long name on a character
     // boundary, so a list in UTF-8 gives a ready file in UTF-8.
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    if (IsValidUtf8(bytes)) {
+    if (IsValidUtf8(file.text)) {
         Require(IsValidUtf8(readyFile), "a list in UTF-8 gives a ready file in UTF-8", readyFile);
     }
     Require(report.Text().ends_with(kLineEnd), "the report ends with CR LF", report.Text());
