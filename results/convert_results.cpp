@@ -9,6 +9,7 @@
 #include "common/atomic_file.h"
 #include "common/file_error.h"
 #include "common/folder.h"
+#include "common/folder_lock.h"
 #include "common/text_reader.h"
 #include "conversion.h"
 #include "results_rows.h"
@@ -200,6 +201,12 @@ Expected<ConversionOutcome> Convert(const std::filesystem::path& resultsFile, Ro
     if (Status closed = workbook->Close(); !closed) {
         return closed.error();
     }
+    // The workbook goes in while no other job is putting files in this folder.
+    Expected<FolderLock> lock = FolderLock::Acquire(*folder);
+    if (!lock) {
+        return lock.error();
+    }
+    RemoveStaleTemporaryFiles(*folder, {kWorkbookFileName});
     if (Status committed = output->Commit(); !committed) {
         return committed.error();
     }

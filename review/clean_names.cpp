@@ -85,14 +85,18 @@ void CleanNames(ReviewTable& table, Report& report) {
         if (firstForbidden != original.end()) {
             // Which characters are there decides which findings to write.
             std::array<bool, 256> present{};
-            std::for_each(firstForbidden, original.end(),
-                          [&present](char c) { present[static_cast<unsigned char>(c)] = true; });
+            bool anyControl = false;
+            std::for_each(firstForbidden, original.end(), [&](char c) {
+                present[static_cast<unsigned char>(c)] = true;
+                anyControl = anyControl || IsNameControl(static_cast<unsigned char>(c));
+            });
             for (const char c : kForbiddenNameCharacters) {
                 if (present[static_cast<unsigned char>(c)]) {
                     name = RemoveNameChar(report, i, std::move(name), c);
                 }
             }
-            for (std::size_t c = 0; c < present.size(); ++c) {
+            // Control characters are rare; most names with a finding have none.
+            for (unsigned c = 0; anyControl && c <= 0x7F; ++c) {
                 if (present[c] && IsNameControl(static_cast<unsigned char>(c))) {
                     name = RemoveNameControl(report, i, std::move(name), static_cast<char>(c));
                 }

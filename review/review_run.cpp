@@ -162,14 +162,6 @@ Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath) try {
     outcome.totalRows = input->totalRows;
     outcome.linesLeftOut = input->linesLeftOut;
 
-    // One job at a time writes in a folder, so two reviews side by side never
-    // mix their outputs; holding it, we may clear what killed runs left.
-    Expected<FolderLock> lock = FolderLock::Acquire(*folder);
-    if (!lock) {
-        return lock.error();
-    }
-    RemoveStaleTemporaryFiles(*folder, {kReadyFileName, kReportFileName});
-
     Expected<TemporaryFile> readyFile = TemporaryFile::CreateBeside(outcome.readyFile);
     if (!readyFile) {
         return readyFile.error();
@@ -183,6 +175,15 @@ Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath) try {
     report.Flush();
     WriteReadyFile(input->table, [&readyFile](std::string_view block) { readyFile->Write(block); });
     outcome.recordsReady = static_cast<std::int64_t>(input->table.size());
+
+    // One job at a time puts its files in a folder, so two reviews side by
+    // side never leave one's ready file beside the other's report. Holding
+    // the folder, we may also clear what killed runs left.
+    Expected<FolderLock> lock = FolderLock::Acquire(*folder);
+    if (!lock) {
+        return lock.error();
+    }
+    RemoveStaleTemporaryFiles(*folder, {kReadyFileName, kReportFileName});
 
     // Both outputs are replaced together, or neither is. The report goes in
     // last: a run killed between the two renames leaves a new ready file

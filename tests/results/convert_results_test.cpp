@@ -22,8 +22,10 @@
 #endif
 
 #include "common/file_error.h"
+#include "common/platform.h"
 #include "results/conversion.h"
 #include "results/results_rows.h"
+#include "support/fault_walk.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 #include "workbook_reader.h"
@@ -380,6 +382,27 @@ TEST(ConvertResults, FailedSaveKeepsWhatWasThere) {
     EXPECT_FALSE(std::filesystem::exists(tree / "b"));
     EXPECT_EQ(tree.FileNames(), (std::vector<std::string>{"a", "s"}));
 #endif
+}
+
+TEST(ConvertResults, EveryFailingFileOperationKeepsTheEarlierWorkbookAndLeavesNoTemporaryFile) {
+    TempDir dir;
+    const auto prepare = [&] {
+        WriteBytes(dir / "results.txt", "1;123456789;ALPHA SUPPLY;0\n2;987654321;BETA;3\n");
+        WriteBytes(dir / kWorkbookName, "earlier workbook");
+    };
+    Expected<ConversionOutcome> outcome = Error{};
+    const auto job = [&] { outcome = ConvertResults(dir / "results.txt"); };
+    std::size_t failures = 0;
+    testing::WalkFaults(prepare, job, [&](const testing::FaultPoint& point) {
+        SCOPED_TRACE(point.Describe());
+        ASSERT_FALSE(outcome.has_value());  // the conversion has no harmless step to fail
+        ++failures;
+        EXPECT_TRUE(Contains(outcome.error().message, PathText(dir.path())))
+            << outcome.error().message;
+        EXPECT_EQ(ReadBytes(dir / kWorkbookName), "earlier workbook");
+        EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{kWorkbookName, "results.txt"}));
+    });
+    EXPECT_GE(failures, 8U);
 }
 
 #ifndef _WIN32

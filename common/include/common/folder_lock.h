@@ -15,7 +15,8 @@ namespace orrindale {
 // The lock file, deleted again when the job is done.
 inline constexpr std::string_view kFolderLockFileName = ".orrindale.lock";
 
-// Holds a folder for one job while the object lives. Movable, not copyable.
+// Holds a folder for one job while it puts its files in place. Movable, not
+// copyable.
 class FolderLock {
 public:
     // Waits up to `patience` for the folder, then fails with kFolderBusy.
@@ -31,8 +32,9 @@ private:
 
 // Deletes the temporary files of `outputNames` in `folder` that were last
 // written more than `age` ago: what a run killed outright (power cut, kill -9)
-// left behind. Call it holding the folder's lock, so that no running job's
-// files are touched. Files that can't be deleted are left for another time.
+// left behind. A job still writing its files is far younger than `age`, so
+// its files are never touched. Files that can't be deleted are left for
+// another time.
 void RemoveStaleTemporaryFiles(const std::filesystem::path& folder,
                                std::initializer_list<std::string_view> outputNames,
                                std::chrono::minutes age = std::chrono::hours(1));
