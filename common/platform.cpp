@@ -12,6 +12,7 @@
 #else
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -185,6 +186,16 @@ std::error_code RemoveFile(const std::filesystem::path& path) {
     std::error_code ec;
     std::filesystem::remove(path, ec);
     return ec;
+}
+
+void AdviseHugePages(void* begin, std::size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // Only a hint: where the system won't, ordinary pages serve as well.
+    (void)madvise(begin, size, MADV_HUGEPAGE);
+#else
+    (void)begin;
+    (void)size;
+#endif
 }
 
 FileLock::FileLock(FileLock&& other) noexcept : m_path(std::move(other.m_path)) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "bulk_allocator.h"
+
 namespace orrindale::review {
 
 class FieldList {
@@ -47,8 +49,8 @@ private:
         std::uint32_t offset;
         std::uint32_t length;
     };
-    std::string m_bytes;
-    std::vector<Slot> m_slots;
+    std::basic_string<char, std::char_traits<char>, BulkAllocator<char>> m_bytes;
+    std::vector<Slot, BulkAllocator<Slot>> m_slots;
 };
 
 }  // namespace orrindale::review

@@ -59,6 +59,12 @@ std::error_code KeepCopy(const std::filesystem::path& original, const std::files
 // Deletes a file; a file that is already gone is no error.
 std::error_code RemoveFile(const std::filesystem::path& path);
 
+// Tells the system that the memory block at `begin` (aligned to 2 MiB, a
+// whole number of 2 MiB long) is best backed by huge pages: touching it then
+// costs a handful of page faults instead of one per 4 KiB. A hint only; on
+// systems without such pages it does nothing.
+void AdviseHugePages(void* begin, std::size_t size);
+
 // An exclusive lock on a lock file, held until the object goes away; then the
 // lock file is deleted. Movable, not copyable.
 class FileLock {
