@@ -36,27 +36,6 @@ constexpr std::array<ResultCodeMeaning, 9> kResultCodes = {{
     {"8: TIN and Name combination matches IRS SSN and EIN records.", ResultFill::kYellow},
 }};
 
-// Length in bytes of the UTF-8 sequence that starts with `lead`.
-std::size_t SequenceLength(unsigned char lead) {
-    if (lead < 0x80) {
-        return 1;
-    }
-    if (lead < 0xE0) {
-        return 2;
-    }
-    return lead < 0xF0 ? 3 : 4;
-}
-
-char32_t DecodeSequence(std::string_view sequence) {
-    const auto lead = static_cast<unsigned char>(sequence[0]);
-    static constexpr std::array<unsigned, 5> kLeadMask = {0, 0x7F, 0x1F, 0x0F, 0x07};
-    char32_t codePoint = lead & kLeadMask[sequence.size()];
-    for (std::size_t k = 1; k < sequence.size(); ++k) {
-        codePoint = (codePoint << 6) | (static_cast<unsigned char>(sequence[k]) & 0x3FU);
-    }
-    return codePoint;
-}
-
 // Control characters (C0, DEL, C1) show as nothing or as boxes, and most of
 // them may not appear in a workbook at all; U+FFFE and U+FFFF may not.
 bool BelongsInCell(char32_t codePoint) {
@@ -106,11 +85,10 @@ std::string CellText(std::string_view text) {
     cell.reserve(text.size());
     std::size_t units = 0;
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length =
-            std::min(SequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
-        const std::string_view sequence = text.substr(i, length);
-        i += length;
-        const char32_t codePoint = DecodeSequence(sequence);
+        const Utf8Char c = DecodeUtf8At(text, i);
+        const std::string_view sequence = text.substr(i, c.length);
+        i += c.length;
+        const char32_t codePoint = c.codePoint;
         // A tab would separate words, so a space keeps them apart.
         const bool tab = codePoint == U'\t';
         if (!tab && !BelongsInCell(codePoint)) {

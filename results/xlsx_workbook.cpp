@@ -13,6 +13,7 @@
 #include <system_error>
 #include <utility>
 
+#include "common/encoding.h"
 #include "common/file_error.h"
 
 namespace orrindale::results {
@@ -40,10 +41,6 @@ bool IsEscapeLike(std::string_view text, std::size_t at) {
            IsHexDigit(text[at + 5]);
 }
 
-bool IsContinuation(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0U) == 0x80U;
-}
-
 // `text` as the library must be given it so that it shows as `text`: the
 // underscore of every "_xHHHH_" written as the escape "_x005F_". Cut, on a
 // character boundary, where the library's limit on code points would be passed.
@@ -64,10 +61,7 @@ void EscapeCellText(std::string_view text, std::string& escaped) {
             escaped += kUnderscore;
             codePoints += kUnderscore.size();
         }
-        std::size_t end = i + 1;
-        while (end < text.size() && IsContinuation(text[end])) {
-            ++end;
-        }
+        const std::size_t end = i + DecodeUtf8At(text, i).length;
         if (++codePoints > kLibraryMaxCodePoints) {
             return;
         }

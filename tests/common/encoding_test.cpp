@@ -33,6 +33,34 @@ TEST(Encoding, RecognisesValidUtf8) {
     }
 }
 
+TEST(Encoding, DecodesOneCharacterAtATime) {
+    struct Case {
+        std::string text;
+        char32_t codePoint;
+        std::size_t length;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"A", U'A', 1, true},
+        {"\xC3\x89x", 0xC9, 2, true},
+        {"\xE2\x82\xAC", 0x20AC, 3, true},
+        {"\xF0\x9F\x98\x80", 0x1F600, 4, true},
+        // Malformed bytes are one replacement character each, so a walk over
+        // them always moves on.
+        {"\xC9x", 0xFFFD, 1, false},
+        {"\xE2\x82", 0xFFFD, 1, false},
+        {"\xED\xA0\x80", 0xFFFD, 1, false},
+        {"\x80", 0xFFFD, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Utf8Char decoded = DecodeUtf8At(c.text, 0);
+        EXPECT_EQ(decoded.codePoint, c.codePoint);
+        EXPECT_EQ(decoded.length, c.length);
+        EXPECT_EQ(decoded.valid, c.valid);
+    }
+}
+
 TEST(Encoding, DecodesWindows1252) {
     EXPECT_EQ(Windows1252ToUtf8("JOS\xC9"), "JOS\xC3\x89");
     EXPECT_EQ(Windows1252ToUtf8("\x80 \x92 \xFF"), "\xE2\x82\xAC \xE2\x80\x99 \xC3\xBF");

@@ -8,6 +8,17 @@
 
 namespace orrindale {
 
+// One character of UTF-8 text, as DecodeUtf8At finds it.
+struct Utf8Char {
+    char32_t codePoint = 0;  // U+FFFD when the bytes are no well-formed character
+    std::size_t length = 0;  // its bytes in the text: 1 to 4, and 1 when malformed
+    bool valid = false;      // false for a malformed, overlong, surrogate or cut-short sequence
+};
+
+// The character that starts at byte `at` of `text` (`at` < `text.size()`).
+// The one place that reads UTF-8: everything else walks text with it.
+Utf8Char DecodeUtf8At(std::string_view text, std::size_t at);
+
 // True when `text` is well-formed UTF-8 (no overlong forms, no surrogates,
 // nothing above U+10FFFF). Plain ASCII is valid UTF-8.
 bool IsValidUtf8(std::string_view text);
