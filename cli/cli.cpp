@@ -62,10 +62,10 @@ bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) 
 // folder the second would silently replace what the first produced. Returns
 // the usage error naming the first such pair, before any job runs. A path
 // whose folder can't be found is left for its job to report.
-std::optional<std::string> FindSharedFolder(const std::vector<std::string>& files,
+std::optional<std::string> FindSharedFolder(const std::vector<std::filesystem::path>& files,
                                             std::string_view verb) {
-    std::vector<std::pair<std::string, std::filesystem::path>> folders;
-    for (const std::string& file : files) {
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> folders;
+    for (const std::filesystem::path& file : files) {
         if (Expected<std::filesystem::path> folder = FolderOfPath(file); folder) {
             for (const auto& [earlier, earlierFolder] : folders) {
                 if (SameFolder(earlierFolder, *folder)) {
@@ -81,22 +81,27 @@ std::optional<std::string> FindSharedFolder(const std::vector<std::string>& file
     return std::nullopt;
 }
 
-// Runs `job` on each file in turn; a failure is reported and the next file
-// done. The job returns the file's exit status.
-int ForEachFile(const std::vector<std::string>& files, std::string_view verb, std::ostream& err,
+// Runs `job` on each file (UTF-8 text) in turn; a failure is reported and
+// the next file done. The job returns the file's exit status.
+int ForEachFile(const std::vector<std::string>& names, std::string_view verb, std::ostream& err,
                 const std::function<int(const std::filesystem::path&)>& job) {
-    if (files.empty() ||
-        std::any_of(files.begin(), files.end(), [](const std::string& f) { return f.empty(); })) {
+    if (names.empty() ||
+        std::any_of(names.begin(), names.end(), [](const std::string& f) { return f.empty(); })) {
         err << "orrindale-cli: " << kSelectFileFirst << "\n";
         return kExitUsage;
+    }
+    std::vector<std::filesystem::path> files;
+    files.reserve(names.size());
+    for (const std::string& name : names) {
+        files.push_back(PathFromText(name));
     }
     if (const std::optional<std::string> clash = FindSharedFolder(files, verb)) {
         err << "orrindale-cli: " << *clash << "\n";
         return kExitUsage;
     }
     int status = kExitSuccess;
-    for (const std::string& file : files) {
-        status = std::max(status, job(std::filesystem::path(file)));
+    for (const std::filesystem::path& file : files) {
+        status = std::max(status, job(file));
     }
     return status;
 }

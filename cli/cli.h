@@ -14,8 +14,9 @@ inline constexpr int kExitJobFailed = 1;
 // no file named, an unknown command, or two files in one folder
 inline constexpr int kExitUsage = 2;
 
-// Runs the command line `args` (without the program name), writing progress to
-// `out` and warnings and errors to `err`. Returns the exit status.
+// Runs the command line `args` (without the program name, file names in UTF-8
+// on Windows), writing progress to `out` and warnings and errors to `err`.
+// Returns the exit status.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace orrindale::cli

@@ -1,11 +1,86 @@
-// Entry point of orrindale-cli.
+// Entry point of orrindale-cli. On Windows the arguments are taken from the
+// system in UTF-16 and passed on in UTF-8: main's own come in the ANSI code
+// page, which can't spell every file name ("日本\payees.txt" arrives as
+// "??\payees.txt").
 #include <iostream>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+// after <windows.h>, which it needs
+#include <shellapi.h>
+
+#include <cwchar>
+#endif
 
 #include "cli.h"
 #include "common/interrupt_cleanup.h"
 
+namespace {
+
+#ifdef _WIN32
+
+std::string Utf8FromWide(const wchar_t* wide) {
+    const int length = static_cast<int>(std::wcslen(wide));
+    if (length == 0) {
+        return {};
+    }
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, length, text.data(), size, nullptr, nullptr);
+    return text;
+}
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) {
+        return {argv + 1, argv + argc};
+    }
+    std::vector<std::string> args;
+    for (int k = 1; k < count; ++k) {
+        args.push_back(Utf8FromWide(wide[k]));
+    }
+    LocalFree(wide);
+    return args;
+}
+
+// Messages are UTF-8 (they name files), so the console shows them as such
+// while the program runs, and gets its own code page back after.
+class Utf8Console {
+public:
+    Utf8Console() : m_saved(GetConsoleOutputCP()) { SetConsoleOutputCP(CP_UTF8); }
+    Utf8Console(const Utf8Console&) = delete;
+    Utf8Console& operator=(const Utf8Console&) = delete;
+    ~Utf8Console() {
+        if (m_saved != 0) {
+            SetConsoleOutputCP(m_saved);
+        }
+    }
+
+private:
+    UINT m_saved;
+};
+
+#else
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+    return {argv + 1, argv + argc};
+}
+
+struct Utf8Console {};
+
+#endif
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    [[maybe_unused]] const Utf8Console console;
     orrindale::RemoveTemporaryFilesOnInterrupt();
-    return orrindale::cli::Run(std::vector<std::string>(argv + 1, argv + argc), std::cout,
-                               std::cerr);
+    return orrindale::cli::Run(Arguments(argc, argv), std::cout, std::cerr);
 }

@@ -4,11 +4,26 @@
 #include <cctype>
 #include <system_error>
 
+#include "common/encoding.h"
+
 namespace orrindale {
 
 std::string PathText(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
+}
+
+std::filesystem::path PathFromText(std::string_view text) {
+#ifdef _WIN32
+    // Names are UTF-16 on Windows. A std::string would be read in the ANSI
+    // code page, and malformed UTF-8 would throw; text that isn't UTF-8 is
+    // taken as Windows-1252, as the files we read are.
+    const std::string utf8 = ToUtf8(text);
+#else
+    // Names are bytes on POSIX, whatever their encoding.
+    const std::string_view utf8 = text;
+#endif
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
 std::string Quoted(const std::filesystem::path& path) {

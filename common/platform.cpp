@@ -7,8 +7,15 @@
 #include <utility>
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
 #include <io.h>
 #include <windows.h>
+// <windows.h> makes ReplaceFile a macro for its own ReplaceFileW, which would
+// rename ours below.
+#undef ReplaceFile
 #else
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages in scripts/packages.txt that are not installed yet.
-# As root it runs apt-get; otherwise it prints the command to run.
+# Installs the Debian packages in a package list (scripts/packages.txt unless
+# another list is named) that are not installed yet. As root it runs apt-get;
+# otherwise it prints the command to run.
+#   scripts/install-packages.sh [LIST]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+list=${1:-$here/packages.txt}
 
 missing=()
 while read -r package; do
@@ -10,7 +13,7 @@ while read -r package; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
         missing+=("$package")
     fi
-done < "$here/packages.txt"
+done < "$list"
 
 if [[ ${#missing[@]} -eq 0 ]]; then
     exit 0

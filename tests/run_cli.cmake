@@ -2,6 +2,8 @@
 # status, that its output holds EXPECTED_OUTPUT, and which files it created.
 #   PROGRAM, ARGS       the binary and its arguments; "@WORK_DIR@" in ARGS names
 #                       the work folder
+#   EMULATOR            what starts PROGRAM when it was cross-built, such as
+#                       Wine (optional)
 #   INPUT               a file copied into the work folder first (optional)
 #   CREATES             a file the run must create in the work folder (optional)
 #   CREATES_NOT         a file the run must not create there (optional)
@@ -19,7 +21,7 @@ foreach(arg IN LISTS ARGS)
     list(APPEND args "${arg}")
 endforeach()
 
-execute_process(COMMAND "${PROGRAM}" ${args}
+execute_process(COMMAND ${EMULATOR} "${PROGRAM}" ${args}
     RESULT_VARIABLE exit_status
     OUTPUT_VARIABLE out
     ERROR_VARIABLE err)

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/file_error.h"
 #include "common/orrindale_config.h"
 #include "support/temp_dir.h"
 
@@ -135,6 +136,25 @@ TEST(Cli, RefusesOneFolderReachedThroughALink) {
     EXPECT_EQ(run.status, kExitUsage);
     EXPECT_TRUE(Contains(run.err, "are in the same folder")) << run.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "lists" / "Ready for TIN Match.txt"));
+}
+
+TEST(Cli, FileNamesBeyondOneCodePageReachTheirFiles) {
+    // Named in UTF-8; Windows would read a plain std::string in the ANSI code
+    // page, which holds neither name whole, and find no such file.
+    TempDir dir;
+    for (const std::filesystem::path folder : {u8"Café", u8"日本"}) {
+        SCOPED_TRACE(PathText(folder));
+        const std::filesystem::path list = dir.path() / folder / "payees.txt";
+        std::filesystem::create_directories(list.parent_path());
+        WriteBytes(list, "1;123456789;A;\n");
+        const std::string name = PathText(list);
+        const CliRun run = RunCli({"review", name});
+        EXPECT_EQ(run.status, kExitSuccess) << run.err;
+        EXPECT_TRUE(Contains(run.out, name + ": 1 records reviewed.\n")) << run.out;
+        EXPECT_TRUE(Contains(run.out, PathText(dir.path() / folder / "Ready for TIN Match.txt")))
+            << run.out;
+        EXPECT_TRUE(std::filesystem::exists(dir.path() / folder / "Potential Errors.txt"));
+    }
 }
 
 TEST(Cli, AReviewThatLeavesNoRecordFailsButWritesItsOutputs) {

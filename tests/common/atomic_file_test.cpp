@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_error.h"
 #include "common/platform.h"
 #include "support/fault_walk.h"
 #include "support/file_size_limit.h"
@@ -18,7 +19,6 @@ namespace orrindale {
 namespace {
 
 using testing::FaultPoint;
-using testing::FileSizeLimit;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
@@ -36,8 +36,8 @@ TEST(AtomicFile, MissingFolderIsAWriteErrorNamingTheTarget) {
     const Status status = WriteFileAtomically(dir / "no such folder" / "out.txt", "x");
     ASSERT_FALSE(status.has_value());
     EXPECT_EQ(status.error().code, ErrorCode::kCannotWrite);
-    EXPECT_NE(status.error().message.find("no such folder/out.txt"), std::string::npos)
-        << status.error().message;
+    const std::string named = PathText(std::filesystem::path("no such folder") / "out.txt");
+    EXPECT_NE(status.error().message.find(named), std::string::npos) << status.error().message;
 }
 
 TEST(AtomicFile, FailedRenameKeepsTheTargetAndRemovesTheTemporaryFile) {
@@ -98,7 +98,7 @@ TEST(AtomicFile, FailedWriteKeepsTheTargetAndRemovesTheTemporaryFile) {
     WriteBytes(dir / "out.txt", "old");
     Status status = Ok();
     {
-        FileSizeLimit limit(1024);
+        testing::FileSizeLimit limit(1024);
         status = WriteFileAtomically(dir / "out.txt", std::string(100000, 'x'));
     }
     ASSERT_FALSE(status.has_value());

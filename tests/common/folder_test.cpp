@@ -27,35 +27,47 @@ TEST(FolderOfPath, ResolvesAgainstTheCurrentDirectoryAndDropsTheLastComponent) {
     InFolder inside(dir / "Work" / "Sub");
     const std::filesystem::path sub = std::filesystem::current_path();
     const std::filesystem::path parent = sub.parent_path();
+    // "/" on POSIX; on Windows the root of the current drive ("C:\"), which a
+    // path that starts with a separator is taken from.
+    const std::filesystem::path root = sub.root_path();
 
     struct Case {
         std::filesystem::path path;
         std::filesystem::path folder;
     };
     const Case cases[] = {
-        {"/Lists/Payees.txt", "/Lists"},
-        {"/Payees.txt", "/"},
+        {"/Lists/Payees.txt", root / "Lists"},
+        {"/Payees.txt", root},
         {"Payees.txt", sub},
         {"", parent},
-        {"/Work/", "/Work"},
-        {"/Work//", "/Work"},
+        {"/Work/", root / "Work"},
+        {"/Work//", root / "Work"},
         {"./a/../Payees.txt", sub},
         {"../Payees.txt", parent},
         {"Pay ees .txt", sub},
+#ifdef _WIN32
+        {"C:\\Payees.txt", "C:\\"},
+        {"C:\\Lists\\Payees.txt", "C:\\Lists"},
+        {"C:\\Lists\\\\Payees.txt", "C:\\Lists"},
+#endif
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("path \"" + c.path.string() + "\"");
-        const Expected<std::filesystem::path> folder = FolderOfPath(c.path);
+        // In the system's own separators: a leading "/" is the current
+        // drive's root on Windows, but Wine takes it for its POSIX root.
+        const std::filesystem::path path = std::filesystem::path(c.path).make_preferred();
+        SCOPED_TRACE("path \"" + path.string() + "\"");
+        const Expected<std::filesystem::path> folder = FolderOfPath(path);
         ASSERT_TRUE(folder.has_value()) << folder.error().message;
         EXPECT_EQ(folder->string(), c.folder.string());
     }
 }
 
 TEST(FolderOfPath, HasNoLengthLimit) {
-    const std::string longFolder = "/" + std::string(3000, 'd');
-    const Expected<std::filesystem::path> folder = FolderOfPath(longFolder + "/list.txt");
+    const std::string longName(3000, 'd');
+    const Expected<std::filesystem::path> folder =
+        FolderOfPath(std::filesystem::path("/" + longName + "/list.txt").make_preferred());
     ASSERT_TRUE(folder.has_value());
-    EXPECT_EQ(folder->string(), longFolder);
+    EXPECT_EQ(folder->string(), (std::filesystem::current_path().root_path() / longName).string());
 }
 
 }  // namespace

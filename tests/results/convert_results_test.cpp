@@ -33,7 +33,6 @@
 namespace orrindale::results {
 namespace {
 
-using testing::FileSizeLimit;
 using testing::ReadBytes;
 using testing::ReadWorkbook;
 using testing::SeenCell;
@@ -94,6 +93,7 @@ TEST(ConvertResults, WorkbookShowsEachRecordWithItsOutcome) {
     EXPECT_EQ(done.outcome->workbookFile, dir / kWorkbookName);
     EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{kWorkbookName, "results.txt"}));
 
+    ORRINDALE_SKIP_WITHOUT_WORKBOOK_READER();
     const SeenWorkbook& book = done.book;
     ASSERT_EQ(book.error, "");
     EXPECT_EQ(book.sheetNames, std::vector<std::string>{"TIN Matching Results"});
@@ -187,13 +187,17 @@ TEST(ConvertResults, EachLineMakesOneRow) {
         TempDir dir;
         const Conversion done = ConvertAndRead(dir, c.results);
         ASSERT_TRUE(done.outcome) << done.outcome.error().message;
-        ASSERT_EQ(done.book.error, "");
         EXPECT_EQ(done.outcome->rows, c.rows.size());
+        if (!testing::CanReadWorkbooks()) {
+            continue;  // the test is marked skipped below
+        }
+        ASSERT_EQ(done.book.error, "");
         EXPECT_EQ(done.book.lastRow, static_cast<int>(c.rows.size()) + 1);
         for (std::size_t k = 0; k < c.rows.size(); ++k) {
             EXPECT_EQ(done.book.Texts(static_cast<int>(k) + 2), c.rows[k]) << "row " << k + 2;
         }
     }
+    ORRINDALE_SKIP_WITHOUT_WORKBOOK_READER();
 }
 
 TEST(ConvertResults, CellsShowTheTextAsTheFileHoldsIt) {
@@ -208,6 +212,7 @@ TEST(ConvertResults, CellsShowTheTextAsTheFileHoldsIt) {
                                            "1; 0012 ;  LEADING AND TRAILING  ;0\n"
                                            "1;123456789;\xF0\x9F\x98\x80\xEF\xBF\xBE;0\n");
     ASSERT_TRUE(done.outcome) << done.outcome.error().message;
+    ORRINDALE_SKIP_WITHOUT_WORKBOOK_READER();
     ASSERT_EQ(done.book.error, "");  // the reader took every cell
     EXPECT_EQ(done.book.Texts(2)[2],
               "JOS\xC3\x89 GARC\xC3\x8D"
@@ -225,9 +230,10 @@ TEST(ConvertResults, ConvertingAgainReplacesTheWorkbook) {
     ASSERT_TRUE(ConvertAndRead(dir, "1;111111111;FIRST;0\n2;222222222;SECOND;1\n").outcome);
     const Conversion again = ConvertAndRead(dir, "3;333333333;THIRD;8\n");
     ASSERT_TRUE(again.outcome) << again.outcome.error().message;
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{kWorkbookName, "results.txt"}));
+    ORRINDALE_SKIP_WITHOUT_WORKBOOK_READER();
     EXPECT_EQ(again.book.lastRow, 2);
     EXPECT_EQ(again.book.Texts(2), (Texts{"UNKNOWN", "333333333", "THIRD", kCodeTexts[8]}));
-    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{kWorkbookName, "results.txt"}));
 }
 
 TEST(ConvertResults, FileLongerThanASheetIsRefusedAndNothingIsWritten) {
@@ -251,6 +257,7 @@ TEST(ConvertResults, FileLongerThanASheetIsRefusedAndNothingIsWritten) {
     const Conversion full = ConvertAndRead(dir, std::string(kMaxDataRows - 1, '\n') + lastRecord);
     ASSERT_TRUE(full.outcome) << full.outcome.error().message;
     EXPECT_EQ(full.outcome->rows, kMaxDataRows);
+    ORRINDALE_SKIP_WITHOUT_WORKBOOK_READER();
     EXPECT_EQ(full.book.lastRow, 1048576);
     EXPECT_EQ(full.book.Texts(1048576), (Texts{"EIN", "123456789", "LAST", kCodeTexts[0]}));
 }
@@ -418,7 +425,7 @@ TEST(ConvertResults, WorkbookCutShortByAFullDiskIsNeverPutInPlace) {
         WriteBytes(dir / kWorkbookName, "earlier workbook");
         ::testing::internal::CaptureStderr();  // the library's own complaints
         Expected<ConversionOutcome> outcome = [&] {
-            FileSizeLimit full(limit);
+            testing::FileSizeLimit full(limit);
             return ConvertResults(dir / "results.txt");
         }();
         ::testing::internal::GetCapturedStderr();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <sstream>
+#include <string_view>
 
 #include "common/encoding.h"
 
@@ -64,7 +65,16 @@ SeenCell SeenWorkbook::At(int row, int column) const {
     return found == cells.end() ? SeenCell{} : found->second;
 }
 
+bool CanReadWorkbooks() {
+    return !std::string_view(ORRINDALE_TEST_PYTHON).empty();
+}
+
 SeenWorkbook ReadWorkbook(const std::filesystem::path& file) {
+    if (!CanReadWorkbooks()) {
+        SeenWorkbook none;
+        none.error = "no workbook reader in this build";
+        return none;
+    }
     const std::string command = Quoted(ORRINDALE_TEST_PYTHON) + " " +
                                 Quoted(ORRINDALE_WORKBOOK_READER) + " " + Quoted(file) + " 2>&1";
     struct PipeCloser {

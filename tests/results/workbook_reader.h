@@ -2,6 +2,8 @@
 // so that tests check what a user sees rather than what we meant to write.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <filesystem>
 #include <map>
@@ -34,6 +36,20 @@ struct SeenWorkbook {
     SeenCell At(int row, int column) const;
 };
 
+// False in a build whose tests can't start the reader: a Windows build run
+// under Wine, which can't start the host's Python. ReadWorkbook then returns a
+// book whose error says so.
+bool CanReadWorkbooks();
+
 SeenWorkbook ReadWorkbook(const std::filesystem::path& file);
 
 }  // namespace orrindale::testing
+
+// Skips the rest of a test (whatever it checked so far stands) when the
+// written workbooks can't be read back in this build.
+#define ORRINDALE_SKIP_WITHOUT_WORKBOOK_READER()                                           \
+    do {                                                                                   \
+        if (!::orrindale::testing::CanReadWorkbooks()) {                                   \
+            GTEST_SKIP() << "this build can't read workbooks back (no openpyxl to start)"; \
+        }                                                                                  \
+    } while (false)

@@ -13,6 +13,11 @@ namespace orrindale {
 // A path as text for messages and reports (UTF-8 on every platform).
 std::string PathText(const std::filesystem::path& path);
 
+// The path that `text` spells, the inverse of PathText. On Windows `text` is
+// read as UTF-8, or as Windows-1252 when it is not valid UTF-8; on POSIX its
+// bytes are the name. Never throws for malformed text.
+std::filesystem::path PathFromText(std::string_view text);
+
 // The path in double quotes, for messages.
 std::string Quoted(const std::filesystem::path& path);
 

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Cross-builds the libraries, orrindale-cli and their tests for 64-bit Windows
+# with MinGW-w64 on Debian 12, and runs the tests under Wine through ctest.
+# Exits non-zero on any failure.
+#
+#   scripts/build-windows.sh
+#
+# Everything goes into build-windows/: the Windows builds of libxlsxwriter and
+# GoogleTest in deps/ (built once, then reused), the project's build in build/,
+# and Wine's own prefix in wineprefix/ (so ~/.wine is never touched).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=$(nproc)
+out=$root/build-windows
+deps=$out/deps
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
+
+scripts/install-packages.sh scripts/packages-windows.txt
+
+mkdir -p "$out" "$deps"
+
+# libxlsxwriter has no MinGW build in Debian: its Debian source package is
+# built here. apt reads a sources list of its own from build-windows/source,
+# so the machine's apt configuration stays as it is.
+build_xlsxwriter() {
+    local source=$out/source
+    local mirror
+    mirror=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n 1)
+    mirror=${mirror:-http://deb.debian.org/debian}
+    rm -rf "$source"
+    mkdir -p "$source/lists/partial"
+    echo "deb-src $mirror bookworm main" >"$source/sources.list"
+    local apt=(apt-get -q -o "Dir::Etc::SourceList=$source/sources.list"
+        -o Dir::Etc::SourceParts=/dev/null -o "Dir::State::Lists=$source/lists")
+    "${apt[@]}" update >/dev/null
+    (cd "$source" && "${apt[@]}" source libxlsxwriter >/dev/null 2>&1)
+    local tree
+    tree=$(find "$source" -mindepth 1 -maxdepth 1 -type d -name 'libxlsxwriter-*' | head -n 1)
+    [[ -n "$tree" ]] || { echo "libxlsxwriter's source package did not unpack" >&2; return 1; }
+    cmake -S "$tree" -B "$source/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps" -DBUILD_SHARED_LIBS=OFF \
+        -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF >/dev/null
+    cmake --build "$source/build" --parallel "$jobs" >/dev/null
+    cmake --install "$source/build" >/dev/null
+    basename "$tree" >"$deps/xlsxwriter.built"
+}
+
+# GoogleTest from the sources that libgtest-dev ships, with the same toolchain.
+build_googletest() {
+    local build=$out/googletest
+    rm -rf "$build"
+    cmake -S /usr/src/googletest -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps" -DBUILD_GMOCK=OFF \
+        -DBUILD_SHARED_LIBS=OFF >/dev/null
+    cmake --build "$build" --parallel "$jobs" >/dev/null
+    cmake --install "$build" >/dev/null
+    dpkg-query -W -f='${Version}\n' libgtest-dev >"$deps/googletest.built"
+}
+
+if [[ ! -f "$deps/xlsxwriter.built" ]]; then
+    echo "== Build libxlsxwriter for Windows"
+    build_xlsxwriter
+fi
+if [[ ! -f "$deps/googletest.built" ]] ||
+    [[ "$(cat "$deps/googletest.built")" != "$(dpkg-query -W -f='${Version}' libgtest-dev)" ]]; then
+    echo "== Build GoogleTest for Windows"
+    build_googletest
+fi
+
+# The build runs test programs too (test discovery), so Wine is ready first:
+# a prefix of its own, quiet, and a server that stays up until we are done.
+# wineboot finishes the prefix's start-up before any test runs; without it
+# Wine's services can keep ctest's output open and ctest never returns.
+export WINEPREFIX=$out/wineprefix
+export WINEDEBUG=-all
+mkdir -p "$WINEPREFIX"
+wineserver -p
+trap 'wineserver -k || true' EXIT
+wineboot -i >/dev/null 2>&1
+
+echo "== Cross-build for Windows (warnings are errors)"
+cmake -S . -B "$out/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DORRINDALE_WINDOWS_DEPS="$deps" \
+    -DCMAKE_BUILD_TYPE=Debug -DORRINDALE_WARNINGS_AS_ERRORS=ON -DORRINDALE_BUILD_GUI=OFF >/dev/null
+cmake --build "$out/build" --parallel "$jobs"
+
+echo "== Test under Wine"
+ctest --test-dir "$out/build" --output-on-failure --parallel "$jobs" --timeout 600
