@@ -20,6 +20,17 @@ scripts/install-packages.sh scripts/packages-windows.txt
 
 mkdir -p "$out" "$deps"
 
+# Runs a command with its output in the log file $1, shown only if it fails.
+logged() {
+    local log=$1
+    shift
+    if ! "$@" >>"$log" 2>&1; then
+        cat "$log" >&2
+        echo "Failed: $* (log: $log)" >&2
+        return 1
+    fi
+}
+
 # libxlsxwriter has no MinGW build in Debian: its Debian source package is
 # built here. apt reads a sources list of its own from build-windows/source,
 # so the machine's apt configuration stays as it is.
@@ -33,16 +44,18 @@ build_xlsxwriter() {
     echo "deb-src $mirror bookworm main" >"$source/sources.list"
     local apt=(apt-get -q -o "Dir::Etc::SourceList=$source/sources.list"
         -o Dir::Etc::SourceParts=/dev/null -o "Dir::State::Lists=$source/lists")
-    "${apt[@]}" update >/dev/null
-    (cd "$source" && "${apt[@]}" source libxlsxwriter >/dev/null 2>&1)
+    local log=$source/build.log
+    logged "$log" "${apt[@]}" update
+    (cd "$source" && logged "$log" "${apt[@]}" source libxlsxwriter)
+    rm -rf "$source/lists"  # the whole archive's index of sources, no longer needed
     local tree
     tree=$(find "$source" -mindepth 1 -maxdepth 1 -type d -name 'libxlsxwriter-*' | head -n 1)
     [[ -n "$tree" ]] || { echo "libxlsxwriter's source package did not unpack" >&2; return 1; }
-    cmake -S "$tree" -B "$source/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    logged "$log" cmake -S "$tree" -B "$source/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps" -DBUILD_SHARED_LIBS=OFF \
-        -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF >/dev/null
-    cmake --build "$source/build" --parallel "$jobs" >/dev/null
-    cmake --install "$source/build" >/dev/null
+        -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF
+    logged "$log" cmake --build "$source/build" --parallel "$jobs"
+    logged "$log" cmake --install "$source/build"
     basename "$tree" >"$deps/xlsxwriter.built"
 }
 
@@ -50,11 +63,13 @@ build_xlsxwriter() {
 build_googletest() {
     local build=$out/googletest
     rm -rf "$build"
-    cmake -S /usr/src/googletest -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    mkdir -p "$build"
+    local log=$build/build.log
+    logged "$log" cmake -S /usr/src/googletest -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps" -DBUILD_GMOCK=OFF \
-        -DBUILD_SHARED_LIBS=OFF >/dev/null
-    cmake --build "$build" --parallel "$jobs" >/dev/null
-    cmake --install "$build" >/dev/null
+        -DBUILD_SHARED_LIBS=OFF
+    logged "$log" cmake --build "$build" --parallel "$jobs"
+    logged "$log" cmake --install "$build"
     dpkg-query -W -f='${Version}\n' libgtest-dev >"$deps/googletest.built"
 }
 
