@@ -4,15 +4,20 @@
 #include <QLabel>
 #include <QPushButton>
 #include <array>
-#include <string_view>
+#include <string>
 
-#include "common/orrindale_config.h"
 #include "dialog_units.h"
 #include "qt_text.h"
-#include "resources.h"
 #include "template_controls.h"
+#include "window/jobs.h"
+#include "window/resources.h"
 
 namespace orrindale::app {
+
+using window::ControlTemplate;
+using window::kAboutControls;
+using window::kAboutDialog;
+using window::kAboutOkId;
 
 namespace {
 
@@ -22,12 +27,7 @@ constexpr std::size_t kVersionLine = 1;
 }  // namespace
 
 QString VersionLine() {
-    const std::string_view version = config::kVersion;
-    std::size_t end = version.find('.');
-    if (end != std::string_view::npos) {
-        end = version.find('.', end + 1);
-    }
-    return QStringLiteral("Orrindale Version ") + TextFromUtf8(version.substr(0, end));
+    return TextFromUtf8(window::VersionLine());
 }
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
@@ -37,7 +37,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
                    Qt::MSWindowsFixedSizeDialogHint);
 
     // The version line measured with its real text.
-    const std::string version = VersionLine().toStdString();
+    const std::string version = window::VersionLine();
     std::array<ControlTemplate, kAboutControls.size()> controls = kAboutControls;
     controls[kVersionLine].text = version;
 

@@ -1,6 +1,5 @@
-// The application icon in the classic 16-colour palette: set pixel by pixel at
-// 16 pixels, drawn on a 16-unit grid at 32 pixels and up, so that every size
-// stays crisp.
+// The application icon: the shared art set pixel by pixel at 16 pixels, drawn
+// on a 16-unit grid at 32 pixels and up, so that every size stays crisp.
 #include "app_icon.h"
 
 #include <QColor>
@@ -11,69 +10,34 @@
 #include <QPolygonF>
 #include <QRectF>
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
-#include <string_view>
+#include <optional>
+
+#include "window/icon_art.h"
 
 namespace orrindale::app {
 
 namespace {
 
-const QColor kOutline(0, 0, 0);
-const QColor kPaper(255, 255, 255);
-const QColor kFold(192, 192, 192);
-const QColor kRecord(0, 0, 128);
-const QColor kSeal(0, 128, 0);
-const QColor kTick(255, 255, 255);
+QColor ColourOf(window::IconColour colour) {
+    return QColor(colour.red, colour.green, colour.blue);
+}
 
-// The 16-pixel image, pixel by pixel: K outline, W paper, G fold, N records,
-// E seal (the tick is paper showing through); '.' is transparent.
-// clang-format off
-constexpr std::array<std::string_view, 16> kSmallIcon = {
-    ".KKKKKKKKK......",
-    ".KWWWWWWWKK.....",
-    ".KWWWWWWWKGK....",
-    ".KWWWWWWWKKKK...",
-    ".KWWWWWWWWWWK...",
-    ".KWNNNNNNNWWK...",
-    ".KWWWWWWWWWWK...",
-    ".KWNNNNNNNWWK...",
-    ".KWWWWWWWWEEEE..",
-    ".KWNNNNNWEEEEEE.",
-    ".KWWWWWWEEEEEEWE",
-    ".KWWWWWWEWEEEWWE",
-    ".KWWWWWWEWWEWWEE",
-    ".KWWWWWWEEWWWEEE",
-    ".KWWWWWWWEEWEEE.",
-    ".KKKKKKKKKEEEE..",
-};
-// clang-format on
+const QColor kOutline = ColourOf(window::kIconOutline);
+const QColor kPaper = ColourOf(window::kIconPaper);
+const QColor kFold = ColourOf(window::kIconFold);
+const QColor kRecord = ColourOf(window::kIconRecord);
+const QColor kSeal = ColourOf(window::kIconSeal);
+const QColor kTick = ColourOf(window::kIconTick);
 
 void PaintSmallIcon(QPainter& painter) {
-    for (std::size_t y = 0; y < kSmallIcon.size(); ++y) {
-        for (std::size_t x = 0; x < kSmallIcon[y].size(); ++x) {
-            QColor colour;
-            switch (kSmallIcon[y][x]) {
-                case 'K':
-                    colour = kOutline;
-                    break;
-                case 'W':
-                    colour = kPaper;
-                    break;
-                case 'G':
-                    colour = kFold;
-                    break;
-                case 'N':
-                    colour = kRecord;
-                    break;
-                case 'E':
-                    colour = kSeal;
-                    break;
-                default:
-                    continue;
+    const auto& art = window::kSmallIconArt;
+    for (std::size_t y = 0; y < art.size(); ++y) {
+        for (std::size_t x = 0; x < art[y].size(); ++x) {
+            if (const std::optional<window::IconColour> colour = window::IconArtColour(art[y][x])) {
+                painter.fillRect(static_cast<int>(x), static_cast<int>(y), 1, 1, ColourOf(*colour));
             }
-            painter.fillRect(static_cast<int>(x), static_cast<int>(y), 1, 1, colour);
         }
     }
 }

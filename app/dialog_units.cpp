@@ -12,6 +12,9 @@
 
 namespace orrindale::app {
 
+using window::ControlKind;
+using window::ControlTemplate;
+
 namespace {
 
 constexpr const char* kTemplateFontFamily = "MS Sans Serif";

@@ -7,7 +7,7 @@
 #include <QSize>
 #include <span>
 
-#include "resources.h"
+#include "window/resources.h"
 
 namespace orrindale::app {
 
@@ -27,12 +27,12 @@ public:
     // `controls` fits its rectangle in `font`. Templates are drawn up for
     // "MS Sans Serif"; other fonts have wider spaces and punctuation for the
     // same average letter, and a text that no longer fits would be cut off.
-    void FitTexts(const QFont& font, std::span<const ControlTemplate> controls);
+    void FitTexts(const QFont& font, std::span<const window::ControlTemplate> controls);
 
     // Pixel rectangle of a template rectangle: its edges are mapped, so that
     // controls that touch in the template still touch.
     QRect MapDialogRect(int x, int y, int width, int height) const;
-    QRect MapDialogRect(const ControlTemplate& control) const;
+    QRect MapDialogRect(const window::ControlTemplate& control) const;
     QSize MapDialogSize(int width, int height) const;
 
     qreal BaseX() const { return m_baseX; }
@@ -41,7 +41,7 @@ public:
 private:
     int MapX(int du) const;
     int MapY(int du) const;
-    bool TextsFit(const QFont& font, std::span<const ControlTemplate> controls) const;
+    bool TextsFit(const QFont& font, std::span<const window::ControlTemplate> controls) const;
 
     qreal m_baseX;
     qreal m_baseY;

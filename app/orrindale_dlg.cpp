@@ -7,18 +7,16 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
-#include <filesystem>
+#include <optional>
 
 #include "about_dlg.h"
 #include "app_icon.h"
 #include "browse_ctrl.h"
-#include "common/error.h"
 #include "dialog_units.h"
 #include "qt_text.h"
-#include "resources.h"
-#include "results/convert_results.h"
-#include "review/review_run.h"
 #include "template_controls.h"
+#include "window/jobs.h"
+#include "window/resources.h"
 
 #ifdef Q_OS_WIN
 #ifndef NOMINMAX
@@ -30,6 +28,25 @@
 #endif
 
 namespace orrindale::app {
+
+using window::ControlTemplate;
+using window::kAboutCommand;
+using window::kAboutMenuText;
+using window::kConvertButtonId;
+using window::kInputPickerId;
+using window::kMainControls;
+using window::kMainDialog;
+using window::kMessageTitle;
+using window::kResultsPickerId;
+using window::kRunButtonId;
+
+namespace {
+
+QMessageBox::Icon IconFor(window::MessageIcon icon) {
+    return icon == window::MessageIcon::kWarning ? QMessageBox::Warning : QMessageBox::NoIcon;
+}
+
+}  // namespace
 
 COrrindaleDlg::COrrindaleDlg(QWidget* parent) : CBaseDialog(parent), m_hIcon(AppIcon()) {
     setWindowTitle(TextFromUtf8(kMainDialog.caption));
@@ -93,23 +110,16 @@ QPushButton* COrrindaleDlg::CreateActionButton(const QString& text, const char* 
 }
 
 void COrrindaleDlg::RunReview() {
-    const Expected<review::ReviewOutcome> outcome =
-        review::RunReview(PathFromText(m_InputPicker->GetPathName()));
-    if (!outcome) {
-        ShowMessage(TextFromUtf8(outcome.error().message), QMessageBox::Warning, m_RunButton);
-    } else if (outcome->recordsReady == 0) {
-        // The outputs are written, but the ready file is empty: nothing to upload.
-        ShowMessage(TextFromUtf8(review::kNoRecordLeft), QMessageBox::Warning, m_RunButton);
-    } else {
-        ShowMessage(TextFromUtf8(kFileReady), QMessageBox::NoIcon, m_RunButton);
-    }
+    const window::JobMessage message =
+        window::RunReviewJob(PathFromText(m_InputPicker->GetPathName()));
+    ShowMessage(TextFromUtf8(message.text), IconFor(message.icon), m_RunButton);
 }
 
 void COrrindaleDlg::ConvertResults() {
-    const Expected<results::ConversionOutcome> outcome =
-        results::ConvertResults(PathFromText(m_ResultsPicker->GetPathName()));
-    if (!outcome) {
-        ShowMessage(TextFromUtf8(outcome.error().message), QMessageBox::Warning, m_ConvertButton);
+    const std::optional<window::JobMessage> message =
+        window::ConvertResultsJob(PathFromText(m_ResultsPicker->GetPathName()));
+    if (message) {
+        ShowMessage(TextFromUtf8(message->text), IconFor(message->icon), m_ConvertButton);
     }
 }
 

@@ -12,6 +12,9 @@
 
 namespace orrindale::app {
 
+using window::ControlKind;
+using window::ControlTemplate;
+
 namespace {
 
 // The icon as large as fits `place`, in whole steps of 16 pixels.

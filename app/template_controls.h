@@ -4,13 +4,14 @@
 #include <QRect>
 #include <QWidget>
 
-#include "resources.h"
+#include "window/resources.h"
 
 namespace orrindale::app {
 
 // Creates the label, picture or group box that `control` describes, as a child
 // of `dialog` at `place` (pixels). Returns nullptr for the kinds that a dialog
 // binds to members of its own (pickers and push buttons).
-QWidget* CreateTemplateControl(const ControlTemplate& control, const QRect& place, QWidget* dialog);
+QWidget* CreateTemplateControl(const window::ControlTemplate& control, const QRect& place,
+                               QWidget* dialog);
 
 }  // namespace orrindale::app

@@ -1,17 +1,18 @@
 // The window's resources: its texts and the dialog templates that place every
-// control, in dialog units.
+// control, in dialog units. Both windows read them: the Qt one maps dialog units
+// through its font, the Win32 one hands them to the dialog manager as they are.
 #pragma once
 
 #include <array>
 #include <string_view>
 
-namespace orrindale::app {
+namespace orrindale::window {
 
 enum class ControlKind {
     kStatic,      // a label, left-aligned, wrapping at its width
     kPicture,     // the application icon, centred
     kGroupBox,    // a frame without a caption
-    kPicker,      // a CBrowseCtrl
+    kPicker,      // a path picker: an edit box with a browse button at its right end
     kPushButton,  // a push button with the template's text
 };
 
@@ -105,4 +106,4 @@ inline constexpr std::array<ControlTemplate, 4> kAboutControls = {{
     {ControlKind::kPushButton, kAboutOkId, 178, 7, 50, 14, "OK"},
 }};
 
-}  // namespace orrindale::app
+}  // namespace orrindale::window

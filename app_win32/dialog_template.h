@@ -1,0 +1,47 @@
+// In-memory dialog templates (DLGTEMPLATEEX) built from the window's shared
+// description, for DialogBoxIndirectParamW: the dialog manager then lays the
+// controls out in dialog units of "MS Shell Dlg" 8 pt, as the description says.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <span>
+#include <vector>
+
+#include "window/resources.h"
+
+namespace orrindale::win32 {
+
+// A picker's browse button has the picker's id plus this; its edit box has the
+// picker's own id.
+inline constexpr int kBrowseButtonOffset = 100;
+// A picture without an id of its own gets this one, so that the dialog can set its icon.
+inline constexpr int kPictureId = 200;
+// The browse button's width at the right end of a picker, in dialog units.
+inline constexpr int kBrowseButtonWidth = 16;
+
+class DialogTemplateData {
+public:
+    // The template of a fixed-size dialog with a caption, a system menu and a
+    // close box, holding `controls` in their order (which is the Tab order).
+    DialogTemplateData(const window::DialogTemplate& dialog,
+                       std::span<const window::ControlTemplate> controls);
+
+    const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(m_words.data()); }
+    std::size_t SizeInBytes() const { return m_words.size() * sizeof(WORD); }
+
+private:
+    void Word(WORD value) { m_words.push_back(value); }
+    void Dword(DWORD value);
+    void Text(std::wstring_view text);
+    void AlignToDword();
+    void Item(DWORD style, DWORD exStyle, int x, int y, int width, int height, int id,
+              WORD classAtom, std::wstring_view text);
+
+    std::vector<WORD> m_words;
+};
+
+}  // namespace orrindale::win32

@@ -1,0 +1,15 @@
+// The Win32 window: the main dialog and its about box, both built from the
+// shared description of the window.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+namespace orrindale::win32 {
+
+// Shows the main dialog modally until Esc or the close box; returns 0.
+int RunMainDialog(HINSTANCE instance);
+
+}  // namespace orrindale::win32
