@@ -12,8 +12,8 @@
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandLine*/,
                     int /*show*/) {
     orrindale::RemoveTemporaryFilesOnInterrupt();
-    // The manifest asks for version 6 of the common controls, which draw with
-    // the system's visual style once registered.
+    // Registers the standard control classes; with a manifest asking for
+    // version 6 of the common controls, they draw in the system's visual style.
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     return orrindale::win32::RunMainDialog(instance);
