@@ -111,4 +111,13 @@ cmake -S . -B "$out/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DORRINDALE_WINDO
 cmake --build "$out/build" --parallel "$jobs"
 
 echo "== Test under Wine"
-ctest --test-dir "$out/build" --output-on-failure --parallel "$jobs" --timeout 600
+# The results tests read their workbooks back through openpyxl, which Wine can't
+# start: a reader on this side answers them through a spool folder.
+spool=$out/workbook-spool
+rm -rf "$spool"
+mkdir -p "$spool"
+scripts/windows/workbook-reader-spool.sh "$spool" &
+reader_pid=$!
+trap 'kill "$reader_pid" 2>/dev/null || true; wineserver -k || true' EXIT
+ORRINDALE_WORKBOOK_SPOOL="Z:$spool" \
+    ctest --test-dir "$out/build" --output-on-failure --parallel "$jobs" --timeout 600
