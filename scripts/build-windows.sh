@@ -5,8 +5,9 @@
 #
 #   scripts/build-windows.sh
 #
-# Everything goes into build-windows/: the Windows builds of libxlsxwriter and
-# GoogleTest in deps/ (built once, then reused), the project's build in build/,
+# Everything goes into build-windows/: the Windows builds of libxlsxwriter (with
+# scripts/windows/libxlsxwriter-wide-paths.patch) and GoogleTest in deps/ (built
+# once, then reused until the patch changes), the project's build in build/,
 # and Wine's own prefix in wineprefix/ (so ~/.wine is never touched).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,6 +16,9 @@ jobs=$(nproc)
 out=$root/build-windows
 deps=$out/deps
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
+xlsxwriter_patch=$root/scripts/windows/libxlsxwriter-wide-paths.patch
+# The libxlsxwriter build is redone whenever the patch changes.
+xlsxwriter_key="libxlsxwriter 1.1.4, patch $(sha256sum "$xlsxwriter_patch" | cut -d ' ' -f 1)"
 
 scripts/install-packages.sh scripts/packages-windows.txt
 
@@ -51,12 +55,16 @@ build_xlsxwriter() {
     local tree
     tree=$(find "$source" -mindepth 1 -maxdepth 1 -type d -name 'libxlsxwriter-*' | head -n 1)
     [[ -n "$tree" ]] || { echo "libxlsxwriter's source package did not unpack" >&2; return 1; }
+    # Our patch: the workbook, its scratch files and TMP/TEMP through the wide
+    # Windows calls, so that UTF-8 paths outside the ANSI code page work. The
+    # tree is unpacked afresh above, so the patch always meets the pristine source.
+    logged "$log" patch -d "$tree" -p1 --forward -i "$xlsxwriter_patch"
     logged "$log" cmake -S "$tree" -B "$source/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps" -DBUILD_SHARED_LIBS=OFF \
         -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF
     logged "$log" cmake --build "$source/build" --parallel "$jobs"
     logged "$log" cmake --install "$source/build"
-    basename "$tree" >"$deps/xlsxwriter.built"
+    echo "$xlsxwriter_key" >"$deps/xlsxwriter.built"
 }
 
 # GoogleTest from the sources that libgtest-dev ships, with the same toolchain.
@@ -73,7 +81,7 @@ build_googletest() {
     dpkg-query -W -f='${Version}\n' libgtest-dev >"$deps/googletest.built"
 }
 
-if [[ ! -f "$deps/xlsxwriter.built" ]]; then
+if [[ ! -f "$deps/xlsxwriter.built" ]] || [[ "$(cat "$deps/xlsxwriter.built")" != "$xlsxwriter_key" ]]; then
     echo "== Build libxlsxwriter for Windows"
     build_xlsxwriter
 fi
@@ -89,6 +97,9 @@ fi
 # Wine's services can keep ctest's output open and ctest never returns.
 export WINEPREFIX=$out/wineprefix
 export WINEDEBUG=-all
+# A UTF-8 locale, so that Wine reads the programs' arguments (folder names such
+# as "Café" and "日本" in the tests) as UTF-8.
+export LC_ALL=C.UTF-8
 mkdir -p "$WINEPREFIX"
 wineserver -p
 trap 'wineserver -k || true' EXIT
@@ -100,4 +111,13 @@ cmake -S . -B "$out/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DORRINDALE_WINDO
 cmake --build "$out/build" --parallel "$jobs"
 
 echo "== Test under Wine"
-ctest --test-dir "$out/build" --output-on-failure --parallel "$jobs" --timeout 600
+# The results tests read their workbooks back through openpyxl, which Wine can't
+# start: a reader on this side answers them through a spool folder.
+spool=$out/workbook-spool
+rm -rf "$spool"
+mkdir -p "$spool"
+scripts/windows/workbook-reader-spool.sh "$spool" &
+reader_pid=$!
+trap 'kill "$reader_pid" 2>/dev/null || true; wineserver -k || true' EXIT
+ORRINDALE_WORKBOOK_SPOOL="Z:$spool" \
+    ctest --test-dir "$out/build" --output-on-failure --parallel "$jobs" --timeout 600

@@ -1,10 +1,16 @@
 // Runs read_workbook.py and parses its records.
 #include "workbook_reader.h"
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string_view>
+#include <thread>
 
 #include "common/encoding.h"
 
@@ -50,6 +56,51 @@ std::string Quoted(const std::filesystem::path& path) {
     return "\"" + path.string() + "\"";
 }
 
+// A Windows build run under Wine can't start the host's Python: there
+// scripts/build-windows.sh runs a host-side reader
+// (scripts/windows/workbook-reader-spool.sh) that answers requests left in the
+// folder this variable names. Empty when no such reader runs.
+std::filesystem::path SpoolFolder() {
+    const char* folder = std::getenv("ORRINDALE_WORKBOOK_SPOOL");
+    return folder == nullptr ? std::filesystem::path() : std::filesystem::path(folder);
+}
+
+// The reader's output for `file` through the spool: a copy of the workbook as
+// NAME.xlsx, then NAME.request; the answer comes back as NAME.out.
+bool ReadThroughSpool(const std::filesystem::path& file, std::string& output) {
+    const std::filesystem::path spool = SpoolFolder();
+    const std::string name =
+        std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
+        std::to_string(std::random_device{}());
+    const std::filesystem::path copy = spool / (name + ".xlsx");
+    const std::filesystem::path answer = spool / (name + ".out");
+    std::error_code error;
+    std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing,
+                               error);
+    if (error) {
+        output = "could not copy the workbook into " + spool.string() + ": " + error.message();
+        return false;
+    }
+    // The request appears whole, by a rename, so the reader never sees half of it.
+    { std::ofstream part(spool / (name + ".part")); }
+    std::filesystem::rename(spool / (name + ".part"), spool / (name + ".request"), error);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!error && !std::filesystem::exists(answer)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            output = "no answer from the workbook reader in " + spool.string();
+            std::filesystem::remove(copy, error);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::ifstream in(answer, std::ios::binary);
+    output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    in.close();
+    std::filesystem::remove(answer, error);
+    std::filesystem::remove(copy, error);
+    return true;
+}
+
 }  // namespace
 
 std::array<std::string, 4> SeenWorkbook::Texts(int row) const {
@@ -66,30 +117,37 @@ SeenCell SeenWorkbook::At(int row, int column) const {
 }
 
 bool CanReadWorkbooks() {
-    return !std::string_view(ORRINDALE_TEST_PYTHON).empty();
+    return !std::string_view(ORRINDALE_TEST_PYTHON).empty() || !SpoolFolder().empty();
 }
 
 SeenWorkbook ReadWorkbook(const std::filesystem::path& file) {
-    if (!CanReadWorkbooks()) {
-        SeenWorkbook none;
-        none.error = "no workbook reader in this build";
-        return none;
-    }
-    const std::string command = Quoted(ORRINDALE_TEST_PYTHON) + " " +
-                                Quoted(ORRINDALE_WORKBOOK_READER) + " " + Quoted(file) + " 2>&1";
-    struct PipeCloser {
-        void operator()(std::FILE* pipe) const { pclose(pipe); }
-    };
-    std::unique_ptr<std::FILE, PipeCloser> pipe(popen(command.c_str(), "r"));
     SeenWorkbook book;
-    if (!pipe) {
-        book.error = "could not run " + command;
+    if (!CanReadWorkbooks()) {
+        book.error = "no workbook reader in this build";
         return book;
     }
     std::string output;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) {
-        output.append(buffer, got);
+    if (std::string_view(ORRINDALE_TEST_PYTHON).empty()) {
+        if (!ReadThroughSpool(file, output)) {
+            book.error = output;
+            return book;
+        }
+    } else {
+        const std::string command = Quoted(ORRINDALE_TEST_PYTHON) + " " +
+                                    Quoted(ORRINDALE_WORKBOOK_READER) + " " + Quoted(file) +
+                                    " 2>&1";
+        struct PipeCloser {
+            void operator()(std::FILE* pipe) const { pclose(pipe); }
+        };
+        std::unique_ptr<std::FILE, PipeCloser> pipe(popen(command.c_str(), "r"));
+        if (!pipe) {
+            book.error = "could not run " + command;
+            return book;
+        }
+        char buffer[4096];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) {
+            output.append(buffer, got);
+        }
     }
 
     std::istringstream lines(output);

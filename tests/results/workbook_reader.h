@@ -37,8 +37,9 @@ struct SeenWorkbook {
 };
 
 // False in a build whose tests can't start the reader: a Windows build run
-// under Wine, which can't start the host's Python. ReadWorkbook then returns a
-// book whose error says so.
+// under Wine, which can't start the host's Python, unless a host-side reader
+// answers through ORRINDALE_WORKBOOK_SPOOL (scripts/build-windows.sh runs one).
+// ReadWorkbook then returns a book whose error says so.
 bool CanReadWorkbooks();
 
 SeenWorkbook ReadWorkbook(const std::filesystem::path& file);
