@@ -8,7 +8,8 @@
 # Everything goes into build-windows/: the Windows builds of libxlsxwriter (with
 # scripts/windows/libxlsxwriter-wide-paths.patch) and GoogleTest in deps/ (built
 # once, then reused until the patch changes), the project's build in build/,
-# and Wine's own prefix in wineprefix/ (so ~/.wine is never touched).
+# Wine's own prefix in wineprefix/ (so ~/.wine is never touched) and, once
+# the tests pass, the portable zip dist/Orrindale-<version>-win64.zip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -121,3 +122,42 @@ reader_pid=$!
 trap 'kill "$reader_pid" 2>/dev/null || true; wineserver -k || true' EXIT
 ORRINDALE_WORKBOOK_SPOOL="Z:$spool" \
     ctest --test-dir "$out/build" --output-on-failure --parallel "$jobs" --timeout 600
+
+echo "== Portable zip"
+# A folder "Orrindale" with the two programs, stripped, and a README.txt with
+# Windows line ends, so that Notepad on any version shows it as lines.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/build/CMakeCache.txt")
+[[ -n "$version" ]] || { echo "No project version in $out/build/CMakeCache.txt" >&2; exit 1; }
+dist=$out/dist
+stage=$dist/stage
+zipfile=$dist/Orrindale-$version-win64.zip
+rm -rf "$stage" "$zipfile"
+mkdir -p "$stage/Orrindale"
+x86_64-w64-mingw32-strip -o "$stage/Orrindale/orrindale.exe" "$out/build/app_win32/orrindale.exe"
+x86_64-w64-mingw32-strip -o "$stage/Orrindale/orrindale-cli.exe" "$out/build/cli/orrindale-cli.exe"
+sed 's/$/\r/' >"$stage/Orrindale/README.txt" <<EOF
+Orrindale $version for 64-bit Windows
+
+Orrindale helps payers and their agents get a clean upload to the IRS Bulk TIN
+Matching service, and read its answer. There is nothing to install: run the
+programs from this folder, wherever it is.
+
+orrindale.exe      The window. "Run" reviews a TIN list (one record a line:
+                   type;TIN;name or type;TIN;name;account number) and writes
+                   "Ready for TIN Match.txt" and "Potential Errors.txt" beside
+                   it. "Convert" turns the results file that the service sends
+                   back into "Tin Match Results.xlsx".
+
+orrindale-cli.exe  The same two jobs from a command prompt; run
+                   "orrindale-cli --help" for its usage.
+EOF
+(cd "$stage" && zip -q -r -X "$zipfile" Orrindale)
+rm -rf "$stage"
+# The zip holds exactly the folder and these three files.
+listed=$(unzip -Z1 "$zipfile" | sort | tr '\n' ' ')
+expected="Orrindale/ Orrindale/README.txt Orrindale/orrindale-cli.exe Orrindale/orrindale.exe "
+if [[ "$listed" != "$expected" ]]; then
+    echo "The zip holds: $listed; expected: $expected" >&2
+    exit 1
+fi
+echo "Wrote $zipfile ($(stat -c %s "$zipfile") bytes)"
