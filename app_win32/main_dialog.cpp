@@ -44,20 +44,26 @@ WindowState* StateOf(HWND dialog) {
     return reinterpret_cast<WindowState*>(GetWindowLongPtrW(dialog, DWLP_USER));
 }
 
-// Colours for the dialog and its controls; null where the system's stay.
-INT_PTR Colour(const WindowState& state, UINT message, HDC context) {
+// Colours for the dialog and its controls (both dialogs share them); null
+// where the system's stay, or before the dialog has its state.
+INT_PTR Colour(HWND dialog, UINT message, WPARAM wParam) {
+    const WindowState* state = StateOf(dialog);
+    if (state == nullptr) {
+        return 0;
+    }
+    const auto context = reinterpret_cast<HDC>(wParam);
     switch (message) {
         case WM_CTLCOLORDLG:
-            return reinterpret_cast<INT_PTR>(state.paleBrush.Get());
+            return reinterpret_cast<INT_PTR>(state->paleBrush.Get());
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORBTN:
             SetTextColor(context, kBlack);
             SetBkColor(context, kPale);
-            return reinterpret_cast<INT_PTR>(state.paleBrush.Get());
+            return reinterpret_cast<INT_PTR>(state->paleBrush.Get());
         case WM_CTLCOLOREDIT:
             SetTextColor(context, kBlack);
             SetBkColor(context, kWhite);
-            return reinterpret_cast<INT_PTR>(state.whiteBrush.Get());
+            return reinterpret_cast<INT_PTR>(state->whiteBrush.Get());
         default:
             return 0;
     }
@@ -132,10 +138,7 @@ INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORBTN:
         case WM_CTLCOLOREDIT:
-            if (const WindowState* state = StateOf(dialog)) {
-                return Colour(*state, message, reinterpret_cast<HDC>(wParam));
-            }
-            return 0;
+            return Colour(dialog, message, wParam);
         case WM_COMMAND:
             if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
                 EndDialog(dialog, LOWORD(wParam));
@@ -204,10 +207,7 @@ INT_PTR CALLBACK MainProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORBTN:
         case WM_CTLCOLOREDIT:
-            if (const WindowState* state = StateOf(dialog)) {
-                return Colour(*state, message, reinterpret_cast<HDC>(wParam));
-            }
-            return 0;
+            return Colour(dialog, message, wParam);
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == window::kAboutCommand) {
                 ShowAbout(dialog, *StateOf(dialog));
