@@ -72,6 +72,18 @@ Expected<KeptCopy> KeepEarlierTarget(const std::filesystem::path& target) {
     return WriteError(target, SystemReason(ec));
 }
 
+// The error for a target that could not be replaced. A file held open by
+// another program is the case users meet most (the last results still open in
+// Excel): they are told what to do, and that their earlier file is intact.
+Error ReplaceError(const std::filesystem::path& target, const std::error_code& ec) {
+    if (platform::IsFileInUse(ec)) {
+        return WriteError(target,
+                          "it is open in another program. Close it there and try again; the "
+                          "earlier file is unchanged");
+    }
+    return WriteError(target, SystemReason(ec));
+}
+
 void RemoveKeptCopies(const std::vector<KeptCopy>& kept) noexcept {
     for (const KeptCopy& entry : kept) {
         if (!entry.copy.empty()) {
@@ -279,7 +291,7 @@ Status TemporaryFile::CommitTogether(std::initializer_list<TemporaryFile*> files
             RestoreTargets(kept, renamed);
             RemoveKeptCopies(kept);
             discardAll();
-            return WriteError(file->m_target, SystemReason(ec));
+            return ReplaceError(file->m_target, ec);
         }
         file->m_path.clear();
         file->m_cleanup = CleanupRegistration();

@@ -48,6 +48,20 @@ std::error_code ErrorFromErrno(int value) {
 std::error_code LastError() {
     return {static_cast<int>(GetLastError()), std::system_category()};
 }
+
+// Replacing a file that another program has open without delete sharing
+// fails with "access denied", as does replacing a file we may not touch.
+// Asking for delete access to it alone tells the two apart.
+bool IsHeldOpenElsewhere(const std::filesystem::path& path) {
+    HANDLE handle =
+        CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return GetLastError() == ERROR_SHARING_VIOLATION;
+    }
+    CloseHandle(handle);
+    return false;
+}
 #endif
 
 }  // namespace
@@ -159,7 +173,11 @@ std::error_code ReplaceFile(const std::filesystem::path& from, const std::filesy
 #ifdef _WIN32
     if (!MoveFileExW(from.c_str(), to.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return LastError();
+        const std::error_code failure = LastError();
+        if (failure.value() == ERROR_ACCESS_DENIED && IsHeldOpenElsewhere(to)) {
+            return {ERROR_SHARING_VIOLATION, std::system_category()};
+        }
+        return failure;
     }
     return {};
 #else
@@ -168,6 +186,40 @@ std::error_code ReplaceFile(const std::filesystem::path& from, const std::filesy
         return ErrorFromErrno(errno);
     }
     return {};
+#endif
+}
+
+std::error_code AbsolutePath(const std::filesystem::path& path, std::filesystem::path& absolute) {
+#ifdef _WIN32
+    // The C++ library takes \\server\share\list.txt for a path on the
+    // current drive; the system's own resolver knows shares, per-drive current
+    // folders and paths of any length.
+    const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) {
+        return LastError();
+    }
+    std::wstring full(needed, L'\0');
+    const DWORD written = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+    if (written == 0 || written >= needed) {
+        return written == 0 ? LastError() : std::make_error_code(std::errc::filename_too_long);
+    }
+    full.resize(written);
+    absolute = std::move(full);
+    return {};
+#else
+    std::error_code ec;
+    absolute = std::filesystem::absolute(path, ec);
+    return ec;
+#endif
+}
+
+bool IsFileInUse(const std::error_code& error) {
+#ifdef _WIN32
+    return error.category() == std::system_category() &&
+           (error.value() == ERROR_SHARING_VIOLATION || error.value() == ERROR_LOCK_VIOLATION);
+#else
+    (void)error;
+    return false;
 #endif
 }
 

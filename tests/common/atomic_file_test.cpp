@@ -15,6 +15,14 @@
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 namespace orrindale {
 namespace {
 
@@ -91,6 +99,41 @@ TEST(AtomicFile, CommitTogetherReplacesAllOrNone) {
     EXPECT_EQ(ReadBytes(dir / "b.txt"), "new b");
     EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
 }
+
+#ifdef _WIN32
+// Excel holds a workbook or list it has open without delete sharing, so
+// Windows refuses to replace it until the user closes it there.
+TEST(AtomicFile, TargetOpenInAnotherProgramIsNamedAndEveryFileKept) {
+    TempDir dir;
+    WriteBytes(dir / "ready.txt", "old ready");
+    WriteBytes(dir / "report.txt", "old report");
+    HANDLE held = CreateFileW((dir / "report.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    const auto commitBoth = [&dir] {
+        Expected<TemporaryFile> ready = TemporaryFile::CreateBeside(dir / "ready.txt");
+        Expected<TemporaryFile> report = TemporaryFile::CreateBeside(dir / "report.txt");
+        EXPECT_TRUE(ready && report);
+        ready->Write("new ready");
+        report->Write("new report");
+        return TemporaryFile::CommitTogether({&*ready, &*report});
+    };
+    const Status refused = commitBoth();
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().message,
+              "Could not write " + Quoted(dir / "report.txt") +
+                  ": it is open in another program. Close it there and try again; the "
+                  "earlier file is unchanged.");
+    EXPECT_EQ(ReadBytes(dir / "ready.txt"), "old ready");
+    EXPECT_EQ(ReadBytes(dir / "report.txt"), "old report");
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"ready.txt", "report.txt"}));
+
+    CloseHandle(held);
+    ASSERT_TRUE(commitBoth().has_value());
+    EXPECT_EQ(ReadBytes(dir / "report.txt"), "new report");
+}
+#endif
 
 #ifndef _WIN32
 TEST(AtomicFile, FailedWriteKeepsTheTargetAndRemovesTheTemporaryFile) {

@@ -49,6 +49,12 @@ TEST(FolderOfPath, ResolvesAgainstTheCurrentDirectoryAndDropsTheLastComponent) {
         {"C:\\Payees.txt", "C:\\"},
         {"C:\\Lists\\Payees.txt", "C:\\Lists"},
         {"C:\\Lists\\\\Payees.txt", "C:\\Lists"},
+        // A network share: the server and share stay the folder's root.
+        {"\\\\server\\share\\Lists\\Payees.txt", "\\\\server\\share\\Lists"},
+        {"\\\\server\\share\\Payees.txt", "\\\\server\\share"},
+        // Drive-relative ("D:Payees.txt"): the current folder of that drive.
+        {sub.root_name() / "Payees.txt", sub},
+        {sub.root_name() / "..\\Payees.txt", parent},
 #endif
     };
     for (const Case& c : cases) {

@@ -52,6 +52,17 @@ std::error_code CopyPermissions(const std::filesystem::path& original, std::FILE
 // either its old or its new self, never missing.
 std::error_code ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// The absolute form of the non-empty `path` in `absolute`, as the system
+// resolves it: against the current folder or, on Windows, against the current
+// folder of the path's drive ("D:list.txt"), keeping a network share's root
+// (\\server\share) whole.
+std::error_code AbsolutePath(const std::filesystem::path& path, std::filesystem::path& absolute);
+
+// Whether `error` from ReplaceFile means that another program holds the
+// target open and will not let it go (Excel keeps an open workbook or list
+// locked on Windows). Never true on POSIX, where open files can be replaced.
+bool IsFileInUse(const std::error_code& error);
+
 // Makes `copy` (which must not exist) a second name of, or else a copy of,
 // the file `original`.
 std::error_code KeepCopy(const std::filesystem::path& original, const std::filesystem::path& copy);
