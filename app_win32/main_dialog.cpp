@@ -4,6 +4,7 @@
 #include "main_dialog.h"
 
 #include <commdlg.h>
+#include <shellapi.h>
 
 #include <array>
 #include <filesystem>
@@ -110,6 +111,38 @@ void ShowMessage(HWND dialog, const window::JobMessage& message, int buttonId) {
     FocusControl(dialog, buttonId);
 }
 
+// The picker a point in the dialog's client area falls on, its edit box or
+// its browse button; 0 for anywhere else.
+int PickerAt(HWND dialog, POINT point) {
+    HWND control = ChildWindowFromPointEx(dialog, point, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+    if (control == nullptr || control == dialog) {
+        return 0;
+    }
+    const int id = GetDlgCtrlID(control);
+    for (const int picker : {window::kInputPickerId, window::kResultsPickerId}) {
+        if (id == picker || id == picker + kBrowseButtonOffset) {
+            return picker;
+        }
+    }
+    return 0;
+}
+
+// Files dragged from Explorer onto a picker: the first one's path goes in, as
+// if it had been chosen in the file dialog. Drops elsewhere are ignored.
+void DropFiles(HWND dialog, HDROP drop) {
+    POINT point{};
+    DragQueryPoint(drop, &point);
+    const int picker = PickerAt(dialog, point);
+    if (picker != 0 && DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
+        const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+        std::wstring path(length + 1, L'\0');
+        path.resize(DragQueryFileW(drop, 0, path.data(), length + 1));
+        SetDlgItemTextW(dialog, picker, path.c_str());
+        FocusControl(dialog, picker);
+    }
+    DragFinish(drop);
+}
+
 void RunReview(HWND dialog) {
     const std::filesystem::path input(ControlText(dialog, window::kInputPickerId));
     ShowMessage(dialog, window::RunReviewJob(input), window::kRunButtonId);
@@ -201,6 +234,7 @@ INT_PTR CALLBACK MainProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
                          reinterpret_cast<LPARAM>(state->smallIcon.Get()));
             SetPictureIcon(dialog, state->bigIcon.Get());
             AppendAboutToSystemMenu(dialog);
+            DragAcceptFiles(dialog, TRUE);
             return TRUE;  // the focus goes to the first picker
         }
         case WM_CTLCOLORDLG:
@@ -208,6 +242,9 @@ INT_PTR CALLBACK MainProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
         case WM_CTLCOLORBTN:
         case WM_CTLCOLOREDIT:
             return Colour(dialog, message, wParam);
+        case WM_DROPFILES:
+            DropFiles(dialog, reinterpret_cast<HDROP>(wParam));
+            return TRUE;
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == window::kAboutCommand) {
                 ShowAbout(dialog, *StateOf(dialog));
