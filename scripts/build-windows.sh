@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Cross-builds the libraries, orrindale-cli and their tests for 64-bit Windows
-# with MinGW-w64 on Debian 12, and runs the tests under Wine through ctest.
+# Cross-builds Orrindale's window, orrindale-cli and their tests for 64-bit
+# Windows with MinGW-w64 on Debian 12, runs the tests under Wine through
+# ctest, drives the window from the keyboard, and packs and tests both
+# downloads.
 # Exits non-zero on any failure.
 #
 #   scripts/build-windows.sh
@@ -9,7 +11,9 @@
 # scripts/windows/libxlsxwriter-wide-paths.patch) and GoogleTest in deps/ (built
 # once, then reused until the patch changes), the project's build in build/,
 # Wine's own prefix in wineprefix/ (so ~/.wine is never touched) and, once
-# the tests pass, the portable zip dist/Orrindale-<version>-win64.zip.
+# the tests and the window's keyboard test pass, the portable zip
+# dist/Orrindale-<version>-win64.zip and the installer
+# dist/Orrindale-<version>-win64-setup.exe, which is tested too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -19,7 +23,7 @@ deps=$out/deps
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 xlsxwriter_patch=$root/scripts/windows/libxlsxwriter-wide-paths.patch
 # The libxlsxwriter build is redone whenever the patch changes.
-xlsxwriter_key="libxlsxwriter 1.1.4, patch $(sha256sum "$xlsxwriter_patch" | cut -d ' ' -f 1)"
+xlsxwriter_key="libxlsxwriter 1.1.4 with its licence, patch $(sha256sum "$xlsxwriter_patch" | cut -d ' ' -f 1)"
 
 scripts/install-packages.sh scripts/packages-windows.txt
 
@@ -65,6 +69,8 @@ build_xlsxwriter() {
         -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF
     logged "$log" cmake --build "$source/build" --parallel "$jobs"
     logged "$log" cmake --install "$source/build"
+    # Its licence covers the code it bundles too (minizip, tmpfileplus, md5).
+    install -D -m 644 "$tree/License.txt" "$deps/share/licenses/libxlsxwriter.txt"
     echo "$xlsxwriter_key" >"$deps/xlsxwriter.built"
 }
 
@@ -123,24 +129,34 @@ trap 'kill "$reader_pid" 2>/dev/null || true; wineserver -k || true' EXIT
 ORRINDALE_WORKBOOK_SPOOL="Z:$spool" \
     ctest --test-dir "$out/build" --output-on-failure --parallel "$jobs" --timeout 600
 
-echo "== Portable zip"
-# A folder "Orrindale" with the two programs, stripped, and a README.txt with
-# Windows line ends, so that Notepad on any version shows it as lines.
+echo "== Win32 window under Xvfb, driven from the keyboard"
+tests/app_win32/smoke.sh "$out/build"
+
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/build/CMakeCache.txt")
 [[ -n "$version" ]] || { echo "No project version in $out/build/CMakeCache.txt" >&2; exit 1; }
 dist=$out/dist
 stage=$dist/stage
 zipfile=$dist/Orrindale-$version-win64.zip
-rm -rf "$stage" "$zipfile"
-mkdir -p "$stage/Orrindale"
+setup=$dist/Orrindale-$version-win64-setup.exe
+rm -rf "$stage" "$zipfile" "$setup"
+mkdir -p "$stage/Orrindale/licenses"
+
+# Text files get Windows line ends, so that Notepad on any version shows lines.
+crlf() {
+    sed 's/\r*$/\r/' "$@"
+}
+
+echo "== Portable zip"
+# A folder "Orrindale" with the two programs, stripped, a README.txt, and the
+# licence texts of the libraries built into them.
 x86_64-w64-mingw32-strip -o "$stage/Orrindale/orrindale.exe" "$out/build/app_win32/orrindale.exe"
 x86_64-w64-mingw32-strip -o "$stage/Orrindale/orrindale-cli.exe" "$out/build/cli/orrindale-cli.exe"
-sed 's/$/\r/' >"$stage/Orrindale/README.txt" <<EOF
+crlf >"$stage/Orrindale/README.txt" <<EOF
 Orrindale $version for 64-bit Windows
 
 Orrindale helps payers and their agents get a clean upload to the IRS Bulk TIN
-Matching service, and read its answer. There is nothing to install: run the
-programs from this folder, wherever it is.
+Matching service, and read its answer. The portable folder needs no
+installing: run the programs from it, wherever it is.
 
 orrindale.exe      The window. "Run" reviews a TIN list (one record a line:
                    type;TIN;name or type;TIN;name;account number) and writes
@@ -150,14 +166,46 @@ orrindale.exe      The window. "Run" reviews a TIN list (one record a line:
 
 orrindale-cli.exe  The same two jobs from a command prompt; run
                    "orrindale-cli --help" for its usage.
+
+licenses\          The licences of the libraries built into both programs:
+                   libxlsxwriter (with the code it bundles), zlib, the
+                   MinGW-w64 runtime and GCC's C++ runtime.
 EOF
+crlf "$deps/share/licenses/libxlsxwriter.txt" >"$stage/Orrindale/licenses/libxlsxwriter.txt"
+crlf /usr/share/doc/libz-mingw-w64-dev/copyright >"$stage/Orrindale/licenses/zlib.txt"
+crlf /usr/share/doc/mingw-w64-x86-64-dev/copyright >"$stage/Orrindale/licenses/mingw-w64.txt"
+crlf /usr/share/doc/gcc-mingw-w64-base/copyright >"$stage/Orrindale/licenses/gcc-runtime.txt"
+
+# Both programs must run on a bare Windows: every DLL they import ships with it.
+for exe in orrindale.exe orrindale-cli.exe; do
+    imports=$(x86_64-w64-mingw32-objdump -p "$stage/Orrindale/$exe" |
+        sed -n 's/^[[:space:]]*DLL Name: //p' | tr '[:upper:]' '[:lower:]' | sort -u)
+    while read -r dll; do
+        case $dll in
+            advapi32.dll | comctl32.dll | comdlg32.dll | gdi32.dll | kernel32.dll | msvcrt.dll | \
+                ole32.dll | shell32.dll | user32.dll | uxtheme.dll | api-ms-win-*) ;;
+            *) echo "$exe imports $dll, which Windows does not ship" >&2; exit 1 ;;
+        esac
+    done <<<"$imports"
+    echo "$exe: $(stat -c %s "$stage/Orrindale/$exe") bytes, imports" $imports
+done
+
 (cd "$stage" && zip -q -r -X "$zipfile" Orrindale)
-rm -rf "$stage"
-# The zip holds exactly the folder and these three files.
 listed=$(unzip -Z1 "$zipfile" | sort | tr '\n' ' ')
-expected="Orrindale/ Orrindale/README.txt Orrindale/orrindale-cli.exe Orrindale/orrindale.exe "
+expected="Orrindale/ Orrindale/README.txt Orrindale/licenses/ Orrindale/licenses/gcc-runtime.txt"
+expected+=" Orrindale/licenses/libxlsxwriter.txt Orrindale/licenses/mingw-w64.txt"
+expected+=" Orrindale/licenses/zlib.txt Orrindale/orrindale-cli.exe Orrindale/orrindale.exe "
 if [[ "$listed" != "$expected" ]]; then
     echo "The zip holds: $listed; expected: $expected" >&2
     exit 1
 fi
 echo "Wrote $zipfile ($(stat -c %s "$zipfile") bytes)"
+
+echo "== Installer"
+logged "$dist/makensis.log" makensis -V2 -DVERSION="$version" -DSTAGE="$stage" \
+    -DSIZE_KB="$(du -sk "$stage/Orrindale" | cut -f 1)" \
+    -DICON="$out/build/app_win32/orrindale_win32_resources/orrindale.ico" -DOUTFILE="$setup" \
+    scripts/windows/installer.nsi
+rm -rf "$stage"
+scripts/windows/test-installer.sh "$setup"
+echo "Wrote $setup ($(stat -c %s "$setup") bytes)"

@@ -1,0 +1,50 @@
+// Waits for a dialog box with the given title in this Wine (or Windows)
+// session and prints its message text as UTF-8, so that the keyboard test of
+// the window can check what a message box says.
+//
+//   message_box_text TITLE [SECONDS]
+//
+// Exit status 0 with the text, 1 when no such box showed in SECONDS (10).
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <iterator>
+#include <string>
+
+namespace {
+
+// The static control that holds a message box's text.
+constexpr int kMessageTextId = 0xFFFF;
+
+std::string Utf8FromWide(const std::wstring& text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size,
+                        nullptr, nullptr);
+    return utf8;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 2) {
+        std::fputs("Usage: message_box_text TITLE [SECONDS]\n", stderr);
+        return 2;
+    }
+    const int seconds = argc > 2 ? static_cast<int>(std::wcstol(argv[2], nullptr, 10)) : 10;
+    for (int tries = 0; tries < seconds * 10; ++tries) {
+        // "#32770": the dialog class, which message and about boxes share.
+        if (HWND box = FindWindowW(L"#32770", argv[1]); box != nullptr && IsWindowVisible(box)) {
+            wchar_t text[4096] = L"";
+            GetDlgItemTextW(box, kMessageTextId, text, static_cast<int>(std::size(text)));
+            std::fputs(Utf8FromWide(text).c_str(), stdout);
+            std::fputs("\n", stdout);
+            return 0;
+        }
+        Sleep(100);
+    }
+    std::fputs("No such box\n", stderr);
+    return 1;
+}
