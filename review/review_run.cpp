@@ -28,7 +28,7 @@ namespace {
 
 // The most that the record lists reserve before reading, from the file's
 // size; lists longer than that grow as they are read.
-constexpr std::uintmax_t kMaxReserveBytes = 256 * 1024 * 1024;
+constexpr std::uintmax_t kMaxReserveBytes = 64 * 1024 * 1024;
 // The shortest record line worth reserving for: "1;123456789;A;" and CR LF.
 constexpr std::size_t kShortestLine = 16;
 
