@@ -23,8 +23,11 @@ constexpr std::string_view kUsage =
     "Usage: orrindale-cli review FILE...\n"
     "       orrindale-cli convert FILE...\n"
     "\n"
-    "  review   Checks and repairs each TIN list (type;TIN;name[;account]) and writes\n"
-    "           \"Ready for TIN Match.txt\" and \"Potential Errors.txt\" beside it.\n"
+    "  review   Checks and repairs each TIN list (type;TIN;name[;account], or\n"
+    "           comma- or tab-separated as a spreadsheet saves it) and writes\n"
+    "           \"Ready for TIN Match.txt\" and \"Potential Errors.txt\" beside it;\n"
+    "           a list of more than 100000 records goes out in several files,\n"
+    "           \"Ready for TIN Match 2.txt\" and on.\n"
     "  convert  Turns each Bulk TIN Matching results file into\n"
     "           \"Tin Match Results.xlsx\" beside it.\n"
     "\n"
@@ -116,19 +119,19 @@ int Review(const std::filesystem::path& file, std::ostream& out, std::ostream& e
     if (!outcome) {
         return Failed(outcome.error(), err);
     }
-    if (outcome->linesLeftOut > 0) {
-        err << "orrindale-cli: warning: " << PathText(file) << ": only the first "
-            << review::kMaxRecords << " records were reviewed; " << outcome->linesLeftOut
-            << " more lines were left out.\n";
+    out << PathText(file) << ": " << outcome->totalRows << " records reviewed.\n";
+    for (const std::filesystem::path& readyFile : outcome->readyFiles) {
+        out << "  " << PathText(readyFile) << "\n";
     }
-    out << PathText(file) << ": " << outcome->totalRows << " records reviewed.\n"
-        << "  " << PathText(outcome->readyFile) << "\n"
-        << "  " << PathText(outcome->reportFile) << "\n";
+    out << "  " << PathText(outcome->reportFile) << "\n";
+    for (const std::filesystem::path& removed : outcome->removedFiles) {
+        out << "  removed " << PathText(removed) << ", a part of an earlier, longer list\n";
+    }
     if (outcome->recordsReady == 0) {
         err << "orrindale-cli: " << PathText(file) << ": " << review::kNoRecordLeft << "\n";
         return kExitJobFailed;
     }
-    out << "File is ready.\n";
+    out << (outcome->readyFiles.size() > 1 ? "Files are ready.\n" : "File is ready.\n");
     return kExitSuccess;
 }
 

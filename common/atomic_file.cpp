@@ -2,6 +2,7 @@
 #include "common/atomic_file.h"
 
 #include <cerrno>
+#include <optional>
 #include <random>
 #include <string>
 #include <system_error>
@@ -109,19 +110,24 @@ void RestoreTargets(const std::vector<KeptCopy>& kept, std::size_t count) noexce
 
 }  // namespace
 
-bool IsTemporaryNameFor(std::string_view name, std::string_view outputName) {
-    const std::size_t expectedSize = outputName.size() + 1 + kSaltDigits + kTemporarySuffix.size();
-    if (name.size() != expectedSize || !name.starts_with(outputName) ||
-        !name.ends_with(kTemporarySuffix) || name[outputName.size()] != '.') {
-        return false;
+std::optional<std::string_view> OutputOfTemporaryName(std::string_view name) {
+    const std::size_t tail = 1 + kSaltDigits + kTemporarySuffix.size();
+    if (name.size() <= tail || !name.ends_with(kTemporarySuffix) ||
+        name[name.size() - tail] != '.') {
+        return std::nullopt;
     }
-    const std::string_view salt = name.substr(outputName.size() + 1, kSaltDigits);
+    const std::string_view salt = name.substr(name.size() - tail + 1, kSaltDigits);
     for (const char c : salt) {
         if (!IsHexDigit(c)) {
-            return false;
+            return std::nullopt;
         }
     }
-    return true;
+    return name.substr(0, name.size() - tail);
+}
+
+bool IsTemporaryNameFor(std::string_view name, std::string_view outputName) {
+    const std::optional<std::string_view> output = OutputOfTemporaryName(name);
+    return output && *output == outputName;
 }
 
 TemporaryFile::TemporaryFile(std::filesystem::path target, std::filesystem::path path,
@@ -253,6 +259,11 @@ Status TemporaryFile::Commit() {
 }
 
 Status TemporaryFile::CommitTogether(std::initializer_list<TemporaryFile*> files) {
+    return CommitTogether(std::span<TemporaryFile* const>(files.begin(), files.size()), {});
+}
+
+Status TemporaryFile::CommitTogether(std::span<TemporaryFile* const> files,
+                                     std::span<const std::filesystem::path> removals) {
     const auto discardAll = [&files] {
         for (TemporaryFile* file : files) {
             file->Discard();
@@ -268,15 +279,36 @@ Status TemporaryFile::CommitTogether(std::initializer_list<TemporaryFile*> files
             return finished;
         }
     }
-
-    // The last target needs no copy: once it is in, nothing is left to fail.
-    std::vector<KeptCopy> kept;
-    kept.reserve(files.size());
-    for (TemporaryFile* file : files) {
-        if (kept.size() + 1 == files.size()) {
-            break;
+    for (const std::filesystem::path& removal : removals) {
+        if (IsFolder(removal)) {
+            discardAll();
+            return WriteError(removal, "it is a folder, not a file to remove");
         }
-        Expected<KeptCopy> copy = KeepEarlierTarget(file->m_target);
+    }
+
+    // The order of the changes: every file but the last, the removals, then
+    // the last file. A null file stands for a removal.
+    struct Change {
+        TemporaryFile* file;
+        const std::filesystem::path* target;
+    };
+    std::vector<Change> changes;
+    changes.reserve(files.size() + removals.size());
+    for (std::size_t k = 0; k + 1 < files.size(); ++k) {
+        changes.push_back({files[k], &files[k]->m_target});
+    }
+    for (const std::filesystem::path& removal : removals) {
+        changes.push_back({nullptr, &removal});
+    }
+    if (!files.empty()) {
+        changes.push_back({files.back(), &files.back()->m_target});
+    }
+
+    // The last change needs no copy: once it is made, nothing is left to fail.
+    std::vector<KeptCopy> kept;
+    kept.reserve(changes.size());
+    for (std::size_t k = 0; k + 1 < changes.size(); ++k) {
+        Expected<KeptCopy> copy = KeepEarlierTarget(*changes[k].target);
         if (!copy) {
             RemoveKeptCopies(kept);
             discardAll();
@@ -285,17 +317,22 @@ Status TemporaryFile::CommitTogether(std::initializer_list<TemporaryFile*> files
         kept.push_back(std::move(*copy));
     }
 
-    std::size_t renamed = 0;
-    for (TemporaryFile* file : files) {
-        if (const std::error_code ec = platform::ReplaceFile(file->m_path, file->m_target)) {
-            RestoreTargets(kept, renamed);
+    std::size_t made = 0;
+    for (const Change& change : changes) {
+        const std::error_code ec = change.file != nullptr
+                                       ? platform::ReplaceFile(change.file->m_path, *change.target)
+                                       : platform::RemoveFile(*change.target);
+        if (ec) {
+            RestoreTargets(kept, made);
             RemoveKeptCopies(kept);
             discardAll();
-            return ReplaceError(file->m_target, ec);
+            return ReplaceError(*change.target, ec);
         }
-        file->m_path.clear();
-        file->m_cleanup = CleanupRegistration();
-        ++renamed;
+        if (change.file != nullptr) {
+            change.file->m_path.clear();
+            change.file->m_cleanup = CleanupRegistration();
+        }
+        ++made;
     }
     RemoveKeptCopies(kept);
     return Ok();

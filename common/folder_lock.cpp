@@ -1,6 +1,8 @@
 // Waiting for a folder's lock, and clearing what killed runs left behind.
 #include "common/folder_lock.h"
 
+#include <algorithm>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -36,6 +38,17 @@ Expected<FolderLock> FolderLock::Acquire(const std::filesystem::path& folder,
 void RemoveStaleTemporaryFiles(const std::filesystem::path& folder,
                                std::initializer_list<std::string_view> outputNames,
                                std::chrono::minutes age) {
+    RemoveStaleTemporaryFiles(
+        folder,
+        [&outputNames](std::string_view output) {
+            return std::find(outputNames.begin(), outputNames.end(), output) != outputNames.end();
+        },
+        age);
+}
+
+void RemoveStaleTemporaryFiles(const std::filesystem::path& folder,
+                               const std::function<bool(std::string_view outputName)>& isOutput,
+                               std::chrono::minutes age) {
     const auto cutOff = std::filesystem::file_time_type::clock::now() - age;
     std::error_code ec;
     std::filesystem::directory_iterator entries(folder, ec);
@@ -45,12 +58,9 @@ void RemoveStaleTemporaryFiles(const std::filesystem::path& folder,
         const std::filesystem::directory_entry& entry = *entries;
         const std::u8string name = entry.path().filename().u8string();
         const std::string_view nameText(reinterpret_cast<const char*>(name.data()), name.size());
-        bool ours = false;
-        for (const std::string_view output : outputNames) {
-            ours = ours || IsTemporaryNameFor(nameText, output);
-        }
+        const std::optional<std::string_view> output = OutputOfTemporaryName(nameText);
         std::error_code statusError;
-        if (!ours || !entry.is_regular_file(statusError)) {
+        if (!output || !isOutput(*output) || !entry.is_regular_file(statusError)) {
             continue;
         }
         const auto written = entry.last_write_time(statusError);

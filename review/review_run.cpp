@@ -1,12 +1,18 @@
-// Reading the TIN list, the report's header and footer, and writing both outputs.
+// Reading the TIN list, the report's header and footer, and writing the ready
+// files and the report.
 #include "review/review_run.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <new>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "common/atomic_file.h"
+#include "common/delimited_reader.h"
 #include "common/fields.h"
 #include "common/file_error.h"
 #include "common/folder.h"
@@ -20,27 +26,39 @@
 namespace orrindale::review {
 namespace {
 
-// The most that the record lists reserve before reading: room for 100000
-// records of some 670 bytes. Lists longer than that grow as they are read.
+// The most that the record lists reserve before reading, from the file's
+// size; lists longer than that grow as they are read.
 constexpr std::uintmax_t kMaxReserveBytes = 64 * 1024 * 1024;
+// The shortest record line worth reserving for: "1;123456789;A;" and CR LF.
+constexpr std::size_t kShortestLine = 16;
 
 void WriteReportHeader(Report& report, std::string_view reportDate, std::string_view reviewedPath,
-                       std::int64_t linesLeftOut) {
+                       const InputList& input) {
     report.WriteLine("Today's Date: ", reportDate);
     report.WriteLine("File being reviewed: ", reviewedPath);
-    if (linesLeftOut > 0) {
-        report.WriteLine("Only the first ", kMaxRecords, " records were reviewed. ", linesLeftOut,
-                         " more lines were left out.");
+    if (input.separator == ListSeparator::kComma) {
+        report.WriteLine("Read as comma-separated values.");
+    } else if (input.separator == ListSeparator::kTab) {
+        report.WriteLine("Read as tab-separated values.");
+    }
+    if (input.headingSkipped) {
+        report.WriteLine("The first line holds column headings and was skipped.");
     }
     report.WriteLine();
 }
 
-void WriteReportFooter(Report& report, std::int64_t totalRows, const TinCounters& counters) {
+void WriteReportFooter(Report& report, std::int64_t totalRows, const TinCounters& counters,
+                       std::int64_t readyFiles, std::int64_t recordsPerFile) {
     const std::string_view site = config::kSiteAddress;
     report.WriteLine();
     report.WriteLine(
         "All of the errors listed above have been corrected.  The new file 'Ready for");
     report.WriteLine("TIN Match.txt' is all set to upload.");
+    if (readyFiles > 1) {
+        report.WriteLine("The list is longer than one upload takes: it was written as ", readyFiles,
+                         " files of at most ", recordsPerFile, " records, ", ReadyFileName(1),
+                         " to ", ReadyFileName(readyFiles), ".");
+    }
     report.WriteLine();
     report.WriteLine("Total rows: ", totalRows, ", TIN too long = ", counters.tinTooLong,
                      ", TIN too short = ", counters.tinTooShort);
@@ -56,7 +74,90 @@ Error TooLargeError(const std::filesystem::path& path) {
                 " holds more text than one review can take. Split the list into smaller files."};
 }
 
+// Column headings, not a record: a TIN field with a letter and no digit
+// ("TIN", "Taxpayer ID"). A TIN with a letter among digits is a bad TIN,
+// which step 1 reports.
+bool IsHeadingTin(std::string_view tin) {
+    bool letter = false;
+    for (const char c : tin) {
+        if (c >= '0' && c <= '9') {
+            return false;
+        }
+        letter = letter || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    }
+    return letter;
+}
+
+// Reads the records of a comma- or tab-separated list, the first of them
+// starting on `firstLine` (line `lineNumber` of the file).
+Status ReadDelimitedRecords(const std::filesystem::path& path, TextFileReader& reader,
+                            std::string firstLine, std::uint64_t lineNumber,
+                            std::size_t maxRecordBytes, InputList& input) {
+    DelimitedRecordReader records(reader, input.separator, std::move(firstLine), lineNumber);
+    records.LimitRecordLength(maxRecordBytes);
+    std::array<std::string, 4> fields;
+    bool first = true;
+    while (records.ReadRecord(fields)) {
+        auto& [type, tin, name, account] = fields;
+        if (std::exchange(first, false) && IsHeadingTin(tin)) {
+            input.headingSkipped = true;
+            continue;
+        }
+        // The ready file is semicolon-separated. A semicolon in a name is
+        // left for step 4 to remove and report; account numbers, which no
+        // step reads, lose theirs as in a semicolon list.
+        std::erase(account, ';');
+        if (!input.table.Append(type, tin, name, account)) {
+            return TooLargeError(path);
+        }
+        ++input.totalRows;
+    }
+    if (reader.Failure()) {
+        return *reader.Failure();
+    }
+    if (reader.LineTooLong() || records.RecordTooLong()) {
+        return TooLargeError(path);
+    }
+    if (const std::optional<std::uint64_t> line = records.UnclosedQuoteLine()) {
+        return ReadError(path, "the quoted field that opens on line " + std::to_string(*line) +
+                                   " never closes. A field in quotes must end in a quote, and a "
+                                   "quote inside it is written twice (\"\")");
+    }
+    return Ok();
+}
+
 }  // namespace
+
+std::string ReadyFileName(std::int64_t part) {
+    if (part <= 1) {
+        return std::string(kReadyFileName);
+    }
+    constexpr std::string_view kExtension = ".txt";
+    std::string name(kReadyFileName.substr(0, kReadyFileName.size() - kExtension.size()));
+    name += ' ';
+    name += std::to_string(part);
+    name += kExtension;
+    return name;
+}
+
+bool IsReadyFileName(std::string_view name) {
+    constexpr std::string_view kStem = "Ready for TIN Match";
+    constexpr std::string_view kExtension = ".txt";
+    if (name == kReadyFileName) {
+        return true;
+    }
+    if (!name.starts_with(kStem) || !name.ends_with(kExtension) ||
+        name.size() < kStem.size() + 2 + kExtension.size() || name[kStem.size()] != ' ') {
+        return false;
+    }
+    const std::string_view number =
+        name.substr(kStem.size() + 1, name.size() - kStem.size() - 1 - kExtension.size());
+    if (!std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return false;
+    }
+    // 2 or more, without leading zeros: "2", "10", never "1", "0" or "02".
+    return number.front() != '0' && (number.size() > 1 || number.front() != '1');
+}
 
 Expected<InputList> ReadInputList(const std::filesystem::path& path, std::size_t maxLineBytes) {
     Expected<TextFileReader> reader = TextFileReader::Open(path);
@@ -70,20 +171,36 @@ Expected<InputList> ReadInputList(const std::filesystem::path& path, std::size_t
     InputList input;
     // Room for every record up front: growing the lists step by step would
     // copy them over and over. Only a regular file's size says how much is to
-    // come (a pipe has none), and past a list of 100000 long lines the rest of
-    // a big file is only counted, so the guess is capped.
+    // come (a pipe has none), and the guess is capped, so that a huge file
+    // doesn't claim its memory before it has shown any record.
     const std::size_t bytes = static_cast<std::size_t>(
         std::min<std::uintmax_t>(reader->RegularFileSize().value_or(0), kMaxReserveBytes));
-    input.table.Reserve(std::min<std::size_t>(bytes / 8 + 1, kMaxRecords), bytes);
+    input.table.Reserve(bytes / kShortestLine + 1, bytes);
 
+    // The first non-empty line tells how the list is separated.
     std::string line;
-    std::string scratch;
+    std::uint64_t lineNumber = 0;
+    bool anyLine = false;
     while (reader->ReadLine(line)) {
-        if (line.empty()) {
-            continue;
+        ++lineNumber;
+        if (!line.empty()) {
+            anyLine = true;
+            break;
         }
-        if (input.totalRows == kMaxRecords) {
-            ++input.linesLeftOut;
+    }
+    input.separator = anyLine ? DetectListSeparator(line) : ListSeparator::kSemicolon;
+    if (input.separator != ListSeparator::kSemicolon) {
+        if (Status read = ReadDelimitedRecords(path, *reader, std::move(line), lineNumber,
+                                               maxLineBytes, input);
+            !read) {
+            return read.error();
+        }
+        return input;
+    }
+
+    std::string scratch;
+    for (bool more = anyLine; more; more = reader->ReadLine(line)) {
+        if (line.empty()) {
             continue;
         }
         const InputFields fields = SplitInputLine(line, scratch);
@@ -101,12 +218,18 @@ Expected<InputList> ReadInputList(const std::filesystem::path& path, std::size_t
     return input;
 }
 
-void WriteReadyFile(const ReviewTable& table,
+std::int64_t ReadyFileCount(std::size_t records, std::int64_t recordsPerFile) {
+    const auto perFile = static_cast<std::size_t>(recordsPerFile);
+    return std::max<std::int64_t>(1, static_cast<std::int64_t>((records + perFile - 1) / perFile));
+}
+
+void WriteReadyFile(const ReviewTable& table, std::size_t first, std::size_t count,
                     const std::function<void(std::string_view)>& readyFile) {
     constexpr std::size_t kBlockSize = 64 * 1024;
     std::string block;
     block.reserve(kBlockSize + 256);
-    for (std::size_t i = 0; i < table.size(); ++i) {
+    const std::size_t end = std::min(table.size(), first + count);
+    for (std::size_t i = first; i < end; ++i) {
         block += table.types[i];
         block += ';';
         block += table.tins[i];
@@ -123,9 +246,14 @@ void WriteReadyFile(const ReviewTable& table,
     readyFile(block);
 }
 
+void WriteReadyFile(const ReviewTable& table,
+                    const std::function<void(std::string_view)>& readyFile) {
+    WriteReadyFile(table, 0, table.size(), readyFile);
+}
+
 void ReviewRecords(InputList& input, std::string_view reviewedPath, std::string_view reportDate,
-                   Report& report) {
-    WriteReportHeader(report, reportDate, reviewedPath, input.linesLeftOut);
+                   Report& report, std::int64_t recordsPerFile) {
+    WriteReportHeader(report, reportDate, reviewedPath, input);
 
     ReviewTable& table = input.table;
     TinCounters counters;
@@ -135,13 +263,56 @@ void ReviewRecords(InputList& input, std::string_view reviewedPath, std::string_
     CleanNames(table, report);
     TrimNames(table, report);
 
-    WriteReportFooter(report, input.totalRows, counters);
+    WriteReportFooter(report, input.totalRows, counters,
+                      ReadyFileCount(table.size(), recordsPerFile), recordsPerFile);
+}
+
+namespace {
+
+// The ready files of an earlier run in `folder` that this run, writing
+// `readyFiles` parts, does not replace: they would be uploaded a second time.
+Expected<std::vector<std::filesystem::path>> FindLeftoverReadyFiles(
+    const std::filesystem::path& folder, std::int64_t readyFiles) {
+    std::vector<std::filesystem::path> leftovers;
+    std::error_code ec;
+    std::filesystem::directory_iterator entries(folder, ec);
+    for (; !ec && entries != std::filesystem::directory_iterator(); entries.increment(ec)) {
+        const std::filesystem::path& path = entries->path();
+        const std::u8string name = path.filename().u8string();
+        const std::string_view nameText(reinterpret_cast<const char*>(name.data()), name.size());
+        if (!IsReadyFileName(nameText)) {
+            continue;
+        }
+        bool written = false;
+        for (std::int64_t part = 1; part <= readyFiles && !written; ++part) {
+            written = nameText == ReadyFileName(part);
+        }
+        std::error_code statusError;
+        const std::filesystem::file_status status = entries->symlink_status(statusError);
+        if (!written && !statusError &&
+            (std::filesystem::is_regular_file(status) || std::filesystem::is_symlink(status))) {
+            leftovers.push_back(path);
+        }
+    }
+    // Without the whole listing, an old part could stay behind unnoticed.
+    if (ec) {
+        return WriteError(folder, "its files could not be listed: " + SystemReason(ec));
+    }
+    std::sort(leftovers.begin(), leftovers.end());
+    return leftovers;
+}
+
+}  // namespace
+
+Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath) {
+    return RunReview(inputPath, kMaxRecordsPerFile);
 }
 
 // The whole job is one try block: running out of memory anywhere in it (a
 // list too big for the machine) becomes an error like any other, and the
 // temporary outputs go with the unwinding, so nothing is written.
-Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath) try {
+Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath,
+                                  std::int64_t recordsPerFile) try {
     if (inputPath.empty()) {
         return NoFileChosen();
     }
@@ -157,40 +328,68 @@ Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath) try {
     }
 
     ReviewOutcome outcome;
-    outcome.readyFile = *folder / kReadyFileName;
     outcome.reportFile = *folder / kReportFileName;
     outcome.totalRows = input->totalRows;
-    outcome.linesLeftOut = input->linesLeftOut;
 
-    Expected<TemporaryFile> readyFile = TemporaryFile::CreateBeside(outcome.readyFile);
-    if (!readyFile) {
-        return readyFile.error();
-    }
     Expected<TemporaryFile> reportFile = TemporaryFile::CreateBeside(outcome.reportFile);
     if (!reportFile) {
         return reportFile.error();
     }
     Report report([&reportFile](std::string_view block) { reportFile->Write(block); });
-    ReviewRecords(*input, PathText(inputPath), MakeReportDate(), report);
+    ReviewRecords(*input, PathText(inputPath), MakeReportDate(), report, recordsPerFile);
     report.Flush();
-    WriteReadyFile(input->table, [&readyFile](std::string_view block) { readyFile->Write(block); });
-    outcome.recordsReady = static_cast<std::int64_t>(input->table.size());
+
+    // Each part is finished (synced and closed) as soon as it is written, so
+    // a long list holds one file open at a time.
+    const ReviewTable& table = input->table;
+    const std::int64_t partCount = ReadyFileCount(table.size(), recordsPerFile);
+    const auto perFile = static_cast<std::size_t>(recordsPerFile);
+    std::vector<TemporaryFile> parts;
+    parts.reserve(static_cast<std::size_t>(partCount));
+    for (std::int64_t part = 1; part <= partCount; ++part) {
+        outcome.readyFiles.push_back(*folder / ReadyFileName(part));
+        Expected<TemporaryFile> readyFile = TemporaryFile::CreateBeside(outcome.readyFiles.back());
+        if (!readyFile) {
+            return readyFile.error();
+        }
+        WriteReadyFile(table, static_cast<std::size_t>(part - 1) * perFile, perFile,
+                       [&readyFile](std::string_view block) { readyFile->Write(block); });
+        if (Status finished = readyFile->Finish(); !finished) {
+            return finished.error();
+        }
+        parts.push_back(std::move(*readyFile));
+    }
+    outcome.recordsReady = static_cast<std::int64_t>(table.size());
 
     // One job at a time puts its files in a folder, so two reviews side by
-    // side never leave one's ready file beside the other's report. Holding
+    // side never leave one's ready files beside the other's report. Holding
     // the folder, we may also clear what killed runs left.
     Expected<FolderLock> lock = FolderLock::Acquire(*folder);
     if (!lock) {
         return lock.error();
     }
-    RemoveStaleTemporaryFiles(*folder, {kReadyFileName, kReportFileName});
+    RemoveStaleTemporaryFiles(*folder, [](std::string_view output) {
+        return output == kReportFileName || IsReadyFileName(output);
+    });
+    Expected<std::vector<std::filesystem::path>> leftovers =
+        FindLeftoverReadyFiles(*folder, partCount);
+    if (!leftovers) {
+        return leftovers.error();
+    }
 
-    // Both outputs are replaced together, or neither is. The report goes in
-    // last: a run killed between the two renames leaves a new ready file
-    // beside the old report, never a missing file.
-    if (Status committed = TemporaryFile::CommitTogether({&*readyFile, &*reportFile}); !committed) {
+    // The ready files, the removal of an earlier run's further parts and the
+    // report all happen, or none does. The report goes in last: a run killed
+    // between two renames leaves new ready files beside the old report, never
+    // a missing file.
+    std::vector<TemporaryFile*> commit;
+    for (TemporaryFile& part : parts) {
+        commit.push_back(&part);
+    }
+    commit.push_back(&*reportFile);
+    if (Status committed = TemporaryFile::CommitTogether(commit, *leftovers); !committed) {
         return committed.error();
     }
+    outcome.removedFiles = std::move(*leftovers);
     return outcome;
 } catch (const std::bad_alloc&) {
     return OutOfMemoryError("review", inputPath);

@@ -7,7 +7,7 @@ namespace orrindale::review {
 
 bool ReviewTable::Append(std::string_view type, std::string_view tin, std::string_view name,
                          std::string_view account) {
-    if (!types.HasRoomFor(type.size()) || !tins.HasRoomFor(tin.size()) ||
+    if (size() >= kMaxRecords || !types.HasRoomFor(type.size()) || !tins.HasRoomFor(tin.size()) ||
         !names.HasRoomFor(name.size()) || !accounts.HasRoomFor(account.size())) {
         return false;
     }

@@ -12,13 +12,17 @@ namespace orrindale::review {
 // One record per position, counted from 0, kept in four parallel lists that
 // always have the same length. Records leave only through RemoveMarkedRecords.
 struct ReviewTable {
-    FieldList types;  // one character each
+    FieldList types;  // the first character of a semicolon line, a whole field otherwise
     FieldList tins;
     FieldList names;
     FieldList accounts;  // "" when the line carried no account number
 
     std::size_t size() const { return tins.size(); }
     bool empty() const { return tins.empty(); }
+
+    // Positions are kept in 32 bits (the duplicate search does so), which
+    // even a list of empty comma-separated records can't outgrow.
+    static constexpr std::size_t kMaxRecords = 0xFFFFFFF0;
 
     // Appends a record; false (and nothing appended) when the table is full.
     bool Append(std::string_view type, std::string_view tin, std::string_view name,

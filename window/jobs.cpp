@@ -2,8 +2,10 @@
 #include "window/jobs.h"
 
 #include <string_view>
+#include <vector>
 
 #include "common/error.h"
+#include "common/file_error.h"
 #include "common/orrindale_config.h"
 #include "results/convert_results.h"
 #include "review/review_run.h"
@@ -19,6 +21,16 @@ JobMessage RunReviewJob(const std::filesystem::path& inputPath) {
     if (outcome->recordsReady == 0) {
         // The outputs are written, but the ready file is empty: nothing to upload.
         return {std::string(review::kNoRecordLeft), MessageIcon::kWarning};
+    }
+    const std::vector<std::filesystem::path>& readyFiles = outcome->readyFiles;
+    if (readyFiles.size() > 1) {
+        // The window shows no paths; without this a user would upload the
+        // first file only.
+        return {std::string(kFilesReady) + " The list was written as " +
+                    std::to_string(readyFiles.size()) + " files, " +
+                    PathText(readyFiles.front().filename()) + " to " +
+                    PathText(readyFiles.back().filename()) + ": upload each of them.",
+                MessageIcon::kNone};
     }
     return {std::string(kFileReady), MessageIcon::kNone};
 }

@@ -1,7 +1,9 @@
 // Writes a TIN list of N records with the mix of faults a real payee file has:
 // dashed and spaced TINs, short and bad TINs, duplicates, bad TIN types,
-// punctuation in names, long names, padded names and account numbers.
-//   make_tin_list RECORDS OUTPUT
+// punctuation in names, long names, padded names and account numbers. With
+// --csv the list is written as Excel saves comma-separated values: a heading
+// row, and names that hold a comma in quotes.
+//   make_tin_list RECORDS OUTPUT [--csv]
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -21,7 +23,14 @@ std::string NineDigits(std::mt19937& random) {
     return std::to_string(digits(random));
 }
 
-std::string Record(std::mt19937& random, const std::string& previousTin) {
+struct Record {
+    std::string type;
+    std::string tin;
+    std::string name;
+    std::string account;
+};
+
+Record MakeRecord(std::mt19937& random, const std::string& previousTin) {
     std::uniform_int_distribution<int> percent(0, 99);
     std::uniform_int_distribution<std::size_t> pick(0, 9);
     std::string type(1, "123"[pick(random) % 3]);
@@ -54,24 +63,48 @@ std::string Record(std::mt19937& random, const std::string& previousTin) {
     if (percent(random) < 30) {
         account = "ACCT" + std::to_string(percent(random) * 1000 + percent(random));
     }
-    return type + ";" + tin + ";" + name + ";" + account;
+    return {type, tin, name, account};
+}
+
+std::string Quoted(const std::string& field) {
+    if (field.find_first_of(",\"") == std::string::npos) {
+        return field;
+    }
+    std::string quoted = "\"";
+    for (const char c : field) {
+        quoted += c;
+        if (c == '"') {
+            quoted += '"';
+        }
+    }
+    return quoted + "\"";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: make_tin_list RECORDS OUTPUT\n";
+    const bool csv = argc == 4 && std::string(argv[3]) == "--csv";
+    if (argc != 3 && !csv) {
+        std::cerr << "usage: make_tin_list RECORDS OUTPUT [--csv]\n";
         return 2;
     }
     const long records = std::strtol(argv[1], nullptr, 10);
     std::ofstream out(argv[2], std::ios::binary);
     std::mt19937 random(20261215);  // fixed, so every run measures the same list
     std::string previousTin;
+    if (csv) {
+        out << "Type,TIN,Name,Account\r\n";
+    }
     for (long i = 0; i < records; ++i) {
-        const std::string line = Record(random, previousTin);
-        previousTin = line.substr(2, line.find(';', 2) - 2);
-        out << line << "\r\n";
+        const Record record = MakeRecord(random, previousTin);
+        previousTin = record.tin;
+        if (csv) {
+            out << record.type << ',' << record.tin << ',' << Quoted(record.name) << ','
+                << record.account << "\r\n";
+        } else {
+            out << record.type << ';' << record.tin << ';' << record.name << ';' << record.account
+                << "\r\n";
+        }
     }
     return out ? 0 : 1;
 }

@@ -178,18 +178,26 @@ TEST(Cli, AReviewThatLeavesNoRecordFailsButWritesItsOutputs) {
     EXPECT_TRUE(std::filesystem::exists(dir / "a" / "Potential Errors.txt"));
 }
 
-TEST(Cli, WarnsWhenRecordsWereLeftOut) {
+TEST(Cli, PrintsEveryReadyFileOfALongListAndEveryEarlierPartItRemoved) {
     TempDir dir;
     std::string list;
     for (int i = 0; i < 100003; ++i) {
         list += "1;" + std::to_string(100000000 + i) + ";NAME;\n";
     }
     WriteBytes(dir / "big.txt", list);
+    WriteBytes(dir / "Ready for TIN Match 3.txt", "from an earlier, longer list");
     const CliRun run = RunCli({"review", (dir / "big.txt").string()});
-    EXPECT_EQ(run.status, kExitSuccess);
-    EXPECT_TRUE(Contains(run.err, "only the first 100000 records were reviewed; 3 more lines"))
-        << run.err;
-    EXPECT_TRUE(Contains(run.out, "File is ready.")) << run.out;
+    EXPECT_EQ(run.status, kExitSuccess) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, (dir / "big.txt").string() + ": 100003 records reviewed.\n" + "  " +
+                           (dir / "Ready for TIN Match.txt").string() + "\n" + "  " +
+                           (dir / "Ready for TIN Match 2.txt").string() + "\n" + "  " +
+                           (dir / "Potential Errors.txt").string() + "\n" + "  removed " +
+                           (dir / "Ready for TIN Match 3.txt").string() +
+                           ", a part of an earlier, longer list\n" + "Files are ready.\n");
+    EXPECT_EQ(dir.FileNames(),
+              (std::vector<std::string>{"Potential Errors.txt", "Ready for TIN Match 2.txt",
+                                        "Ready for TIN Match.txt", "big.txt"}));
 }
 
 }  // namespace

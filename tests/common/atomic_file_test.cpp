@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -197,16 +198,122 @@ TEST(AtomicFile, CommitTogetherSurvivesAFailureAtEveryStep) {
     });
 }
 
+TEST(AtomicFile, CommitTogetherRemovesFilesInTheSameCommit) {
+    TempDir dir;
+    WriteBytes(dir / "a.txt", "old a");
+    WriteBytes(dir / "old part.txt", "old part");
+    Expected<TemporaryFile> a = TemporaryFile::CreateBeside(dir / "a.txt");
+    Expected<TemporaryFile> report = TemporaryFile::CreateBeside(dir / "report.txt");
+    ASSERT_TRUE(a && report);
+    a->Write("new a");
+    report->Write("new report");
+    // The changes made to the targets themselves, in order.
+    std::vector<std::string> changes;
+    const std::vector<std::filesystem::path> removals = {dir / "old part.txt",
+                                                         dir / "never there.txt"};
+    {
+        platform::ScopedFaultInjector recorder([&](platform::FileOperation operation,
+                                                   const std::filesystem::path& path) {
+            const std::string name = path.filename().string();
+            if (operation == platform::FileOperation::kRename && !name.ends_with(".tmp")) {
+                changes.push_back("rename to " + name);
+            } else if (operation == platform::FileOperation::kRemove && !name.ends_with(".tmp")) {
+                changes.push_back("remove " + name);
+            }
+            return 0;
+        });
+        const std::vector<TemporaryFile*> files = {&*a, &*report};
+        ASSERT_TRUE(TemporaryFile::CommitTogether(files, removals).has_value());
+    }
+    EXPECT_EQ(ReadBytes(dir / "a.txt"), "new a");
+    EXPECT_EQ(ReadBytes(dir / "report.txt"), "new report");
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"a.txt", "report.txt"}));
+    // The removals come after every file but the last, which goes in when
+    // the set it describes is complete.
+    EXPECT_EQ(changes,
+              (std::vector<std::string>{"rename to a.txt", "remove old part.txt",
+                                        "remove never there.txt", "rename to report.txt"}));
+}
+
+TEST(AtomicFile, CommitTogetherWithRemovalsSurvivesAFailureAtEveryStep) {
+    TempDir dir;
+    const std::vector<std::string> names = {"a.txt", "b.txt", "c.txt", "d.txt"};
+    const auto prepare = [&] {
+        for (const std::string& name : names) {
+            WriteBytes(dir / name, "old " + name);
+        }
+    };
+    Status status = Ok();
+    const auto job = [&] {
+        std::vector<TemporaryFile> files;
+        for (const char* name : {"a.txt", "b.txt"}) {
+            Expected<TemporaryFile> file = TemporaryFile::CreateBeside(dir / name);
+            if (!file) {
+                status = file.error();
+                return;
+            }
+            file->Write(std::string("new ") + name);
+            files.push_back(std::move(*file));
+        }
+        const std::vector<TemporaryFile*> commit = {&files[0], &files[1]};
+        const std::vector<std::filesystem::path> removals = {dir / "c.txt", dir / "d.txt"};
+        status = TemporaryFile::CommitTogether(commit, removals);
+    };
+    std::size_t failures = 0;
+    testing::WalkFaults(prepare, job, [&](const FaultPoint& point) {
+        SCOPED_TRACE(point.Describe());
+        if (status) {
+            EXPECT_EQ(point.operation, platform::FileOperation::kRemove);
+            EXPECT_EQ(ReadBytes(dir / "a.txt"), "new a.txt");
+            EXPECT_EQ(ReadBytes(dir / "b.txt"), "new b.txt");
+            EXPECT_FALSE(std::filesystem::exists(dir / "c.txt"));
+            EXPECT_FALSE(std::filesystem::exists(dir / "d.txt"));
+            for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+                std::filesystem::remove(entry.path());
+            }
+            return;
+        }
+        ++failures;
+        EXPECT_EQ(status.error().code, ErrorCode::kCannotWrite);
+        for (const std::string& name : names) {
+            EXPECT_EQ(ReadBytes(dir / name), "old " + name);
+        }
+        EXPECT_EQ(dir.FileNames(), names);
+    });
+    EXPECT_GE(failures, 10U);
+}
+
+TEST(AtomicFile, AFolderAtARemovalPathFailsTheCommitAndChangesNothing) {
+    TempDir dir;
+    WriteBytes(dir / "a.txt", "old a");
+    std::filesystem::create_directory(dir / "part.txt");
+    Expected<TemporaryFile> a = TemporaryFile::CreateBeside(dir / "a.txt");
+    ASSERT_TRUE(a.has_value());
+    a->Write("new a");
+    const std::vector<TemporaryFile*> files = {&*a};
+    const std::vector<std::filesystem::path> removals = {dir / "part.txt"};
+    const Status status = TemporaryFile::CommitTogether(files, removals);
+    ASSERT_FALSE(status.has_value());
+    EXPECT_NE(status.error().message.find("part.txt"), std::string::npos);
+    EXPECT_EQ(ReadBytes(dir / "a.txt"), "old a");
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "part.txt"));
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"a.txt", "part.txt"}));
+}
+
 TEST(AtomicFile, TemporaryNamesAreRecognised) {
     struct Case {
         std::string_view name;
-        bool ours;
+        std::optional<std::string_view> output;  // the output it was made for
     };
-    for (const Case& c : {Case{"out.txt.0123abcd.tmp", true}, Case{"out.txt.0123ABCD.tmp", false},
-                          Case{"out.txt.0123abc.tmp", false}, Case{"out.txt.0123abcd.tmp.x", false},
-                          Case{"other.txt.0123abcd.tmp", false}, Case{"out.txt", false}}) {
+    for (const Case& c :
+         {Case{"out.txt.0123abcd.tmp", "out.txt"}, Case{"other.txt.0123abcd.tmp", "other.txt"},
+          Case{"Ready for TIN Match 3.txt.89abcdef.tmp", "Ready for TIN Match 3.txt"},
+          Case{"out.txt.0123ABCD.tmp", std::nullopt}, Case{"out.txt.0123abc.tmp", std::nullopt},
+          Case{"out.txt.0123abcd.tmp.x", std::nullopt}, Case{".0123abcd.tmp", std::nullopt},
+          Case{"out.txt", std::nullopt}}) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(IsTemporaryNameFor(c.name, "out.txt"), c.ours);
+        EXPECT_EQ(OutputOfTemporaryName(c.name), c.output);
+        EXPECT_EQ(IsTemporaryNameFor(c.name, "out.txt"), c.output == "out.txt");
     }
 }
 

@@ -1,6 +1,6 @@
-// The whole review of a TIN list on disk: both outputs byte for byte, and the
-// ways a run can fail without touching the user's earlier outputs; the list as
-// it is read, and the report's header for counts no test file could hold.
+// The whole review of a semicolon TIN list on disk: both outputs byte for
+// byte, and the ways a run can fail without touching the user's earlier
+// outputs; the list as it is read.
 #include "review/review_run.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
-#include <type_traits>
 #include <vector>
 
 #ifndef _WIN32
@@ -22,6 +21,7 @@
 #include "common/folder_lock.h"
 #include "common/orrindale_config.h"
 #include "common/platform.h"
+#include "report_text.h"
 #include "review/report.h"
 #include "review/review_records.h"
 #include "review/steps.h"
@@ -35,42 +35,10 @@ using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
 
-std::string CrLf(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) {
-        text += line + "\r\n";
-    }
-    return text;
-}
-
-std::string Footer(int totalRows, int tooLong, int tooShort) {
-    const std::string site = config::kSiteAddress;
-    return CrLf({"", "All of the errors listed above have been corrected.  The new file 'Ready for",
-                 "TIN Match.txt' is all set to upload.", "",
-                 "Total rows: " + std::to_string(totalRows) + ", TIN too long = " +
-                     std::to_string(tooLong) + ", TIN too short = " + std::to_string(tooShort),
-                 "", "Visit us on the web at " + site + ".  Learn more about TIN matching here",
-                 site + "/services/tin_matching.htm",
-                 site + "/learning_center/tin_matching/index.htm"});
-}
-
-// The report of a list in which no step finds anything.
-std::string SectionsWithoutFindings() {
-    return CrLf(
-        {"STEP 1. VERIFY TIN HAS 9 DIGITS. NO DASHES. ONLY DIGITS. AND NOT 000000000.", "", "",
-         "STEP 2. REMOVE DUPLICATE TINS.", "", "No duplicate TINs were found in this list.", "",
-         "STEP 3. VERIFY TIN TYPE IS A 1 OR 2 OR 3.", "", "All TIN types look fine.", "",
-         "STEP 4. REMOVE FOREIGN CHARACTERS FROM NAME. UPDATE NAME.", "", "",
-         "STEP 5. REMOVE BLANK SPACES BEFORE AND AFTER SEMICOLON FROM NAME. UPDATE NAME.", "", ""});
-}
-
-// Checks the header's date line and returns the report without it.
-std::string ReportAfterDate(const std::filesystem::path& reportFile) {
-    const std::string report = ReadBytes(reportFile);
-    const std::string dateLine = "Today's Date: " + MakeReportDate() + "\r\n";
-    EXPECT_EQ(report.substr(0, dateLine.size()), dateLine);
-    return report.substr(std::min(dateLine.size(), report.size()));
-}
+using report_text::CrLf;
+using report_text::Footer;
+using report_text::ReportAfterDate;
+using report_text::SectionsWithoutFindings;
 
 Expected<ReviewOutcome> ReviewFile(const std::filesystem::path& path, std::string_view bytes) {
     WriteBytes(path, bytes);
@@ -89,11 +57,12 @@ TEST(RunReview, WritesTheCleanedListAndTheReportBesideTheInput) {
                                                        "2;12345678A;BAD TIN;\n"
                                                        "3;222334444;  PADDED  ;");
     ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
-    EXPECT_EQ(outcome->readyFile, dir / "Ready for TIN Match.txt");
+    EXPECT_EQ(outcome->readyFiles,
+              std::vector<std::filesystem::path>{dir / "Ready for TIN Match.txt"});
     EXPECT_EQ(outcome->reportFile, dir / "Potential Errors.txt");
     EXPECT_EQ(outcome->totalRows, 7);
 
-    EXPECT_EQ(ReadBytes(outcome->readyFile),
+    EXPECT_EQ(ReadBytes(outcome->readyFiles.at(0)),
               CrLf({"1;123456789;JOHN SMITH;", "2;987654321;MARY OBRIEN JR;ACCT 7",
                     "1;001234567;ACME EAST;", "3;222334444;PADDED;"}));
     EXPECT_EQ(
@@ -141,7 +110,7 @@ TEST(RunReview, ListsWithoutRecordsGiveEmptySectionsAndZeroTotals) {
         TempDir dir;
         const Expected<ReviewOutcome> outcome = ReviewFile(dir / "empty.txt", bytes);
         ASSERT_TRUE(outcome.has_value());
-        EXPECT_EQ(ReadBytes(outcome->readyFile), "");
+        EXPECT_EQ(ReadBytes(outcome->readyFiles.at(0)), "");
         EXPECT_EQ(ReportAfterDate(outcome->reportFile),
                   CrLf({"File being reviewed: " + (dir / "empty.txt").string(), ""}) +
                       SectionsWithoutFindings() + Footer(0, 0, 0));
@@ -160,7 +129,7 @@ TEST(RunReview, ReadsEveryLineWhateverItsLengthAndSkipsEmptyLines) {
     // The line of blanks is a record (and loses its bad type), the empty lines are not.
     EXPECT_EQ(outcome->totalRows, 4);
     EXPECT_EQ(
-        ReadBytes(outcome->readyFile),
+        ReadBytes(outcome->readyFiles.at(0)),
         CrLf({"1;111111111;A;", "2;222222222;" + std::string(70, 'N') + ";", "3;333333333;C;"}));
 }
 
@@ -171,7 +140,7 @@ TEST(RunReview, ClassicMacLineEndsSeparateTheRecords) {
     ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
     EXPECT_EQ(outcome->totalRows, 2);
     EXPECT_EQ(outcome->recordsReady, 2);
-    EXPECT_EQ(ReadBytes(outcome->readyFile),
+    EXPECT_EQ(ReadBytes(outcome->readyFiles.at(0)),
               CrLf({"1;123456789;JOHN SMITH;", "2;987654321;MARY JONES;A7"}));
 }
 
@@ -182,44 +151,9 @@ TEST(RunReview, ListsWhoseRecordsAllGoAreStillWrittenWithNoRecordReady) {
         const Expected<ReviewOutcome> outcome = ReviewFile(dir / "list.txt", bytes);
         ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
         EXPECT_EQ(outcome->recordsReady, 0);
-        EXPECT_EQ(ReadBytes(outcome->readyFile), "");
+        EXPECT_EQ(ReadBytes(outcome->readyFiles.at(0)), "");
         EXPECT_NE(ReadBytes(outcome->reportFile).find("Total rows: "), std::string::npos);
     }
-}
-
-TEST(RunReview, ReviewsTheFirst100000RecordsAndSaysHowManyLinesWereLeftOut) {
-    TempDir dir;
-    std::string list;
-    for (int i = 0; i < kMaxRecords + 2; ++i) {
-        list += "1;" + std::to_string(100000000 + i) + ";NAME;\n\n";
-    }
-    const Expected<ReviewOutcome> outcome = ReviewFile(dir / "big.txt", list);
-    ASSERT_TRUE(outcome.has_value());
-    EXPECT_EQ(outcome->totalRows, kMaxRecords);
-    EXPECT_EQ(outcome->linesLeftOut, 2);
-    const std::string report = ReportAfterDate(outcome->reportFile);
-    EXPECT_EQ(
-        report.substr(0, report.find("STEP 1")),
-        CrLf({"File being reviewed: " + (dir / "big.txt").string(),
-              "Only the first 100000 records were reviewed. 2 more lines were left out.", ""}));
-    EXPECT_NE(report.find("Total rows: 100000, TIN too long = 0, TIN too short = 0"),
-              std::string::npos);
-}
-
-TEST(ReviewRecords, CountsLinesLeftOutBeyondTwoBillion) {
-    static_assert(std::is_same_v<decltype(InputList::linesLeftOut), std::int64_t>);
-    static_assert(std::is_same_v<decltype(ReviewOutcome::linesLeftOut), std::int64_t>);
-    static_assert(std::is_same_v<decltype(TinCounters::tinTooShort), std::int64_t>);
-    InputList input;
-    input.totalRows = kMaxRecords;
-    input.linesLeftOut = 2'200'000'000;
-    Report report;
-    ReviewRecords(input, "big.txt", "03/07/24", report);
-    EXPECT_EQ(report.Text().substr(0, report.Text().find("STEP 1")),
-              CrLf({"Today's Date: 03/07/24", "File being reviewed: big.txt",
-                    "Only the first 100000 records were reviewed. 2200000000 more lines were "
-                    "left out.",
-                    ""}));
 }
 
 TEST(ReadInputList, StopsAtALineLongerThanAReviewCanHold) {
@@ -245,7 +179,7 @@ TEST(RunReview, ReadsAListFromAPipe) {
     const Expected<ReviewOutcome> outcome = RunReview(pipe);
     writer.join();
     ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
-    EXPECT_EQ(ReadBytes(outcome->readyFile), "1;123456789;JOHN SMITH;\r\n");
+    EXPECT_EQ(ReadBytes(outcome->readyFiles.at(0)), "1;123456789;JOHN SMITH;\r\n");
 }
 #endif
 
@@ -255,7 +189,7 @@ TEST(RunReview, CanReviewAFileNamedLikeItsOwnOutput) {
         ReviewFile(dir / "Ready for TIN Match.txt", "1;12-3456789;JOHN SMITH;\n");
     ASSERT_TRUE(outcome.has_value());
     EXPECT_EQ(outcome->totalRows, 1);
-    EXPECT_EQ(ReadBytes(outcome->readyFile), "1;123456789;JOHN SMITH;\r\n");
+    EXPECT_EQ(ReadBytes(outcome->readyFiles.at(0)), "1;123456789;JOHN SMITH;\r\n");
 }
 
 TEST(RunReview, RunningTwiceGivesTheSameFiles) {

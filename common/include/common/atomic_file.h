@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string_view>
 
 #include "common/error.h"
@@ -61,6 +63,15 @@ public:
     // the others last.
     static Status CommitTogether(std::initializer_list<TemporaryFile*> files);
 
+    // As above, and deletes the files at `removals` in the same commit: after
+    // every file but the last is in place and before the last goes in, so the
+    // file that describes the others arrives only with the set complete. A
+    // removed file is kept under a temporary name until the commit is done,
+    // and put back on failure. Missing removals are no error; folders are
+    // never removed (one at a removal path fails the commit).
+    static Status CommitTogether(std::span<TemporaryFile* const> files,
+                                 std::span<const std::filesystem::path> removals);
+
 private:
     TemporaryFile(std::filesystem::path target, std::filesystem::path path, std::FILE* file);
     void Discard() noexcept;
@@ -84,5 +95,9 @@ Status WriteFileAtomically(const std::filesystem::path& target, std::string_view
 // True when `name` is the name of a temporary file made for the output
 // `outputName`: "<outputName>.<8 hex digits>.tmp".
 bool IsTemporaryNameFor(std::string_view name, std::string_view outputName);
+
+// The output that the temporary file `name` was made for ("out.txt" for
+// "out.txt.0123abcd.tmp"); nothing when `name` is no temporary file's name.
+std::optional<std::string_view> OutputOfTemporaryName(std::string_view name);
 
 }  // namespace orrindale

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string_view>
 
@@ -37,6 +38,12 @@ private:
 // another time.
 void RemoveStaleTemporaryFiles(const std::filesystem::path& folder,
                                std::initializer_list<std::string_view> outputNames,
+                               std::chrono::minutes age = std::chrono::hours(1));
+
+// As above, for outputs whose names `isOutput` accepts: a job whose outputs
+// are numbered ("Ready for TIN Match 2.txt", "... 3.txt") names them by a rule.
+void RemoveStaleTemporaryFiles(const std::filesystem::path& folder,
+                               const std::function<bool(std::string_view outputName)>& isOutput,
                                std::chrono::minutes age = std::chrono::hours(1));
 
 }  // namespace orrindale

@@ -1,10 +1,13 @@
 // The whole review of one TIN list: read it, run the five steps, and write
-// "Ready for TIN Match.txt" and "Potential Errors.txt" beside it.
+// "Ready for TIN Match.txt" (with further parts for a long list) and
+// "Potential Errors.txt" beside it.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/error.h"
 
@@ -12,8 +15,18 @@ namespace orrindale::review {
 
 inline constexpr std::string_view kReadyFileName = "Ready for TIN Match.txt";
 inline constexpr std::string_view kReportFileName = "Potential Errors.txt";
-// The service matches at most this many TIN and name combinations per file.
-inline constexpr std::int64_t kMaxRecords = 100000;
+// The service matches at most this many TIN and name combinations per file,
+// so a longer list goes out as several ready files of this many records.
+inline constexpr std::int64_t kMaxRecordsPerFile = 100000;
+
+// The name of ready file `part` (counting from 1): "Ready for TIN Match.txt"
+// for the first, "Ready for TIN Match 2.txt" for the second and so on.
+std::string ReadyFileName(std::int64_t part);
+
+// True for the names of ready files: "Ready for TIN Match.txt", and
+// "Ready for TIN Match N.txt" with N a decimal number of 2 or more, written
+// without leading zeros.
+bool IsReadyFileName(std::string_view name);
 
 // What the user is told, in place of "File is ready.", when the review
 // removed every record: the outputs are written, but there is nothing to upload.
@@ -21,20 +34,27 @@ inline constexpr std::string_view kNoRecordLeft =
     "No record is left to upload. Potential Errors.txt lists why each one was removed.";
 
 struct ReviewOutcome {
-    std::filesystem::path readyFile;
+    // The ready files in order, each of at most kMaxRecordsPerFile records;
+    // one (empty) file when no record is left.
+    std::vector<std::filesystem::path> readyFiles;
     std::filesystem::path reportFile;
-    std::int64_t totalRows = 0;     // records read, at most kMaxRecords
-    std::int64_t linesLeftOut = 0;  // non-empty lines after the first kMaxRecords records
-    std::int64_t recordsReady = 0;  // records written to the ready file
+    // Ready files of an earlier, longer list that this run removed, so that
+    // no part of it is uploaded again.
+    std::vector<std::filesystem::path> removedFiles;
+    std::int64_t totalRows = 0;     // records read, a heading row not counted
+    std::int64_t recordsReady = 0;  // records written to the ready files
 };
 
-// Reviews the TIN list at `inputPath` and replaces both outputs in its folder.
-// The list is read in full before anything is written, and both outputs are
-// replaced only once both are complete, so on any error the earlier outputs
-// stay as they were. A list that leaves no record for the upload is no error
-// (recordsReady is 0; callers say kNoRecordLeft). Errors: kNoFileChosen for an
-// empty path, kCannotRead, kUnsupportedEncoding, kTooLarge, kPathUnresolvable,
-// kCannotWrite, kOutOfMemory.
+// Reviews the TIN list at `inputPath` and replaces the outputs in its folder.
+// The list may be semicolon-separated (the upload's form), or comma- or
+// tab-separated as a spreadsheet saves it. It is read in full before anything
+// is written, and the outputs are replaced only once all are complete, in one
+// commit that also removes the ready files of an earlier run this one did not
+// write; so on any error the earlier outputs stay as they were. A list that
+// leaves no record for the upload is no error (recordsReady is 0; callers say
+// kNoRecordLeft). Errors: kNoFileChosen for an empty path, kCannotRead (also
+// for a quoted field that never closes), kUnsupportedEncoding, kTooLarge,
+// kPathUnresolvable, kCannotWrite, kFolderBusy, kOutOfMemory.
 Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath);
 
 }  // namespace orrindale::review

@@ -17,7 +17,8 @@ struct JobMessage {
 };
 
 // "Run": reviews the TIN list at `inputPath`. Always ends with a message:
-// kFileReady, the warning that no record is left to upload, or the error.
+// kFileReady (kFilesReady and the files' names when a long list took
+// several), the warning that no record is left to upload, or the error.
 JobMessage RunReviewJob(const std::filesystem::path& inputPath);
 
 // "Convert": turns the results file at `resultsPath` into a workbook. Silent

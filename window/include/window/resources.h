@@ -36,6 +36,8 @@ struct DialogTemplate {
 
 inline constexpr std::string_view kMessageTitle = "Orrindale";
 inline constexpr std::string_view kFileReady = "File is ready.";
+// The start of the message after a review whose list took several ready files.
+inline constexpr std::string_view kFilesReady = "Files are ready.";
 inline constexpr std::string_view kAboutMenuText = "&About Orrindale...";
 // The command of the about entry in the Windows system menu; the system keeps
 // the low four bits of a system command for itself.

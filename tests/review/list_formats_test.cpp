@@ -1,0 +1,181 @@
+// Lists saved from a spreadsheet: comma- and tab-separated values reviewed
+// end to end, column headings, and quoted fields that never close.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/delimited_reader.h"
+#include "common/error.h"
+#include "report_text.h"
+#include "review/review_records.h"
+#include "review/review_run.h"
+#include "support/temp_dir.h"
+
+namespace orrindale::review {
+namespace {
+
+using report_text::CrLf;
+using report_text::Footer;
+using report_text::ReportAfterDate;
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+TEST(ListFormats, AnExcelCommaSeparatedListIsReviewedAndWrittenWithSemicolons) {
+    TempDir dir;
+    const auto input = dir / "payees.csv";
+    // As Excel saves "CSV UTF-8": a byte order mark, CR LF line ends, quotes
+    // around fields that hold a comma, a quote or a line break (Alt+Enter
+    // writes a bare LF), and doubled quotes inside them.
+    WriteBytes(input,
+               "\xEF\xBB\xBF"
+               "TIN Type,TIN,Payee Name,Account\r\n"
+               "1,12-3456789,\"SMITH, JOHN\",A-100\r\n"
+               "2,987654321,\"O\"\"BRIEN, MARY \"\"MO\"\"\",\r\n"
+               "1,1234567,\"ACME SUPPLY\nEAST DIVISION\",A-102\r\n"
+               "3,222334444,BAKER; ANN,\r\n"
+               "2,555667777,PLAIN NAME,\"ACCT;9\"\r\n"
+               "1,123456789,DUPLICATE,\r\n"
+               "4,333224444,WRONG TYPE,\r\n"
+               "2,444556666\r\n"
+               "3,555443333,EXTRA,B-1,ignored,\"also, ignored\"\r\n");
+    const Expected<ReviewOutcome> outcome = RunReview(input);
+    ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
+    EXPECT_EQ(outcome->totalRows, 9);
+    EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"),
+              CrLf({"1;123456789;SMITH JOHN;A-100", "2;987654321;OBRIEN MARY MO;",
+                    "1;001234567;ACME SUPPLY EAST DIVISION;A-102", "3;222334444;BAKER ANN;",
+                    "2;555667777;PLAIN NAME;ACCT9", "2;444556666;;", "3;555443333;EXTRA;B-1"}));
+    EXPECT_EQ(
+        ReportAfterDate(dir / "Potential Errors.txt"),
+        CrLf({"File being reviewed: " + input.string(),
+              "Read as comma-separated values.",
+              "The first line holds column headings and was skipped.",
+              "",
+              "STEP 1. VERIFY TIN HAS 9 DIGITS. NO DASHES. ONLY DIGITS. AND NOT 000000000.",
+              "",
+              "Line 0 - Dashes removed from TIN.",
+              "Line 2 - TIN length is 7 (too short).  Needs to be 9 digits in length. A 0 "
+              "has been added at the beginning.",
+              "",
+              "STEP 2. REMOVE DUPLICATE TINS.",
+              "",
+              "Line 0 - Identical TIN shows up again on line 5. Line 5 is removed.",
+              "",
+              "STEP 3. VERIFY TIN TYPE IS A 1 OR 2 OR 3.",
+              "",
+              "Line 5 - Type is 4, which is incorrect.",
+              "Line 5 removed.",
+              "",
+              "STEP 4. REMOVE FOREIGN CHARACTERS FROM NAME. UPDATE NAME.",
+              "",
+              "Line 0 - Name contains a ,.",
+              "Line 1 - Name contains a ,.",
+              "Line 1 - Name contains a \".",
+              "Line 3 - Name contains a ;.",
+              "",
+              "STEP 5. REMOVE BLANK SPACES BEFORE AND AFTER SEMICOLON FROM NAME. UPDATE NAME.",
+              "",
+              ""}) +
+            Footer(9, 0, 1));
+}
+
+TEST(ListFormats, ATabSeparatedListIsReviewedWithoutHeadings) {
+    TempDir dir;
+    const auto input = dir / "payees.txt";
+    WriteBytes(input,
+               "1\t12-3456789\tJOHN SMITH\tA1\n"
+               "2\t987654321\t\"MARY \"\"MO\"\" JONES\"\n"
+               "\n"
+               "3\t111223333\tO'BRIEN, PAT\t\n");
+    const Expected<ReviewOutcome> outcome = RunReview(input);
+    ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
+    EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"),
+              CrLf({"1;123456789;JOHN SMITH;A1", "2;987654321;MARY MO JONES;",
+                    "3;111223333;OBRIEN PAT;"}));
+    const std::string report = ReportAfterDate(dir / "Potential Errors.txt");
+    EXPECT_EQ(
+        report.substr(0, report.find("STEP 1")),
+        CrLf({"File being reviewed: " + input.string(), "Read as tab-separated values.", ""}));
+    EXPECT_NE(report.find(CrLf({"Line 1 - Name contains a \".", "Line 2 - Name contains a ,.",
+                                "Line 2 - Name contains a '."})),
+              std::string::npos)
+        << report;
+}
+
+TEST(ListFormats, TheFirstRecordIsSkippedAsHeadingsOnlyWhenItsTinHasALetterAndNoDigit) {
+    struct Case {
+        const char* list;
+        ListSeparator separator;
+        bool headingSkipped;
+        std::vector<std::string> types;  // of the records read
+    };
+    const Case cases[] = {
+        {"Type,TIN,Name\n1,123456789,A\n", ListSeparator::kComma, true, {"1"}},
+        {"Type,Taxpayer ID,Name\n1,123456789,A\n", ListSeparator::kComma, true, {"1"}},
+        {"\xEF\xBB\xBF\r\n\r\nType\tTIN\tName\r\n2\t123456789\tA\r\n",
+         ListSeparator::kTab,
+         true,
+         {"2"}},
+        {"Type,TIN 1,Name\n1,123456789,A\n", ListSeparator::kComma, false, {"Type", "1"}},
+        {"1,12345678A,A\n2,123456789,B\n", ListSeparator::kComma, false, {"1", "2"}},
+        {"Type,,Name\n1,123456789,A\n", ListSeparator::kComma, false, {"Type", "1"}},
+        {"Type,--,Name\n", ListSeparator::kComma, false, {"Type"}},
+        // Only the first record: a heading further down is a record.
+        {"1,123456789,A\nType,TIN,Name\n", ListSeparator::kComma, false, {"1", "Type"}},
+        // A semicolon list keeps its headings as a record, for the steps to remove.
+        {"Type;TIN;Name\n1;123456789;A\n", ListSeparator::kSemicolon, false, {"T", "1"}},
+        // A semicolon anywhere in the first line keeps a list semicolon-separated.
+        {"1,123456789,SMITH; JOHN\n", ListSeparator::kSemicolon, false, {"1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        TempDir dir;
+        WriteBytes(dir / "list.txt", c.list);
+        const Expected<InputList> input = ReadInputList(dir / "list.txt");
+        ASSERT_TRUE(input.has_value()) << input.error().message;
+        EXPECT_EQ(input->separator, c.separator);
+        EXPECT_EQ(input->headingSkipped, c.headingSkipped);
+        EXPECT_EQ(input->table.types.ToStrings(), c.types);
+        EXPECT_EQ(input->totalRows, static_cast<std::int64_t>(c.types.size()));
+    }
+}
+
+TEST(ListFormats, AQuotedFieldThatNeverClosesIsRefusedNamingItsLine) {
+    TempDir dir;
+    const auto input = dir / "payees.csv";
+    WriteBytes(dir / "Ready for TIN Match.txt", "earlier ready");
+    WriteBytes(dir / "Potential Errors.txt", "earlier report");
+    // The quote opens on the third line of the file; the rest of the file
+    // would otherwise vanish into one name.
+    WriteBytes(input, "\r\n1,123456789,A\r\n2,987654321,\"JONES, MARY\r\n3,111223333,C\r\n");
+    const Expected<ReviewOutcome> outcome = RunReview(input);
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error().code, ErrorCode::kCannotRead);
+    EXPECT_EQ(outcome.error().message,
+              "Could not read \"" + input.string() +
+                  "\": the quoted field that opens on line 3 never closes. A field in quotes "
+                  "must end in a quote, and a quote inside it is written twice (\"\").");
+    EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"), "earlier ready");
+    EXPECT_EQ(ReadBytes(dir / "Potential Errors.txt"), "earlier report");
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"Potential Errors.txt",
+                                                         "Ready for TIN Match.txt", "payees.csv"}));
+}
+
+TEST(ListFormats, AQuotedFieldLongerThanAReviewCanHoldStopsTheReading) {
+    TempDir dir;
+    std::string list = "1,123456789,\"";
+    for (int i = 0; i < 20; ++i) {
+        list += "a line of a name that goes on\n";
+    }
+    list += "\"\n";
+    WriteBytes(dir / "list.csv", list);
+    const Expected<InputList> input = ReadInputList(dir / "list.csv", 200);
+    ASSERT_FALSE(input.has_value());
+    EXPECT_EQ(input.error().code, ErrorCode::kTooLarge);
+    EXPECT_TRUE(ReadInputList(dir / "list.csv", 1000).has_value());
+}
+
+}  // namespace
+}  // namespace orrindale::review

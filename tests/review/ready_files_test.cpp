@@ -1,0 +1,296 @@
+// Lists longer than one upload takes: ready files of 100,000 records each,
+// the parts of an earlier, longer list removed in the same commit, and that
+// commit failing at any step without changing a file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/atomic_file.h"
+#include "common/error.h"
+#include "common/platform.h"
+#include "report_text.h"
+#include "review/review_records.h"
+#include "review/review_run.h"
+#include "support/fault_walk.h"
+#include "support/temp_dir.h"
+
+namespace orrindale::review {
+namespace {
+
+using report_text::CrLf;
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+// A list of `records` records with distinct, clean TINs from `firstTin` on.
+std::string CleanList(int records, int firstTin = 100000000) {
+    std::string list;
+    list.reserve(static_cast<std::size_t>(records) * 20);
+    for (int i = 0; i < records; ++i) {
+        list += "1;" + std::to_string(firstTin + i) + ";NAME;\n";
+    }
+    return list;
+}
+
+std::size_t LineCount(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+std::vector<std::filesystem::path> Paths(const TempDir& dir,
+                                         const std::vector<std::string>& names) {
+    std::vector<std::filesystem::path> paths;
+    for (const std::string& name : names) {
+        paths.push_back(dir / name);
+    }
+    return paths;
+}
+
+TEST(ReadyFiles, NamesAreNumberedFromTheSecondOn) {
+    EXPECT_EQ(ReadyFileName(1), "Ready for TIN Match.txt");
+    EXPECT_EQ(ReadyFileName(2), "Ready for TIN Match 2.txt");
+    EXPECT_EQ(ReadyFileName(12), "Ready for TIN Match 12.txt");
+
+    struct Case {
+        const char* name;
+        bool ready;
+    };
+    for (const Case& c :
+         {Case{"Ready for TIN Match.txt", true}, Case{"Ready for TIN Match 2.txt", true},
+          Case{"Ready for TIN Match 10.txt", true},
+          Case{"Ready for TIN Match 123456789012345678901234567890.txt", true},
+          Case{"Ready for TIN Match 1.txt", false}, Case{"Ready for TIN Match 0.txt", false},
+          Case{"Ready for TIN Match 02.txt", false}, Case{"Ready for TIN Match .txt", false},
+          Case{"Ready for TIN Match  3.txt", false}, Case{"Ready for TIN Match -3.txt", false},
+          Case{"Ready for TIN Match 3x.txt", false}, Case{"Ready for TIN Match 3.TXT", false},
+          Case{"Ready for TIN Match 3.txt.bak", false}, Case{"Ready for TIN Match3.txt", false},
+          Case{"ready for tin match 3.txt", false},
+          Case{"Copy of Ready for TIN Match 3.txt", false}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsReadyFileName(c.name), c.ready);
+    }
+}
+
+TEST(ReadyFiles, A250000RecordListIsWrittenAsThreeFilesAndAShorterRunRemovesTheThird) {
+    TempDir dir;
+    WriteBytes(dir / "long.txt", CleanList(250000));
+    const Expected<ReviewOutcome> outcome = RunReview(dir / "long.txt");
+    ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
+    EXPECT_EQ(outcome->readyFiles,
+              Paths(dir, {"Ready for TIN Match.txt", "Ready for TIN Match 2.txt",
+                          "Ready for TIN Match 3.txt"}));
+    EXPECT_EQ(outcome->recordsReady, 250000);
+    EXPECT_TRUE(outcome->removedFiles.empty());
+
+    // In order: each file starts where the one before it ended.
+    const std::string first = ReadBytes(dir / "Ready for TIN Match.txt");
+    const std::string second = ReadBytes(dir / "Ready for TIN Match 2.txt");
+    const std::string third = ReadBytes(dir / "Ready for TIN Match 3.txt");
+    EXPECT_EQ(LineCount(first), 100000U);
+    EXPECT_EQ(LineCount(second), 100000U);
+    EXPECT_EQ(LineCount(third), 50000U);
+    EXPECT_TRUE(first.starts_with("1;100000000;NAME;\r\n"));
+    EXPECT_TRUE(first.ends_with("1;100099999;NAME;\r\n"));
+    EXPECT_TRUE(second.starts_with("1;100100000;NAME;\r\n"));
+    EXPECT_TRUE(third.starts_with("1;100200000;NAME;\r\n"));
+    EXPECT_TRUE(third.ends_with("1;100249999;NAME;\r\n"));
+
+    const std::string report = ReadBytes(dir / "Potential Errors.txt");
+    EXPECT_NE(report.find(CrLf({"TIN Match.txt' is all set to upload.",
+                                "The list is longer than one upload takes: it was written as 3 "
+                                "files of at most 100000 records, Ready for TIN Match.txt to "
+                                "Ready for TIN Match 3.txt.",
+                                "", "Total rows: 250000, TIN too long = 0, TIN too short = 0"})),
+              std::string::npos);
+
+    WriteBytes(dir / "long.txt", CleanList(150000, 200000000));
+    const Expected<ReviewOutcome> shorter = RunReview(dir / "long.txt");
+    ASSERT_TRUE(shorter.has_value()) << shorter.error().message;
+    EXPECT_EQ(shorter->readyFiles,
+              Paths(dir, {"Ready for TIN Match.txt", "Ready for TIN Match 2.txt"}));
+    EXPECT_EQ(shorter->removedFiles, Paths(dir, {"Ready for TIN Match 3.txt"}));
+    EXPECT_EQ(dir.FileNames(),
+              (std::vector<std::string>{"Potential Errors.txt", "Ready for TIN Match 2.txt",
+                                        "Ready for TIN Match.txt", "long.txt"}));
+    EXPECT_TRUE(ReadBytes(dir / "Ready for TIN Match 2.txt").ends_with("1;200149999;NAME;\r\n"));
+    EXPECT_NE(ReadBytes(dir / "Potential Errors.txt").find("written as 2 files"),
+              std::string::npos);
+}
+
+TEST(ReadyFiles, ExactlyOneFileOfRecordsIsOneFileWithoutThePartsLine) {
+    TempDir dir;
+    WriteBytes(dir / "list.txt", CleanList(3));
+    const Expected<ReviewOutcome> outcome = RunReview(dir / "list.txt", 3);
+    ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
+    EXPECT_EQ(outcome->readyFiles, Paths(dir, {"Ready for TIN Match.txt"}));
+    EXPECT_EQ(ReadBytes(dir / "Potential Errors.txt").find("longer than one upload"),
+              std::string::npos);
+
+    WriteBytes(dir / "list.txt", CleanList(4));
+    const Expected<ReviewOutcome> longer = RunReview(dir / "list.txt", 3);
+    ASSERT_TRUE(longer.has_value()) << longer.error().message;
+    EXPECT_EQ(longer->readyFiles,
+              Paths(dir, {"Ready for TIN Match.txt", "Ready for TIN Match 2.txt"}));
+    EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match 2.txt"), "1;100000003;NAME;\r\n");
+    EXPECT_NE(ReadBytes(dir / "Potential Errors.txt")
+                  .find("written as 2 files of at most 3 records, Ready for TIN Match.txt to "
+                        "Ready for TIN Match 2.txt.\r\n"),
+              std::string::npos);
+}
+
+TEST(ReadyFiles, OnlyReadyFilesOfAnEarlierRunInTheListsFolderAreRemoved) {
+    TempDir dir;
+    const std::vector<std::string> kept = {
+        "Ready for TIN Match 0.txt",        "Ready for TIN Match 02.txt",
+        "Ready for TIN Match 1.txt",        "Ready for TIN Match 3.TXT",
+        "Ready for TIN Match 3.txt.bak",    "Ready for TIN Match  3.txt",
+        "Ready for TIN Match 3x.txt",       "ready for tin match 4.txt",
+        "Copy of Ready for TIN Match 3.txt"};
+    for (const std::string& name : kept) {
+        WriteBytes(dir / name, name);
+    }
+    std::filesystem::create_directories(dir / "Ready for TIN Match 7.txt");
+    std::filesystem::create_directories(dir / "sub");
+    WriteBytes(dir / "sub" / "Ready for TIN Match 3.txt", "another folder's");
+    WriteBytes(dir / "Ready for TIN Match 3.txt", "earlier 3");
+    WriteBytes(dir / "Ready for TIN Match 12.txt", "earlier 12");
+    WriteBytes(dir / "list.txt", CleanList(3));
+
+    const Expected<ReviewOutcome> outcome = RunReview(dir / "list.txt", 2);
+    ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
+    EXPECT_EQ(outcome->removedFiles,
+              Paths(dir, {"Ready for TIN Match 12.txt", "Ready for TIN Match 3.txt"}));
+    for (const std::string& name : kept) {
+        EXPECT_EQ(ReadBytes(dir / name), name);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "Ready for TIN Match 7.txt"));
+    EXPECT_EQ(ReadBytes(dir / "sub" / "Ready for TIN Match 3.txt"), "another folder's");
+    EXPECT_FALSE(std::filesystem::exists(dir / "Ready for TIN Match 3.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "Ready for TIN Match 12.txt"));
+    EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match 2.txt"), "1;100000002;NAME;\r\n");
+}
+
+TEST(ReadyFiles, AFailedCommitLeavesEveryEarlierFileAsItWasAndNoTemporaryFile) {
+    // The earlier run wrote four parts and a report; this one writes three,
+    // so its commit replaces three parts and the report and removes the fourth.
+    TempDir dir;
+    const std::vector<std::string> earlier = {
+        "Potential Errors.txt", "Ready for TIN Match 2.txt", "Ready for TIN Match 3.txt",
+        "Ready for TIN Match 4.txt", "Ready for TIN Match.txt"};
+    const auto prepare = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            std::filesystem::remove(entry.path());
+        }
+        WriteBytes(dir / "list.txt", CleanList(5));
+        for (const std::string& name : earlier) {
+            WriteBytes(dir / name, "earlier " + name);
+        }
+    };
+    Expected<ReviewOutcome> outcome = Error{};
+    const auto job = [&] { outcome = RunReview(dir / "list.txt", 2); };
+    std::vector<std::string> everyFile = earlier;
+    everyFile.push_back("list.txt");
+    std::sort(everyFile.begin(), everyFile.end());
+    std::size_t failures = 0;
+    bool removalFailed = false;
+    testing::WalkFaults(prepare, job, [&](const testing::FaultPoint& point) {
+        SCOPED_TRACE(point.Describe());
+        if (outcome) {
+            // Only deleting a kept copy may fail without failing the commit:
+            // the copy is left for a later run to clear.
+            EXPECT_EQ(point.operation, platform::FileOperation::kRemove);
+            EXPECT_FALSE(std::filesystem::exists(dir / "Ready for TIN Match 4.txt"));
+            EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match 3.txt"), "1;100000004;NAME;\r\n");
+            return;
+        }
+        ++failures;
+        removalFailed = removalFailed || point.path == dir / "Ready for TIN Match 4.txt";
+        for (const std::string& name : earlier) {
+            EXPECT_EQ(ReadBytes(dir / name), "earlier " + name) << name;
+        }
+        EXPECT_EQ(dir.FileNames(), everyFile);
+    });
+    EXPECT_GE(failures, 15U);  // the walk really went through the commit
+    EXPECT_TRUE(removalFailed);
+}
+
+#ifndef _WIN32
+TEST(ReadyFiles, ARemovedPartIsPutBackAsTheSameFile) {
+    // Put back means the very file: its permissions and its other names too.
+    TempDir dir;
+    WriteBytes(dir / "list.txt", CleanList(1));
+    WriteBytes(dir / "Ready for TIN Match 2.txt", "earlier 2");
+    std::filesystem::permissions(dir / "Ready for TIN Match 2.txt",
+                                 std::filesystem::perms::owner_read);
+    std::filesystem::create_hard_link(dir / "Ready for TIN Match 2.txt", dir / "other name.txt");
+    Expected<ReviewOutcome> outcome = Error{};
+    {
+        platform::ScopedFaultInjector failReport(
+            [](platform::FileOperation operation, const std::filesystem::path& path) {
+                return operation == platform::FileOperation::kRename &&
+                               path.filename() == "Potential Errors.txt"
+                           ? EIO
+                           : 0;
+            });
+        outcome = RunReview(dir / "list.txt");
+    }
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_TRUE(
+        std::filesystem::equivalent(dir / "Ready for TIN Match 2.txt", dir / "other name.txt"));
+    EXPECT_EQ(std::filesystem::status(dir / "Ready for TIN Match 2.txt").permissions(),
+              std::filesystem::perms::owner_read);
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"Ready for TIN Match 2.txt", "list.txt",
+                                                         "other name.txt"}));
+}
+#endif
+
+TEST(ReadyFiles, StaleTemporaryFilesOfAnyPartAreCleared) {
+    TempDir dir;
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+    for (const char* name :
+         {"Ready for TIN Match 7.txt.0123abcd.tmp", "Ready for TIN Match.txt.89abcdef.tmp",
+          "Potential Errors.txt.00000000.tmp"}) {
+        WriteBytes(dir / name, "left by a killed run");
+        std::filesystem::last_write_time(dir / name, old);
+    }
+    WriteBytes(dir / "notes.txt.0123abcd.tmp", "someone else's");
+    std::filesystem::last_write_time(dir / "notes.txt.0123abcd.tmp", old);
+    WriteBytes(dir / "list.txt", CleanList(1));
+    ASSERT_TRUE(RunReview(dir / "list.txt").has_value());
+    EXPECT_EQ(dir.FileNames(),
+              (std::vector<std::string>{"Potential Errors.txt", "Ready for TIN Match.txt",
+                                        "list.txt", "notes.txt.0123abcd.tmp"}));
+}
+
+TEST(ReviewRecords, TheFooterSaysHowManyReadyFilesTheRecordsTake) {
+    struct Case {
+        int records;
+        std::string partsLine;
+    };
+    for (const Case& c :
+         {Case{0, ""}, Case{2, ""},
+          Case{3,
+               "The list is longer than one upload takes: it was written as 2 files of at most 2 "
+               "records, Ready for TIN Match.txt to Ready for TIN Match 2.txt."},
+          Case{7,
+               "The list is longer than one upload takes: it was written as 4 files of at most 2 "
+               "records, Ready for TIN Match.txt to Ready for TIN Match 4.txt."}}) {
+        SCOPED_TRACE(c.records);
+        InputList input;
+        for (int i = 0; i < c.records; ++i) {
+            ASSERT_TRUE(input.table.Append("1", std::to_string(100000000 + i), "A", ""));
+        }
+        input.totalRows = c.records;
+        Report report;
+        ReviewRecords(input, "list.txt", "03/07/24", report, 2);
+        EXPECT_TRUE(report.Text().ends_with(report_text::Footer(c.records, 0, 0, c.partsLine)))
+            << report.Text();
+    }
+}
+
+}  // namespace
+}  // namespace orrindale::review
