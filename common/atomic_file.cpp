@@ -73,7 +73,7 @@ Expected<KeptCopy> KeepEarlierTarget(const std::filesystem::path& target) {
     return WriteError(target, SystemReason(ec));
 }
 
-// The error for a target that could not be replaced. A file held open by
+// The error for a target that could not be replaced or removed. A file held open by
 // another program is the case users meet most (the last results still open in
 // Excel): they are told what to do, and that their earlier file is intact.
 Error ReplaceError(const std::filesystem::path& target, const std::error_code& ec) {

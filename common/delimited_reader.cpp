@@ -10,13 +10,27 @@ ListSeparator DetectListSeparator(std::string_view firstLine) {
     if (firstLine.find(';') != std::string_view::npos) {
         return ListSeparator::kSemicolon;
     }
-    if (firstLine.find(',') != std::string_view::npos) {
-        return ListSeparator::kComma;
+    // Excel quotes a name that holds a comma in its tab-separated saves too
+    // ("SMITH, JOHN"): such commas say nothing about the separator.
+    bool quoted = false;
+    bool commaInQuotes = false;
+    bool tab = false;
+    for (const char c : firstLine) {
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',') {
+            if (!quoted) {
+                return ListSeparator::kComma;
+            }
+            commaInQuotes = true;
+        } else if (c == '\t') {
+            tab = true;
+        }
     }
-    if (firstLine.find('\t') != std::string_view::npos) {
+    if (tab) {
         return ListSeparator::kTab;
     }
-    return ListSeparator::kSemicolon;
+    return commaInQuotes ? ListSeparator::kComma : ListSeparator::kSemicolon;
 }
 
 DelimitedRecordReader::DelimitedRecordReader(TextFileReader& lines, ListSeparator separator,

@@ -26,8 +26,10 @@ TEST(DelimitedReader, TheFirstLineDecidesTheSeparator) {
          {Case{"1;123456789;A", ListSeparator::kSemicolon},
           Case{"1,123456789;A,B", ListSeparator::kSemicolon},
           Case{"1,123456789,A", ListSeparator::kComma},
-          Case{"1\t123456789\t\"A, B\"", ListSeparator::kComma},
-          Case{"1\t123456789\tA", ListSeparator::kTab},
+          Case{"1,123456789,\"A, B\"", ListSeparator::kComma},
+          // A tab list whose first name holds a comma, quoted as Excel saves it.
+          Case{"1\t123456789\t\"A, B\"", ListSeparator::kTab},
+          Case{"\"A, B\"", ListSeparator::kComma}, Case{"1\t123456789\tA", ListSeparator::kTab},
           Case{"1 123456789 A", ListSeparator::kSemicolon}, Case{"", ListSeparator::kSemicolon}}) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(DetectListSeparator(c.line), c.separator);

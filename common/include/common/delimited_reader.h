@@ -18,7 +18,8 @@ enum class ListSeparator : char { kSemicolon = ';', kComma = ',', kTab = '\t' };
 
 // The separator of a list whose first non-empty line is `firstLine`: a comma
 // when the line holds no semicolon and at least one comma; a tab when it holds
-// no semicolon, no comma and at least one tab; a semicolon otherwise (the
+// no semicolon, no comma and at least one tab, or when its only commas stand
+// inside double-quoted fields beside a tab; a semicolon otherwise (the
 // upload's own form, which is also what an empty list is taken for).
 ListSeparator DetectListSeparator(std::string_view firstLine);
 
