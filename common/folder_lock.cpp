@@ -8,6 +8,7 @@
 
 #include "common/atomic_file.h"
 #include "common/file_error.h"
+#include "common/platform.h"
 
 namespace orrindale {
 
@@ -49,23 +50,18 @@ void RemoveStaleTemporaryFiles(const std::filesystem::path& folder,
 void RemoveStaleTemporaryFiles(const std::filesystem::path& folder,
                                const std::function<bool(std::string_view outputName)>& isOutput,
                                std::chrono::minutes age) {
-    const auto cutOff = std::filesystem::file_time_type::clock::now() - age;
-    std::error_code ec;
-    std::filesystem::directory_iterator entries(folder, ec);
+    const auto cutOff = std::chrono::system_clock::now() - age;
+    std::vector<platform::FolderEntry> entries;
     // A folder we can't list is left alone: the job itself reports what it
     // can't do there.
-    for (; !ec && entries != std::filesystem::directory_iterator(); entries.increment(ec)) {
-        const std::filesystem::directory_entry& entry = *entries;
-        const std::u8string name = entry.path().filename().u8string();
+    (void)platform::ListFolder(folder, entries);
+    for (const platform::FolderEntry& entry : entries) {
+        const std::u8string name = entry.name.u8string();
         const std::string_view nameText(reinterpret_cast<const char*>(name.data()), name.size());
         const std::optional<std::string_view> output = OutputOfTemporaryName(nameText);
-        std::error_code statusError;
-        if (!output || !isOutput(*output) || !entry.is_regular_file(statusError)) {
-            continue;
-        }
-        const auto written = entry.last_write_time(statusError);
-        if (!statusError && written < cutOff) {
-            (void)platform::RemoveFile(entry.path());
+        if (output && isOutput(*output) && entry.type == std::filesystem::file_type::regular &&
+            entry.lastWrite < cutOff) {
+            (void)platform::RemoveFile(folder / entry.name);
         }
     }
 }

@@ -213,6 +213,100 @@ std::error_code AbsolutePath(const std::filesystem::path& path, std::filesystem:
 #endif
 }
 
+#ifdef _WIN32
+namespace {
+
+// The \\?\ form of a full path, which the system takes at any length:
+// \\?\C:\... for a drive, \\?\UNC\server\share\... for a share.
+std::wstring LongPathForm(const std::filesystem::path& full) {
+    const std::wstring& text = full.native();
+    if (text.starts_with(L"\\\\?\\") || text.starts_with(L"\\\\.\\")) {
+        return text;
+    }
+    if (text.starts_with(L"\\\\")) {
+        return L"\\\\?\\UNC\\" + text.substr(2);
+    }
+    return L"\\\\?\\" + text;
+}
+
+std::chrono::system_clock::time_point TimeFromFileTime(const FILETIME& time) {
+    // FILETIME counts 100 ns ticks from 1601; the system clock, from 1970.
+    constexpr std::int64_t kTicksFrom1601To1970 = 116444736000000000;
+    const std::int64_t ticks =
+        static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
+                                  time.dwLowDateTime) -
+        kTicksFrom1601To1970;
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>(ticks)));
+}
+
+std::filesystem::file_type TypeFromAttributes(const WIN32_FIND_DATAW& found) {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+        found.dwReserved0 == IO_REPARSE_TAG_SYMLINK) {
+        return std::filesystem::file_type::symlink;
+    }
+    return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+               ? std::filesystem::file_type::directory
+               : std::filesystem::file_type::regular;
+}
+
+}  // namespace
+#endif
+
+std::error_code ListFolder(const std::filesystem::path& folder, std::vector<FolderEntry>& entries) {
+    entries.clear();
+#ifdef _WIN32
+    std::filesystem::path full;
+    if (const std::error_code ec = AbsolutePath(folder, full)) {
+        return ec;
+    }
+    std::wstring pattern = LongPathForm(full);
+    if (!pattern.ends_with(L'\\')) {
+        pattern += L'\\';
+    }
+    pattern += L'*';
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE) {
+        return GetLastError() == ERROR_FILE_NOT_FOUND ? std::error_code() : LastError();
+    }
+    do {
+        const std::wstring_view name = found.cFileName;
+        if (name != L"." && name != L"..") {
+            entries.push_back({std::filesystem::path(name), TypeFromAttributes(found),
+                               TimeFromFileTime(found.ftLastWriteTime)});
+        }
+    } while (FindNextFileW(search, &found));
+    const DWORD failure = GetLastError();
+    FindClose(search);
+    if (failure != ERROR_NO_MORE_FILES) {
+        entries.clear();
+        return {static_cast<int>(failure), std::system_category()};
+    }
+    return {};
+#else
+    std::error_code ec;
+    std::filesystem::directory_iterator listing(folder, ec);
+    for (; !ec && listing != std::filesystem::directory_iterator(); listing.increment(ec)) {
+        FolderEntry entry{listing->path().filename(), std::filesystem::file_type::unknown, {}};
+        std::error_code statusError;
+        entry.type = listing->symlink_status(statusError).type();
+        const std::filesystem::file_time_type written = listing->last_write_time(statusError);
+        if (!statusError) {
+            entry.lastWrite = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+                std::chrono::file_clock::to_sys(written));
+        }
+        entries.push_back(std::move(entry));
+    }
+    if (ec) {
+        entries.clear();
+    }
+    return ec;
+#endif
+}
+
 bool IsFileInUse(const std::error_code& error) {
 #ifdef _WIN32
     return error.category() == std::system_category() &&

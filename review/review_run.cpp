@@ -18,6 +18,7 @@
 #include "common/folder.h"
 #include "common/folder_lock.h"
 #include "common/orrindale_config.h"
+#include "common/platform.h"
 #include "common/text_reader.h"
 #include "report.h"
 #include "review_records.h"
@@ -273,12 +274,14 @@ namespace {
 // `readyFiles` parts, does not replace: they would be uploaded a second time.
 Expected<std::vector<std::filesystem::path>> FindLeftoverReadyFiles(
     const std::filesystem::path& folder, std::int64_t readyFiles) {
+    std::vector<platform::FolderEntry> entries;
+    // Without the whole listing, an old part could stay behind unnoticed.
+    if (const std::error_code ec = platform::ListFolder(folder, entries)) {
+        return WriteError(folder, "its files could not be listed: " + SystemReason(ec));
+    }
     std::vector<std::filesystem::path> leftovers;
-    std::error_code ec;
-    std::filesystem::directory_iterator entries(folder, ec);
-    for (; !ec && entries != std::filesystem::directory_iterator(); entries.increment(ec)) {
-        const std::filesystem::path& path = entries->path();
-        const std::u8string name = path.filename().u8string();
+    for (const platform::FolderEntry& entry : entries) {
+        const std::u8string name = entry.name.u8string();
         const std::string_view nameText(reinterpret_cast<const char*>(name.data()), name.size());
         if (!IsReadyFileName(nameText)) {
             continue;
@@ -287,16 +290,10 @@ Expected<std::vector<std::filesystem::path>> FindLeftoverReadyFiles(
         for (std::int64_t part = 1; part <= readyFiles && !written; ++part) {
             written = nameText == ReadyFileName(part);
         }
-        std::error_code statusError;
-        const std::filesystem::file_status status = entries->symlink_status(statusError);
-        if (!written && !statusError &&
-            (std::filesystem::is_regular_file(status) || std::filesystem::is_symlink(status))) {
-            leftovers.push_back(path);
+        if (!written && (entry.type == std::filesystem::file_type::regular ||
+                         entry.type == std::filesystem::file_type::symlink)) {
+            leftovers.push_back(folder / entry.name);
         }
-    }
-    // Without the whole listing, an old part could stay behind unnoticed.
-    if (ec) {
-        return WriteError(folder, "its files could not be listed: " + SystemReason(ec));
     }
     std::sort(leftovers.begin(), leftovers.end());
     return leftovers;

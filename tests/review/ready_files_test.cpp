@@ -144,12 +144,15 @@ TEST(ReadyFiles, ExactlyOneFileOfRecordsIsOneFileWithoutThePartsLine) {
 
 TEST(ReadyFiles, OnlyReadyFilesOfAnEarlierRunInTheListsFolderAreRemoved) {
     TempDir dir;
-    const std::vector<std::string> kept = {
+    std::vector<std::string> kept = {
         "Ready for TIN Match 0.txt",        "Ready for TIN Match 02.txt",
-        "Ready for TIN Match 1.txt",        "Ready for TIN Match 3.TXT",
-        "Ready for TIN Match 3.txt.bak",    "Ready for TIN Match  3.txt",
-        "Ready for TIN Match 3x.txt",       "ready for tin match 4.txt",
+        "Ready for TIN Match 1.txt",        "Ready for TIN Match 3.txt.bak",
+        "Ready for TIN Match  3.txt",       "Ready for TIN Match 3x.txt",
         "Copy of Ready for TIN Match 3.txt"};
+#ifndef _WIN32
+    // Names that differ in case alone are other files only where case counts.
+    kept.insert(kept.end(), {"Ready for TIN Match 3.TXT", "ready for tin match 4.txt"});
+#endif
     for (const std::string& name : kept) {
         WriteBytes(dir / name, name);
     }

@@ -3,12 +3,14 @@
 // place, and tests can make any one of them fail on demand.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace orrindale::platform {
 
@@ -57,6 +59,19 @@ std::error_code ReplaceFile(const std::filesystem::path& from, const std::filesy
 // folder of the path's drive ("D:list.txt"), keeping a network share's root
 // (\\server\share) whole.
 std::error_code AbsolutePath(const std::filesystem::path& path, std::filesystem::path& absolute);
+
+// One entry of a folder: its name alone, what it is (a link counts as a
+// link, not as what it leads to) and when it was last written.
+struct FolderEntry {
+    std::filesystem::path name;
+    std::filesystem::file_type type = std::filesystem::file_type::unknown;
+    std::chrono::system_clock::time_point lastWrite;
+};
+
+// The entries of `folder`, an absolute path, without "." and "..". On
+// Windows the folder is read through its long-path form, so that folders
+// deeper than 260 characters can be listed too.
+std::error_code ListFolder(const std::filesystem::path& folder, std::vector<FolderEntry>& entries);
 
 // Whether `error` from ReplaceFile means that another program holds the
 // target open and will not let it go (Excel keeps an open workbook or list
