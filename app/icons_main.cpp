@@ -56,6 +56,7 @@ bool WriteSvg(const QString& root) {
     svg.setSize(QSize(kSvgSize, kSvgSize));
     svg.setViewBox(QRect(0, 0, kSvgSize, kSvgSize));
     svg.setTitle(QStringLiteral("Orrindale"));
+    svg.setDescription(QStringLiteral("A TIN list with a green seal: the Orrindale icon"));
     QPainter painter;
     if (!painter.begin(&svg)) {
         return Fail("could not write \"" + file + "\"");
