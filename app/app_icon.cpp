@@ -42,10 +42,12 @@ void PaintSmallIcon(QPainter& painter) {
     }
 }
 
+}  // namespace
+
 // The same design at 32 pixels and up: a sheet of paper with a folded corner,
 // a few record lines, and a green seal with a white tick at its lower right,
 // drawn on a 16-unit grid scaled to `size` pixels.
-void PaintIcon(QPainter& painter, int size) {
+void PaintAppIcon(QPainter& painter, int size) {
     if (size <= 16) {
         PaintSmallIcon(painter);
         return;
@@ -96,14 +98,12 @@ void PaintIcon(QPainter& painter, int size) {
     painter.drawPath(tick);
 }
 
-}  // namespace
-
 QPixmap AppIconPixmap(int size, int scale) {
     QPixmap pixmap(size * scale, size * scale);
     pixmap.fill(Qt::transparent);
     {
         QPainter painter(&pixmap);
-        PaintIcon(painter, size * scale);
+        PaintAppIcon(painter, size * scale);
     }
     pixmap.setDevicePixelRatio(scale);
     return pixmap;

@@ -8,6 +8,9 @@ namespace orrindale::app {
 
 COrrindaleApp::COrrindaleApp(int& argc, char** argv) : QApplication(argc, argv) {
     setWindowIcon(AppIcon());
+    // Ties the window to the installed orrindale.desktop, so that the desktop
+    // shows its name and icon in the task bar.
+    setDesktopFileName(QStringLiteral("orrindale"));
 }
 
 bool COrrindaleApp::InitInstance() {

@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
-# Installs the Debian packages in a package list (scripts/packages.txt unless
-# another list is named) that are not installed yet. As root it runs apt-get;
-# otherwise it prints the command to run.
-#   scripts/install-packages.sh [LIST]
+# Installs the Debian packages in the package lists named (scripts/packages.txt,
+# what building and running need, unless others are named) that are not
+# installed yet. As root it runs apt-get; otherwise it prints the command to run
+# and exits 1.
+#   scripts/install-packages.sh [LIST...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-list=${1:-$here/packages.txt}
+lists=("$@")
+[[ ${#lists[@]} -gt 0 ]] || lists=("$here/packages.txt")
 
 missing=()
-while read -r package; do
-    [[ -z "$package" || "$package" == \#* ]] && continue
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$package")
-    fi
-done < "$list"
+for list in "${lists[@]}"; do
+    while read -r package; do
+        [[ -z "$package" || "$package" == \#* ]] && continue
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$package")
+        fi
+    done <"$list"
+done
 
 if [[ ${#missing[@]} -eq 0 ]]; then
     exit 0

@@ -413,7 +413,7 @@ void TestOrrindaleDlg::contextMenuOpensTheAboutBox() {
 
     QCOMPARE(entries, QStringList{QStringLiteral("&About Orrindale...")});
     QCOMPARE(aboutTitle, QStringLiteral("About Orrindale"));
-    QVERIFY2(aboutTexts.contains(QStringLiteral("Orrindale Version 1.0")),
+    QVERIFY2(aboutTexts.contains(QStringLiteral(ORRINDALE_TEST_VERSION_LINE)),
              qPrintable(aboutTexts.join(" | ")));
     QVERIFY(m_dlg->isVisible());
 }

@@ -291,6 +291,7 @@ TEST(ConvertResults, ResultsFromANamedPipeAreReadOnce) {
     const Expected<ConversionOutcome> outcome = converting.get();
     ASSERT_TRUE(outcome) << outcome.error().message;
     EXPECT_EQ(outcome->rows, kLines);
+    ORRINDALE_SKIP_WITHOUT_WORKBOOK_READER();
     const SeenWorkbook book = ReadWorkbook(outcome->workbookFile);
     ASSERT_EQ(book.error, "");
     EXPECT_EQ(book.lastRow, static_cast<int>(kLines) + 1);
@@ -442,10 +443,14 @@ TEST(ConvertResults, WorkbookCutShortByAFullDiskIsNeverPutInPlace) {
         (convertWithin(limit) ? enough : failing) = limit;
     }
     ASSERT_TRUE(convertWithin(enough));
-    const SeenWorkbook book = ReadWorkbook(dir / kWorkbookName);
-    ASSERT_EQ(book.error, "");
-    EXPECT_EQ(book.lastRow, 3001);
-    EXPECT_EQ(book.Texts(3001), (Texts{"EIN", "100002999", "PAYEE NUMBER 2999", kCodeTexts[2]}));
+    // Only this look at the whole workbook needs the reader; the cuts below don't.
+    if (testing::CanReadWorkbooks()) {
+        const SeenWorkbook book = ReadWorkbook(dir / kWorkbookName);
+        ASSERT_EQ(book.error, "");
+        EXPECT_EQ(book.lastRow, 3001);
+        EXPECT_EQ(book.Texts(3001),
+                  (Texts{"EIN", "100002999", "PAYEE NUMBER 2999", kCodeTexts[2]}));
+    }
     const auto workbookSize = static_cast<rlim_t>(std::filesystem::file_size(dir / kWorkbookName));
     ASSERT_LT(workbookSize, enough / 4);
 

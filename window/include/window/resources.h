@@ -100,7 +100,7 @@ inline constexpr int kAboutOkId = 1;
 
 inline constexpr DialogTemplate kAboutDialog = {"About Orrindale", 235, 55};
 
-// The version line is filled in from the build's version ("Orrindale Version 1.0").
+// The version line is filled in from the build's version ("Orrindale Version <major>.<minor>").
 inline constexpr std::array<ControlTemplate, 4> kAboutControls = {{
     {ControlKind::kPicture, 0, 11, 17, 20, 20, ""},
     {ControlKind::kStatic, 0, 40, 10, 119, 8, ""},
