@@ -216,11 +216,18 @@ Status WriteSummarySheet(XlsxWorkbook& workbook, const Styles& styles, const Res
         return set;
     }
     const auto lastCode = static_cast<std::uint32_t>(kResultCodeCount);
+    // The labels are the codes' meanings, long texts that read best slanted in
+    // a small font below a chart tall enough to leave its columns room.
     return workbook.AddColumnChart({
         .title = std::string(kChartTitle),
         .labels = {1, 0, lastCode, 0},
         .values = {1, 1, lastCode, 1},
         .fillColors = std::move(columnColors),
+        .labelRotation = -45,
+        .labelPoints = 8,
+        .valuesOnColumns = true,
+        .widthScale = 1.5,
+        .heightScale = 2.25,
         .row = 0,
         .column = static_cast<std::uint16_t>(kSummaryColumns.size() + 1),
     });

@@ -377,6 +377,15 @@ Status XlsxWorkbook::AddColumnChart(const ColumnChart& chart) {
     chart_series_set_values(series, m_sheetName.c_str(), chart.values.firstRow,
                             chart.values.firstColumn, chart.values.lastRow,
                             chart.values.lastColumn);
+    if (chart.labelRotation != 0 || chart.labelPoints > 0) {
+        lxw_chart_font labelFont{};
+        labelFont.size = chart.labelPoints;
+        labelFont.rotation = chart.labelRotation;
+        chart_axis_set_num_font(made->x_axis, &labelFont);
+    }
+    if (chart.valuesOnColumns) {
+        chart_series_set_labels(series);
+    }
     const auto failed = [this](lxw_error error) {
         ThrowIfOutOfMemory(error);
         return Failure("the chart could not be made (" + LibraryReason(error, 0) + ")");
@@ -403,7 +412,11 @@ Status XlsxWorkbook::AddColumnChart(const ColumnChart& chart) {
             return failed(error);
         }
     }
-    if (const lxw_error error = worksheet_insert_chart(m_sheet, chart.row, chart.column, made);
+    lxw_chart_options placing{};
+    placing.x_scale = chart.widthScale;
+    placing.y_scale = chart.heightScale;
+    if (const lxw_error error =
+            worksheet_insert_chart_opt(m_sheet, chart.row, chart.column, made, &placing);
         error != LXW_NO_ERROR) {
         return failed(error);
     }

@@ -52,10 +52,15 @@ struct PrintLayout {
 // A column chart of one series, drawn from cells of the sheet it is put on.
 struct ColumnChart {
     std::string title;
-    CellRange labels;             // one column of texts, below the columns
-    CellRange values;             // one column of numbers, as many as labels
-    std::vector<Rgb> fillColors;  // one per value, for the column; empty: the default colour
-    std::uint32_t row = 0;        // of the cell where the chart's top left corner sits
+    CellRange labels;                // one column of texts, below the columns
+    CellRange values;                // one column of numbers, as many as labels
+    std::vector<Rgb> fillColors;     // one per value, for the column; empty: the default colour
+    std::int32_t labelRotation = 0;  // of the labels, in degrees from -90 to 90
+    double labelPoints = 0;          // the labels' font size; 0 for the default
+    bool valuesOnColumns = false;    // each column's value written above it
+    double widthScale = 1;           // of the default size, 480 by 288 pixels
+    double heightScale = 1;
+    std::uint32_t row = 0;  // of the cell where the chart's top left corner sits
     std::uint16_t column = 0;
 };
 
