@@ -243,20 +243,12 @@ Expected<ConversionOutcome> Convert(const std::filesystem::path& resultsFile, Ro
     }
     ConversionOutcome outcome;
     outcome.workbookFile = *folder / kWorkbookFileName;
-    // The header row comes first but depends on every line (is there an
-    // account number anywhere?), so the file is read through before any row
-    // is written.
-    Expected<ResultLines> lines = ResultLines::Survey(resultsFile, outcome.workbookFile, makeRow);
+    // The file is opened before anything is written, so that a file that
+    // can't be read leaves no trace.
+    Expected<ResultLines> lines = ResultLines::Open(resultsFile, outcome.workbookFile);
     if (!lines) {
         return lines.error();
     }
-    if (lines->Count() > kMaxDataRows) {
-        return TooLarge(resultsFile, lines->Count());
-    }
-    if (Status rewound = lines->Rewind(); !rewound) {
-        return rewound.error();
-    }
-
     // The library writes the new workbook by name into the temporary file,
     // which replaces the earlier workbook only once it is complete.
     Expected<TemporaryFile> output = TemporaryFile::CreateBeside(outcome.workbookFile);
@@ -264,6 +256,18 @@ Expected<ConversionOutcome> Convert(const std::filesystem::path& resultsFile, Ro
         return output.error();
     }
     output->CloseStream();
+    // The header row comes first but depends on every line (is there an
+    // account number anywhere?), so the file is read through before any row
+    // is written.
+    if (Status surveyed = lines->Survey(makeRow); !surveyed) {
+        return surveyed.error();
+    }
+    if (lines->Count() > kMaxDataRows) {
+        return TooLarge(resultsFile, lines->Count());
+    }
+    if (Status rewound = lines->Rewind(); !rewound) {
+        return rewound.error();
+    }
     Expected<XlsxWorkbook> workbook = XlsxWorkbook::Create({
         .file = output->Path(),
         .scratchFolder = *folder,

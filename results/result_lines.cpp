@@ -15,9 +15,8 @@ constexpr std::size_t kBlockSize = 64 * 1024;
 
 }  // namespace
 
-Expected<ResultLines> ResultLines::Survey(const std::filesystem::path& file,
-                                          const std::filesystem::path& workbookFile,
-                                          RowMaker makeRow) {
+Expected<ResultLines> ResultLines::Open(const std::filesystem::path& file,
+                                        const std::filesystem::path& workbookFile) {
     Expected<TextFileReader> reader = TextFileReader::Open(file);
     if (!reader) {
         return reader.error();
@@ -32,24 +31,30 @@ Expected<ResultLines> ResultLines::Survey(const std::filesystem::path& file,
                                                 SystemReason(errno != 0 ? errno : EIO) + ")");
         }
     }
+    lines.m_reader.emplace(std::move(*reader));
+    return lines;
+}
+
+Status ResultLines::Survey(RowMaker makeRow) {
     std::string line;
-    while (reader->ReadLine(line)) {
-        ++lines.m_count;
-        // Most lines carry no account number, and the answer is known at the first that does.
-        if (!lines.m_anyAccountNumber && !ResultAccountNumber(line).empty()) {
-            lines.m_anyAccountNumber = !makeRow(line).account.empty();
+    while (m_reader->ReadLine(line)) {
+        ++m_count;
+        // Most lines carry no account number, and the answer is known at the
+        // first that does.
+        if (!m_anyAccountNumber && !ResultAccountNumber(line).empty()) {
+            m_anyAccountNumber = !makeRow(line).account.empty();
         }
         // A file longer than a sheet is refused; only its count matters then.
-        if (lines.m_kept && lines.m_count <= kMaxDataRows) {
-            if (Status kept = lines.Keep(line); !kept) {
-                return kept.error();
+        if (m_kept && m_count <= kMaxDataRows) {
+            if (Status kept = Keep(line); !kept) {
+                return kept;
             }
         }
     }
-    if (reader->Failure()) {
-        return *reader->Failure();
+    if (m_reader->Failure()) {
+        return *m_reader->Failure();
     }
-    return lines;
+    return Ok();
 }
 
 Status ResultLines::Keep(std::string_view line) {
@@ -64,6 +69,7 @@ Status ResultLines::Keep(std::string_view line) {
 
 Status ResultLines::Rewind() {
     m_failure.reset();
+    m_reader.reset();
     if (!m_kept) {
         Expected<TextFileReader> reader = TextFileReader::Open(m_file);
         if (!reader) {

@@ -22,13 +22,16 @@ namespace orrindale::results {
 
 class ResultLines {
 public:
-    // Reads `file` through once. A line counts as carrying an account
-    // number when `makeRow` gives its row one. `workbookFile` names the
-    // workbook in the error when a pipe's lines can't be kept. Errors: those
-    // of TextFileReader::Open and of its reads, and kCannotWrite.
-    static Expected<ResultLines> Survey(const std::filesystem::path& file,
-                                        const std::filesystem::path& workbookFile,
-                                        RowMaker makeRow);
+    // Opens `file` for the first reading. `workbookFile` names the workbook
+    // in the error when a pipe's lines can't be kept. Errors: those of
+    // TextFileReader::Open, and kCannotWrite.
+    static Expected<ResultLines> Open(const std::filesystem::path& file,
+                                      const std::filesystem::path& workbookFile);
+
+    // The first reading, through the whole file. A line counts as carrying
+    // an account number when `makeRow` gives its row one. Errors: those of
+    // the reads, and kCannotWrite when a pipe's lines can't be kept.
+    Status Survey(RowMaker makeRow);
 
     ResultLines(ResultLines&&) noexcept = default;
     ResultLines& operator=(ResultLines&&) noexcept = default;
@@ -36,7 +39,8 @@ public:
     ResultLines& operator=(const ResultLines&) = delete;
     ~ResultLines() = default;
 
-    // The lines the file held when it was surveyed.
+    // What the first reading found: the lines in the file, and whether any
+    // carries an account number.
     std::uint64_t Count() const { return m_count; }
     bool AnyAccountNumber() const { return m_anyAccountNumber; }
 
