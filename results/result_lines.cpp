@@ -111,7 +111,9 @@ bool ResultLines::ReadKeptLine(std::string& line) {
     for (;;) {
         const char* begin = m_buffer.data() + m_begin;
         const std::size_t unread = m_buffer.size() - m_begin;
-        if (const auto* end = static_cast<const char*>(std::memchr(begin, '\n', unread));
+        // An empty buffer may have no storage at all, which memchr must not see.
+        if (const auto* end =
+                unread == 0 ? nullptr : static_cast<const char*>(std::memchr(begin, '\n', unread));
             end != nullptr) {
             line.assign(begin, end);
             m_begin += static_cast<std::size_t>(end - begin) + 1;
