@@ -256,22 +256,23 @@ Error XlsxWorkbook::CellRefused(std::uint32_t row, std::string_view reason) cons
                    " could not be written (" + std::string(reason) + ")");
 }
 
-Status XlsxWorkbook::TakeCell(std::uint32_t row, std::uint16_t column) {
-    SheetTally& written = m_written.back();
-    const std::uint64_t rowNumber = std::uint64_t{row} + 1;
+bool XlsxWorkbook::ComesInOrder(std::uint32_t row, std::uint16_t column) const {
     // The library takes a cell left of the last one again, replacing what
     // was there; the sheet would then not hold what was counted.
-    if (rowNumber < written.lastRowNumber ||
-        (rowNumber == written.lastRowNumber && column <= m_column)) {
-        return CellRefused(row, "it comes before one already written");
-    }
+    const std::uint64_t rowNumber = std::uint64_t{row} + 1;
+    const std::uint64_t lastRowNumber = m_written.back().lastRowNumber;
+    return rowNumber > lastRowNumber || (rowNumber == lastRowNumber && column > m_column);
+}
+
+void XlsxWorkbook::Count(std::uint32_t row, std::uint16_t column) {
+    SheetTally& written = m_written.back();
+    const std::uint64_t rowNumber = std::uint64_t{row} + 1;
     if (written.lastRowNumber != rowNumber) {
         ++written.rows;
         written.lastRowNumber = rowNumber;
     }
     ++written.cells;
     m_column = column;
-    return Ok();
 }
 
 Status XlsxWorkbook::WriteText(std::uint32_t row, std::uint16_t column, std::string_view text,
@@ -279,9 +280,7 @@ Status XlsxWorkbook::WriteText(std::uint32_t row, std::uint16_t column, std::str
     if (text.empty()) {
         return Ok();
     }
-    const SheetTally& written = m_written.back();
-    if (std::uint64_t{row} + 1 < written.lastRowNumber ||
-        (std::uint64_t{row} + 1 == written.lastRowNumber && column <= m_column)) {
+    if (!ComesInOrder(row, column)) {
         return CellRefused(row, "it comes before one already written");
     }
     if (HasControlCharacter(text)) {
@@ -294,26 +293,22 @@ Status XlsxWorkbook::WriteText(std::uint32_t row, std::uint16_t column, std::str
         ThrowIfOutOfMemory(error);
         return CellRefused(row, LibraryReason(error, 0));
     }
-    // Checked above, so it can't be refused now.
-    (void)TakeCell(row, column);
+    Count(row, column);
     m_written.back().textBytes += m_scratch.size();
     return Ok();
 }
 
 Status XlsxWorkbook::WriteNumber(std::uint32_t row, std::uint16_t column, double value,
                                  XlsxStyle style) {
-    const SheetTally before = m_written.back();
-    const std::uint16_t columnBefore = m_column;
-    if (Status taken = TakeCell(row, column); !taken) {
-        return taken;
+    if (!ComesInOrder(row, column)) {
+        return CellRefused(row, "it comes before one already written");
     }
     const lxw_error error = worksheet_write_number(m_sheet, row, column, value, style.m_format);
     if (error != LXW_NO_ERROR) {
-        m_written.back() = before;
-        m_column = columnBefore;
         ThrowIfOutOfMemory(error);
         return CellRefused(row, LibraryReason(error, 0));
     }
+    Count(row, column);
     return Ok();
 }
 

@@ -150,9 +150,11 @@ public:
 private:
     XlsxWorkbook(lxw_workbook* workbook, lxw_worksheet* sheet, XlsxWorkbookOptions options);
     Error Failure(std::string_view reason) const;
-    // Checks that a cell at `row` and `column` may still be written, and
-    // counts it for the read-back; a refusal names the cell's row.
-    Status TakeCell(std::uint32_t row, std::uint16_t column);
+    // True when a cell at `row` and `column` comes after the last one written
+    // on the current sheet.
+    bool ComesInOrder(std::uint32_t row, std::uint16_t column) const;
+    // Counts a cell written for the read-back.
+    void Count(std::uint32_t row, std::uint16_t column);
     Error CellRefused(std::uint32_t row, std::string_view reason) const;
     // Lets the library write the workbook to `file` to free what it holds:
     // it has no documented way to drop an unfinished workbook.
