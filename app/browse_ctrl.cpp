@@ -2,14 +2,17 @@
 #include "browse_ctrl.h"
 
 #include <QColor>
+#include <QDropEvent>
 #include <QEvent>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <utility>
 
 #include "common/folder.h"
@@ -93,6 +96,11 @@ CBrowseCtrl::CBrowseCtrl(QWidget* parent)
     setFocusProxy(m_edit);
     m_edit->installEventFilter(this);
     connect(m_edit, &QLineEdit::textChanged, this, &CBrowseCtrl::OnTextChanged);
+    // Drops anywhere on the picker come to the picker itself: the edit box
+    // would otherwise take a file as the text of its URL, and take any
+    // dragged text, which is never a file the user meant.
+    setAcceptDrops(true);
+    m_edit->setAcceptDrops(false);
 
     m_button->setIcon(FolderIcon());
     m_button->setIconSize(QSize(kGlyphSize, kGlyphSize));
@@ -123,15 +131,57 @@ CBrowseCtrl::BrowseAnswer CBrowseCtrl::Browse() {
     const QString chosen = m_chooser(window());
     BrowseAnswer answer = BrowseAnswer::kCancelled;
     if (!chosen.isEmpty()) {
-        m_result = chosen;
-        m_edit->setText(chosen);
-        m_edit->selectAll();
-        m_typed = false;
-        m_typedText = chosen;
+        TakeChoice(chosen);
         answer = BrowseAnswer::kChosen;
     }
     m_browsing = false;
     return answer;
+}
+
+void CBrowseCtrl::TakeChoice(const QString& path) {
+    m_result = path;
+    m_edit->setText(path);
+    m_edit->selectAll();
+    // After setText, whose change would otherwise count as typing.
+    m_typed = false;
+    m_typedText = path;
+}
+
+QString CBrowseCtrl::DroppedPath(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls()) {
+        return {};
+    }
+    const QList<QUrl> urls = data->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile()) {
+        return {};
+    }
+    return urls.first().toLocalFile();
+}
+
+void CBrowseCtrl::dragEnterEvent(QDragEnterEvent* event) {
+    if (DroppedPath(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void CBrowseCtrl::dragMoveEvent(QDragMoveEvent* event) {
+    if (DroppedPath(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void CBrowseCtrl::dropEvent(QDropEvent* event) {
+    const QString path = DroppedPath(event->mimeData());
+    if (path.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    TakeChoice(path);
+    event->acceptProposedAction();
 }
 
 void CBrowseCtrl::SetChooser(Chooser chooser) {

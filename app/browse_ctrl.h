@@ -7,6 +7,7 @@
 #include <functional>
 
 class QLineEdit;
+class QMimeData;
 class QToolButton;
 
 namespace orrindale::app {
@@ -20,7 +21,8 @@ inline constexpr QFileDialog::Options kFileDialogOptions = QFileDialog::HideName
 // The user names a file either by typing its path or by choosing it in the
 // file-open dialog. The jobs read the picker only through GetPathName and
 // GetPathFolder. Enter anywhere in the picker browses and never reaches the
-// dialog; the browse button takes the focus only when it is clicked.
+// dialog; the browse button takes the focus only when it is clicked. Files
+// dragged from a file manager can be dropped anywhere on the picker.
 class CBrowseCtrl : public QWidget {
     Q_OBJECT
 
@@ -51,6 +53,11 @@ public:
     // picker's dialog is already open.
     BrowseAnswer Browse();
 
+    // The local path of the first of the files that `data` carries, as a drop
+    // on the picker would take it; empty when `data` carries no URL or its
+    // first URL is not a local file (dragged text, a web link).
+    static QString DroppedPath(const QMimeData* data);
+
     // Replaces the file dialog, for tests. The default is the platform's
     // file-open dialog with kAllFilesFilter.
     void SetChooser(Chooser chooser);
@@ -63,9 +70,16 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // A drop of one or more files is taken as a choice of the first one, just
+    // as if it had been chosen in the file dialog; any other drop is refused.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void OnTextChanged(const QString& text);
+    // Makes `path` the picker's choice: shown in the edit box, all selected.
+    void TakeChoice(const QString& path);
 
     QLineEdit* m_edit;
     QToolButton* m_button;

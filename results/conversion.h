@@ -11,8 +11,6 @@
 
 namespace orrindale::results {
 
-using RowMaker = ResultRow (*)(std::string_view line);
-
 // ConvertResults(resultsFile), each line made into its row by `makeRow`.
 Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsFile,
                                            RowMaker makeRow);

@@ -4,7 +4,10 @@
 #include <array>
 #include <cstdint>
 #include <new>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "common/atomic_file.h"
 #include "common/file_error.h"
@@ -12,6 +15,7 @@
 #include "common/folder_lock.h"
 #include "common/text_reader.h"
 #include "conversion.h"
+#include "result_lines.h"
 #include "results_rows.h"
 #include "xlsx_workbook.h"
 
@@ -19,29 +23,55 @@ namespace orrindale::results {
 namespace {
 
 constexpr std::string_view kSheetName = "TIN Matching Results";
+constexpr std::string_view kSummarySheetName = "Summary";
 
 struct Column {
     std::string_view header;
     double width;  // in characters of the default font
 };
 
-constexpr std::array<Column, 4> kColumns = {{
-    {"TYPE", 5},
+// Column E is there only when some line carries an account number.
+constexpr std::array<Column, 5> kColumns = {{
+    {"TYPE", 9},  // "UNKNOWN" whole
     {"TIN", 12},
     {"NAME", 50},
     {"BULK TIN RESULT", 55},
+    {"ACCOUNT NUMBER", 20},
 }};
+constexpr std::uint16_t kAccountColumn = 4;
+
+constexpr std::array<Column, 3> kSummaryColumns = {{
+    {"BULK TIN RESULT", 75},  // the longest code meaning whole
+    {"RECORDS", 10},
+    {"SHARE", 9},
+}};
+constexpr std::string_view kChartTitle = "Records by result code";
 
 constexpr Rgb kWhite = 0xFFFFFF;
 constexpr Rgb kRed = 0xFF0000;
 constexpr Rgb kBrightGreen = 0x00FF00;
 constexpr Rgb kYellow = 0xFFFF00;
 
+std::optional<Rgb> FillColor(ResultFill fill) {
+    switch (fill) {
+        case ResultFill::kGreen:
+            return kBrightGreen;
+        case ResultFill::kRed:
+            return kRed;
+        case ResultFill::kYellow:
+            return kYellow;
+        case ResultFill::kNone:
+            break;
+    }
+    return std::nullopt;
+}
+
 struct Styles {
     XlsxStyle header;
     XlsxStyle red;
     XlsxStyle green;
     XlsxStyle yellow;
+    XlsxStyle share;
 
     XlsxStyle ForFill(ResultFill fill) const {
         switch (fill) {
@@ -59,13 +89,17 @@ struct Styles {
 };
 
 Expected<Styles> AddStyles(XlsxWorkbook& workbook) {
-    const std::array<CellStyle, 4> wanted = {{
-        {.bold = true, .fontColor = std::nullopt, .fillColor = std::nullopt},
-        {.bold = false, .fontColor = kWhite, .fillColor = kRed},
-        {.bold = false, .fontColor = std::nullopt, .fillColor = kBrightGreen},
-        {.bold = false, .fontColor = std::nullopt, .fillColor = kYellow},
+    const std::array<CellStyle, 5> wanted = {{
+        {.bold = true, .fontColor = std::nullopt, .fillColor = std::nullopt, .numberFormat = ""},
+        {.bold = false, .fontColor = kWhite, .fillColor = kRed, .numberFormat = ""},
+        {.bold = false, .fontColor = std::nullopt, .fillColor = kBrightGreen, .numberFormat = ""},
+        {.bold = false, .fontColor = std::nullopt, .fillColor = kYellow, .numberFormat = ""},
+        {.bold = false,
+         .fontColor = std::nullopt,
+         .fillColor = std::nullopt,
+         .numberFormat = "0.0%"},
     }};
-    std::array<XlsxStyle, 4> made;
+    std::array<XlsxStyle, 5> made;
     for (std::size_t k = 0; k < wanted.size(); ++k) {
         Expected<XlsxStyle> style = workbook.AddStyle(wanted[k]);
         if (!style) {
@@ -73,7 +107,7 @@ Expected<Styles> AddStyles(XlsxWorkbook& workbook) {
         }
         made[k] = *style;
     }
-    return Styles{made[0], made[1], made[2], made[3]};
+    return Styles{made[0], made[1], made[2], made[3], made[4]};
 }
 
 // 1048576 as "1,048,576".
@@ -97,6 +131,28 @@ Error TooLarge(const std::filesystem::path& resultsFile, std::uint64_t lines) {
                      "and convert each one."};
 }
 
+Status WriteHeaders(XlsxWorkbook& workbook, const Styles& styles, std::span<const Column> columns) {
+    for (std::size_t column = 0; column < columns.size(); ++column) {
+        if (Status written = workbook.WriteText(0, static_cast<std::uint16_t>(column),
+                                                columns[column].header, styles.header);
+            !written) {
+            return written;
+        }
+    }
+    return Ok();
+}
+
+Status SetWidths(XlsxWorkbook& workbook, std::span<const Column> columns) {
+    for (std::size_t column = 0; column < columns.size(); ++column) {
+        if (Status set =
+                workbook.SetColumnWidth(static_cast<std::uint16_t>(column), columns[column].width);
+            !set) {
+            return set;
+        }
+    }
+    return Ok();
+}
+
 Status WriteRow(XlsxWorkbook& workbook, const Styles& styles, std::uint32_t row,
                 const ResultRow& cells) {
     Status written = workbook.WriteText(row, 0, cells.typeWord);
@@ -109,20 +165,72 @@ Status WriteRow(XlsxWorkbook& workbook, const Styles& styles, std::uint32_t row,
     if (written) {
         written = workbook.WriteText(row, 3, cells.resultText, styles.ForFill(cells.fill));
     }
+    if (written) {
+        written = workbook.WriteText(row, kAccountColumn, cells.account);
+    }
     return written;
 }
 
-// The lines that `reader` still holds, counted to the end of the file.
-Expected<std::uint64_t> CountRest(TextFileReader& reader) {
-    std::uint64_t lines = 0;
-    std::string line;
-    while (reader.ReadLine(line)) {
-        ++lines;
+// Filters on every column, the header row kept in view, and pages that print
+// across one sheet of paper with the header on each.
+Status FinishResultsSheet(XlsxWorkbook& workbook, std::uint32_t rows, std::size_t columnCount) {
+    if (Status set = SetWidths(workbook, std::span(kColumns).first(columnCount)); !set) {
+        return set;
     }
-    if (reader.Failure()) {
-        return *reader.Failure();
+    workbook.FreezeTopRow();
+    const auto lastColumn = static_cast<std::uint16_t>(columnCount - 1);
+    if (Status set = workbook.SetAutoFilter({0, 0, rows, lastColumn}); !set) {
+        return set;
     }
-    return lines;
+    return workbook.SetPrintLayout({.landscape = true, .pagesWide = 1, .repeatedTopRows = 1});
+}
+
+// The Summary: the lines counted by result code, their shares, and a chart of
+// the nine codes beside the table.
+Status WriteSummarySheet(XlsxWorkbook& workbook, const Styles& styles, const ResultTally& tally) {
+    if (Status started = workbook.StartSheet(kSummarySheetName); !started) {
+        return started;
+    }
+    if (Status written = WriteHeaders(workbook, styles, kSummaryColumns); !written) {
+        return written;
+    }
+    std::uint32_t row = 0;
+    std::vector<Rgb> columnColors;
+    for (const SummaryRow& summary : MakeSummaryRows(tally)) {
+        ++row;
+        Status written = workbook.WriteText(row, 0, summary.label, styles.ForFill(summary.fill));
+        if (written) {
+            written = workbook.WriteNumber(row, 1, static_cast<double>(summary.records));
+        }
+        if (written) {
+            written = workbook.WriteNumber(row, 2, summary.share, styles.share);
+        }
+        if (!written) {
+            return written;
+        }
+        if (const std::optional<Rgb> color = FillColor(summary.fill)) {
+            columnColors.push_back(*color);
+        }
+    }
+    if (Status set = SetWidths(workbook, kSummaryColumns); !set) {
+        return set;
+    }
+    const auto lastCode = static_cast<std::uint32_t>(kResultCodeCount);
+    // The labels are the codes' meanings, long texts that read best slanted in
+    // a small font below a chart tall enough to leave its columns room.
+    return workbook.AddColumnChart({
+        .title = std::string(kChartTitle),
+        .labels = {1, 0, lastCode, 0},
+        .values = {1, 1, lastCode, 1},
+        .fillColors = std::move(columnColors),
+        .labelRotation = -45,
+        .labelPoints = 8,
+        .valuesOnColumns = true,
+        .widthScale = 1.5,
+        .heightScale = 2.25,
+        .row = 0,
+        .column = static_cast<std::uint16_t>(kSummaryColumns.size() + 1),
+    });
 }
 
 Expected<ConversionOutcome> Convert(const std::filesystem::path& resultsFile, RowMaker makeRow) {
@@ -133,15 +241,14 @@ Expected<ConversionOutcome> Convert(const std::filesystem::path& resultsFile, Ro
     if (!folder) {
         return folder.error();
     }
-    // The file is read once, as it is written out: it may be a pipe that
-    // can't be read twice.
-    Expected<TextFileReader> reader = TextFileReader::Open(resultsFile);
-    if (!reader) {
-        return reader.error();
-    }
-
     ConversionOutcome outcome;
     outcome.workbookFile = *folder / kWorkbookFileName;
+    // The file is opened before anything is written, so that a file that
+    // can't be read leaves no trace.
+    Expected<ResultLines> lines = ResultLines::Open(resultsFile, outcome.workbookFile);
+    if (!lines) {
+        return lines.error();
+    }
     // The library writes the new workbook by name into the temporary file,
     // which replaces the earlier workbook only once it is complete.
     Expected<TemporaryFile> output = TemporaryFile::CreateBeside(outcome.workbookFile);
@@ -149,6 +256,18 @@ Expected<ConversionOutcome> Convert(const std::filesystem::path& resultsFile, Ro
         return output.error();
     }
     output->CloseStream();
+    // The header row comes first but depends on every line (is there an
+    // account number anywhere?), so the file is read through before any row
+    // is written.
+    if (Status surveyed = lines->Survey(makeRow); !surveyed) {
+        return surveyed.error();
+    }
+    if (lines->Count() > kMaxDataRows) {
+        return TooLarge(resultsFile, lines->Count());
+    }
+    if (Status rewound = lines->Rewind(); !rewound) {
+        return rewound.error();
+    }
     Expected<XlsxWorkbook> workbook = XlsxWorkbook::Create({
         .file = output->Path(),
         .scratchFolder = *folder,
@@ -163,39 +282,40 @@ Expected<ConversionOutcome> Convert(const std::filesystem::path& resultsFile, Ro
         return styles.error();
     }
 
-    for (std::size_t column = 0; column < kColumns.size(); ++column) {
-        if (Status written = workbook->WriteText(0, static_cast<std::uint16_t>(column),
-                                                 kColumns[column].header, styles->header);
-            !written) {
-            return written.error();
-        }
+    const std::size_t columnCount = lines->AnyAccountNumber() ? kColumns.size() : kAccountColumn;
+    if (Status written = WriteHeaders(*workbook, *styles, std::span(kColumns).first(columnCount));
+        !written) {
+        return written.error();
     }
+    ResultTally tally;
     std::string line;
-    while (reader->ReadLine(line)) {
+    while (lines->ReadLine(line)) {
         if (outcome.rows == kMaxDataRows) {
-            // Nothing is kept: the workbook and its temporary file go away
-            // unfinished once the whole file is counted.
-            const Expected<std::uint64_t> rest = CountRest(*reader);
-            if (!rest) {
-                return rest.error();
+            // The file grew since it was surveyed.
+            std::uint64_t count = outcome.rows + 1;
+            while (lines->ReadLine(line)) {
+                ++count;
             }
-            return TooLarge(resultsFile, std::uint64_t{kMaxDataRows} + 1 + *rest);
+            return TooLarge(resultsFile, count);
         }
         ++outcome.rows;
         const auto row = static_cast<std::uint32_t>(outcome.rows);
-        if (Status written = WriteRow(*workbook, *styles, row, makeRow(line)); !written) {
+        const ResultRow cells = makeRow(line);
+        if (Status written = WriteRow(*workbook, *styles, row, cells); !written) {
             return written.error();
         }
+        tally.Add(cells);
     }
-    if (reader->Failure()) {
-        return *reader->Failure();
+    if (lines->Failure()) {
+        return *lines->Failure();
     }
-    for (std::size_t column = 0; column < kColumns.size(); ++column) {
-        if (Status set = workbook->SetColumnWidth(static_cast<std::uint16_t>(column),
-                                                  kColumns[column].width);
-            !set) {
-            return set.error();
-        }
+    if (Status finished =
+            FinishResultsSheet(*workbook, static_cast<std::uint32_t>(outcome.rows), columnCount);
+        !finished) {
+        return finished.error();
+    }
+    if (Status written = WriteSummarySheet(*workbook, *styles, tally); !written) {
+        return written.error();
     }
 
     if (Status closed = workbook->Close(); !closed) {

@@ -1,4 +1,5 @@
-// Type words, result code meanings and cell text for the results workbook.
+// Type words, result code meanings, account numbers, cell text and the
+// Summary's counts for the results workbook.
 #include "results_rows.h"
 
 #include <algorithm>
@@ -76,6 +77,19 @@ ResultCodeMeaning DescribeResultCode(std::string_view code) {
     return {};
 }
 
+std::string_view ResultAccountNumber(std::string_view line) {
+    constexpr char kSeparator = ';';
+    std::size_t third = std::string_view::npos;
+    for (int k = 0; k < 3; ++k) {
+        third = line.find(kSeparator, third + 1);
+        if (third == std::string_view::npos) {
+            return {};
+        }
+    }
+    const std::size_t last = line.rfind(kSeparator);
+    return last == third ? std::string_view() : line.substr(third + 1, last - third - 1);
+}
+
 std::string CellText(std::string_view text) {
     // Most text is short and clean; UTF-16 units never outnumber bytes.
     if (text.size() <= kMaxCellCharacters && !MayNeedCleaning(text)) {
@@ -105,14 +119,52 @@ std::string CellText(std::string_view text) {
 
 ResultRow MakeResultRow(std::string_view line) {
     const std::string text = ToUtf8(line);
-    const ResultCodeMeaning meaning = DescribeResultCode(ExtractResultCode(text));
+    const std::string code = ExtractResultCode(text);
+    const ResultCodeMeaning meaning = DescribeResultCode(code);
     return ResultRow{
         .typeWord = TinTypeWord(ExtractTinType(text)),
         .tin = CellText(ExtractTin(text)),
         .name = CellText(ExtractResultName(text)),
         .resultText = meaning.text,
         .fill = meaning.fill,
+        .account = CellText(ResultAccountNumber(text)),
+        .code = meaning.text.empty()
+                    ? std::nullopt
+                    : std::optional<std::uint8_t>(static_cast<std::uint8_t>(code[0] - '0')),
     };
+}
+
+void ResultTally::Add(const ResultRow& row) {
+    if (row.code) {
+        ++byCode[*row.code];
+    } else {
+        ++withoutCode;
+    }
+}
+
+std::uint64_t ResultTally::Total() const {
+    std::uint64_t total = withoutCode;
+    for (const std::uint64_t count : byCode) {
+        total += count;
+    }
+    return total;
+}
+
+std::array<SummaryRow, kResultCodeCount + 2> MakeSummaryRows(const ResultTally& tally) {
+    const std::uint64_t total = tally.Total();
+    // A file of no lines has no shares to speak of: 0, not a division by zero.
+    const auto share = [total](std::uint64_t records) {
+        return total == 0 ? 0.0 : static_cast<double>(records) / static_cast<double>(total);
+    };
+    std::array<SummaryRow, kResultCodeCount + 2> rows;
+    for (std::size_t code = 0; code < kResultCodeCount; ++code) {
+        const std::uint64_t records = tally.byCode[code];
+        rows[code] = {kResultCodes[code].text, kResultCodes[code].fill, records, share(records)};
+    }
+    rows[kResultCodeCount] = {"No valid result code", ResultFill::kNone, tally.withoutCode,
+                              share(tally.withoutCode)};
+    rows[kResultCodeCount + 1] = {"Total", ResultFill::kNone, total, share(total)};
+    return rows;
 }
 
 }  // namespace orrindale::results

@@ -1,9 +1,14 @@
 // The rows of the results workbook as the user will see them: one line of the
-// service's results file becomes the TIN type word, the TIN, the name and the
-// result code's meaning with the fill that shows the outcome.
+// service's results file becomes the TIN type word, the TIN, the name, the
+// result code's meaning with the fill that shows the outcome, and the account
+// number that links the answer back to the payer's records; the Summary's
+// rows count the lines by result code.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +33,8 @@ struct ResultRow {
     std::string name;             // column C
     std::string_view resultText;  // column D: the code's meaning, or "" for an unknown code
     ResultFill fill = ResultFill::kNone;  // of column D; kNone exactly when resultText is ""
+    std::string account;                  // column E: the account number, "" without one
+    std::optional<std::uint8_t> code;     // 0 to 8; none exactly when resultText is ""
 
     bool operator==(const ResultRow&) const = default;
 };
@@ -35,6 +42,9 @@ struct ResultRow {
 // The word for a TIN type: "1" EIN, "2" SSN, "3" UNKNOWN. The type is compared
 // as whole text, so anything else (" 1", "4", "") gives "".
 std::string_view TinTypeWord(std::string_view type);
+
+// The service's result codes, "0" to "8".
+inline constexpr std::size_t kResultCodeCount = 9;
 
 struct ResultCodeMeaning {
     std::string_view text;
@@ -45,6 +55,12 @@ struct ResultCodeMeaning {
 // as whole text without trimming (" 0", "00" and "9" are unknown). An unknown
 // code gives an empty text and kNone.
 ResultCodeMeaning DescribeResultCode(std::string_view code);
+
+// The account number of a results line as the service returns it: the text
+// between the line's third separator and its last one, separators inside it
+// kept ("1;123456789;NAME;A-7;0" gives "A-7"). "" for a line of fewer than
+// four separators, which carries none.
+std::string_view ResultAccountNumber(std::string_view line);
 
 // `text` (valid UTF-8) made fit for a cell: a tab becomes a space, other
 // control characters (C0, DEL, C1) are removed, as are U+FFFE and U+FFFF,
@@ -57,5 +73,31 @@ std::string CellText(std::string_view text);
 // is read as Windows-1252. Never fails; unknown types and codes leave their
 // cells empty.
 ResultRow MakeResultRow(std::string_view line);
+
+// A line-to-row step: MakeResultRow, or a test's stand-in for it.
+using RowMaker = ResultRow (*)(std::string_view line);
+
+// The lines of one results file counted by result code, for the Summary.
+struct ResultTally {
+    std::array<std::uint64_t, kResultCodeCount> byCode{};
+    std::uint64_t withoutCode = 0;  // lines with no valid code, empty lines among them
+
+    void Add(const ResultRow& row);
+    std::uint64_t Total() const;
+};
+
+// One row of the Summary below its headers.
+struct SummaryRow {
+    std::string_view label;  // a code's meaning, "No valid result code" or "Total"
+    ResultFill fill = ResultFill::kNone;
+    std::uint64_t records = 0;
+    double share = 0;  // of all lines, from 0 to 1; 0 for every row when there are none
+
+    bool operator==(const SummaryRow&) const = default;
+};
+
+// Rows 2 to 12 of the Summary: the nine codes in order, the lines without a
+// valid code, and the total.
+std::array<SummaryRow, kResultCodeCount + 2> MakeSummaryRows(const ResultTally& tally);
 
 }  // namespace orrindale::results

@@ -1,7 +1,7 @@
 // The workbook over libxlsxwriter in its constant-memory mode: each row goes to
 // a scratch file as soon as the next one starts, and Close() packs the scratch
 // data and the workbook's other parts into the .xlsx file, then reads the
-// sheet back from it.
+// sheets back from it.
 #include "xlsx_workbook.h"
 
 #include <xlsxwriter.h>
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <system_error>
 #include <utility>
@@ -22,8 +23,10 @@ namespace {
 // libxlsxwriter refuses a string of more code points than this.
 constexpr std::size_t kLibraryMaxCodePoints = 32767;
 
-// The package part that holds the one worksheet.
-constexpr std::string_view kSheetEntry = "xl/worksheets/sheet1.xml";
+// The package part that holds the worksheet `index` (from 0).
+std::string SheetEntry(std::size_t index) {
+    return "xl/worksheets/sheet" + std::to_string(index + 1) + ".xml";
+}
 
 constexpr std::string_view kCutShort = "the disk did not take all of it (it may be full)";
 
@@ -115,17 +118,30 @@ bool HasControlCharacter(std::string_view text) {
 
 }  // namespace
 
+struct XlsxWorkbook::ChartFormats {
+    lxw_chart_line edge{};
+    std::vector<lxw_chart_fill> fills;
+    std::vector<lxw_chart_point> points;
+    std::vector<lxw_chart_point*> pointers;  // to `points`, then nullptr, the library's end
+};
+
 XlsxWorkbook::XlsxWorkbook(lxw_workbook* workbook, lxw_worksheet* sheet,
                            XlsxWorkbookOptions options)
-    : m_workbook(workbook), m_sheet(sheet), m_options(std::move(options)) {}
+    : m_workbook(workbook),
+      m_sheet(sheet),
+      m_options(std::move(options)),
+      m_written(1),
+      m_sheetName(m_options.sheetName) {}
 
 XlsxWorkbook::XlsxWorkbook(XlsxWorkbook&& other) noexcept
     : m_workbook(std::exchange(other.m_workbook, nullptr)),
       m_sheet(std::exchange(other.m_sheet, nullptr)),
       m_options(std::move(other.m_options)),
-      m_written(other.m_written),
+      m_written(std::move(other.m_written)),
+      m_sheetName(std::move(other.m_sheetName)),
       m_column(other.m_column),
-      m_scratch(std::move(other.m_scratch)) {}
+      m_scratch(std::move(other.m_scratch)),
+      m_chartFormats(std::move(other.m_chartFormats)) {}
 
 XlsxWorkbook& XlsxWorkbook::operator=(XlsxWorkbook&& other) noexcept {
     if (this != &other) {
@@ -133,9 +149,11 @@ XlsxWorkbook& XlsxWorkbook::operator=(XlsxWorkbook&& other) noexcept {
         m_workbook = std::exchange(other.m_workbook, nullptr);
         m_sheet = std::exchange(other.m_sheet, nullptr);
         m_options = std::move(other.m_options);
-        m_written = other.m_written;
+        m_written = std::move(other.m_written);
+        m_sheetName = std::move(other.m_sheetName);
         m_column = other.m_column;
         m_scratch = std::move(other.m_scratch);
+        m_chartFormats = std::move(other.m_chartFormats);
     }
     return *this;
 }
@@ -208,7 +226,53 @@ Expected<XlsxStyle> XlsxWorkbook::AddStyle(const CellStyle& style) {
         format_set_pattern(format, LXW_PATTERN_SOLID);
         format_set_bg_color(format, LibraryColor(*style.fillColor));
     }
+    if (!style.numberFormat.empty()) {
+        format_set_num_format(format, style.numberFormat.c_str());
+    }
     return XlsxStyle(format);
+}
+
+Status XlsxWorkbook::StartSheet(std::string_view name) {
+    const std::string sheetName(name);
+    errno = 0;
+    lxw_worksheet* sheet = workbook_add_worksheet(m_workbook, sheetName.c_str());
+    if (sheet == nullptr) {
+        const int savedErrno = errno;
+        if (savedErrno == ENOMEM) {
+            throw std::bad_alloc();
+        }
+        return Failure("no working file could be made for the sheet \"" + sheetName + "\"" +
+                       (savedErrno != 0 ? ": " + SystemReason(savedErrno) : ""));
+    }
+    m_sheet = sheet;
+    m_written.emplace_back();
+    m_sheetName = sheetName;
+    m_column = 0;
+    return Ok();
+}
+
+Error XlsxWorkbook::CellRefused(std::uint32_t row, std::string_view reason) const {
+    return Failure("the cell in row " + std::to_string(std::uint64_t{row} + 1) +
+                   " could not be written (" + std::string(reason) + ")");
+}
+
+bool XlsxWorkbook::ComesInOrder(std::uint32_t row, std::uint16_t column) const {
+    // The library takes a cell left of the last one again, replacing what
+    // was there; the sheet would then not hold what was counted.
+    const std::uint64_t rowNumber = std::uint64_t{row} + 1;
+    const std::uint64_t lastRowNumber = m_written.back().lastRowNumber;
+    return rowNumber > lastRowNumber || (rowNumber == lastRowNumber && column > m_column);
+}
+
+void XlsxWorkbook::Count(std::uint32_t row, std::uint16_t column) {
+    SheetTally& written = m_written.back();
+    const std::uint64_t rowNumber = std::uint64_t{row} + 1;
+    if (written.lastRowNumber != rowNumber) {
+        ++written.rows;
+        written.lastRowNumber = rowNumber;
+    }
+    ++written.cells;
+    m_column = column;
 }
 
 Status XlsxWorkbook::WriteText(std::uint32_t row, std::uint16_t column, std::string_view text,
@@ -216,33 +280,35 @@ Status XlsxWorkbook::WriteText(std::uint32_t row, std::uint16_t column, std::str
     if (text.empty()) {
         return Ok();
     }
-    const std::uint64_t rowNumber = std::uint64_t{row} + 1;
-    const auto refused = [&](std::string_view reason) {
-        return Failure("the cell in row " + std::to_string(rowNumber) + " could not be written (" +
-                       std::string(reason) + ")");
-    };
-    // The library takes a cell left of the last one again, replacing what
-    // was there; the sheet would then not hold what was counted.
-    if (m_written.lastRowNumber == rowNumber && column <= m_column) {
-        return refused("it comes before one already written");
+    if (!ComesInOrder(row, column)) {
+        return CellRefused(row, "it comes before one already written");
     }
     if (HasControlCharacter(text)) {
-        return refused("it holds a control character");
+        return CellRefused(row, "it holds a control character");
     }
     EscapeCellText(text, m_scratch);
     const lxw_error error =
         worksheet_write_string(m_sheet, row, column, m_scratch.c_str(), style.m_format);
     if (error != LXW_NO_ERROR) {
         ThrowIfOutOfMemory(error);
-        return refused(LibraryReason(error, 0));
+        return CellRefused(row, LibraryReason(error, 0));
     }
-    if (m_written.lastRowNumber != rowNumber) {
-        ++m_written.rows;
-        m_written.lastRowNumber = rowNumber;
+    Count(row, column);
+    m_written.back().textBytes += m_scratch.size();
+    return Ok();
+}
+
+Status XlsxWorkbook::WriteNumber(std::uint32_t row, std::uint16_t column, double value,
+                                 XlsxStyle style) {
+    if (!ComesInOrder(row, column)) {
+        return CellRefused(row, "it comes before one already written");
     }
-    ++m_written.cells;
-    m_written.textBytes += m_scratch.size();
-    m_column = column;
+    const lxw_error error = worksheet_write_number(m_sheet, row, column, value, style.m_format);
+    if (error != LXW_NO_ERROR) {
+        ThrowIfOutOfMemory(error);
+        return CellRefused(row, LibraryReason(error, 0));
+    }
+    Count(row, column);
     return Ok();
 }
 
@@ -259,6 +325,99 @@ void XlsxWorkbook::FreezeTopRow() {
     worksheet_freeze_panes(m_sheet, 1, 0);
 }
 
+Status XlsxWorkbook::SetAutoFilter(const CellRange& range) {
+    const lxw_error error = worksheet_autofilter(m_sheet, range.firstRow, range.firstColumn,
+                                                 range.lastRow, range.lastColumn);
+    if (error != LXW_NO_ERROR) {
+        ThrowIfOutOfMemory(error);
+        return Failure("the filter could not be set (" + LibraryReason(error, 0) + ")");
+    }
+    return Ok();
+}
+
+Status XlsxWorkbook::SetPrintLayout(const PrintLayout& layout) {
+    if (layout.landscape) {
+        worksheet_set_landscape(m_sheet);
+    }
+    if (layout.pagesWide > 0) {
+        // 0 pages tall: as many as the rows take.
+        worksheet_fit_to_pages(m_sheet, layout.pagesWide, 0);
+    }
+    if (layout.repeatedTopRows > 0) {
+        const lxw_error error = worksheet_repeat_rows(m_sheet, 0, layout.repeatedTopRows - 1);
+        if (error != LXW_NO_ERROR) {
+            ThrowIfOutOfMemory(error);
+            return Failure("the print settings could not be made (" + LibraryReason(error, 0) +
+                           ")");
+        }
+    }
+    return Ok();
+}
+
+Status XlsxWorkbook::AddColumnChart(const ColumnChart& chart) {
+    lxw_chart* made = workbook_add_chart(m_workbook, LXW_CHART_COLUMN);
+    if (made == nullptr) {
+        throw std::bad_alloc();
+    }
+    chart_title_set_name(made, chart.title.c_str());
+    // One series needs no legend: the title says what the columns count.
+    chart_legend_set_position(made, LXW_CHART_LEGEND_NONE);
+    lxw_chart_series* series = chart_add_series(made, nullptr, nullptr);
+    if (series == nullptr) {
+        throw std::bad_alloc();
+    }
+    chart_series_set_categories(series, m_sheetName.c_str(), chart.labels.firstRow,
+                                chart.labels.firstColumn, chart.labels.lastRow,
+                                chart.labels.lastColumn);
+    chart_series_set_values(series, m_sheetName.c_str(), chart.values.firstRow,
+                            chart.values.firstColumn, chart.values.lastRow,
+                            chart.values.lastColumn);
+    if (chart.labelRotation != 0 || chart.labelPoints > 0) {
+        lxw_chart_font labelFont{};
+        labelFont.size = chart.labelPoints;
+        labelFont.rotation = chart.labelRotation;
+        chart_axis_set_num_font(made->x_axis, &labelFont);
+    }
+    if (chart.valuesOnColumns) {
+        chart_series_set_labels(series);
+    }
+    const auto failed = [this](lxw_error error) {
+        ThrowIfOutOfMemory(error);
+        return Failure("the chart could not be made (" + LibraryReason(error, 0) + ")");
+    };
+    if (!chart.fillColors.empty()) {
+        auto formats = std::make_unique<ChartFormats>();
+        // A thin grey edge keeps pale columns (yellow on white) in sight.
+        formats->edge.color = 0x808080;
+        formats->edge.width = 0.75F;
+        const std::size_t count = chart.fillColors.size();
+        formats->fills.resize(count);
+        formats->points.resize(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            formats->fills[k].color = LibraryColor(chart.fillColors[k]);
+            formats->points[k].fill = &formats->fills[k];
+            formats->points[k].line = &formats->edge;
+            formats->pointers.push_back(&formats->points[k]);
+        }
+        formats->pointers.push_back(nullptr);
+        m_chartFormats.push_back(std::move(formats));
+        if (const lxw_error error =
+                chart_series_set_points(series, m_chartFormats.back()->pointers.data());
+            error != LXW_NO_ERROR) {
+            return failed(error);
+        }
+    }
+    lxw_chart_options placing{};
+    placing.x_scale = chart.widthScale;
+    placing.y_scale = chart.heightScale;
+    if (const lxw_error error =
+            worksheet_insert_chart_opt(m_sheet, chart.row, chart.column, made, &placing);
+        error != LXW_NO_ERROR) {
+        return failed(error);
+    }
+    return Ok();
+}
+
 Status XlsxWorkbook::Close() {
     if (m_workbook == nullptr) {
         return Failure("the workbook was already closed");
@@ -271,10 +430,12 @@ Status XlsxWorkbook::Close() {
         ThrowIfOutOfMemory(error);
         return Failure(LibraryReason(error, savedErrno));
     }
-    // The library packs whatever reached its scratch files, so only the sheet
-    // as the file now holds it shows whether every row got there.
-    if (ReadBackSheet(m_options.file, kSheetEntry) != m_written) {
-        return Failure(kCutShort);
+    // The library packs whatever reached its scratch files, so only the
+    // sheets as the file now holds them show whether every row got there.
+    for (std::size_t sheet = 0; sheet < m_written.size(); ++sheet) {
+        if (ReadBackSheet(m_options.file, SheetEntry(sheet)) != m_written[sheet]) {
+            return Failure(kCutShort);
+        }
     }
     return Ok();
 }

@@ -1,15 +1,18 @@
-// A one-sheet .xlsx workbook written row by row, the only place that knows the
-// spreadsheet library. It keeps memory flat however many rows are written.
-// Every failure comes back as an Error naming the workbook (the library may
-// also complain on standard error when the disk fails it), except running out
-// of memory, which throws std::bad_alloc for the job to catch at its edge.
+// An .xlsx workbook written sheet by sheet and row by row, the only place that
+// knows the spreadsheet library. It keeps memory flat however many rows are
+// written. Every failure comes back as an Error naming the workbook (the
+// library may also complain on standard error when the disk fails it), except
+// running out of memory, which throws std::bad_alloc for the job to catch at
+// its edge.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/error.h"
 #include "sheet_readback.h"
@@ -17,6 +20,7 @@
 struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
+struct lxw_chart;
 
 namespace orrindale::results {
 
@@ -27,6 +31,37 @@ struct CellStyle {
     bool bold = false;
     std::optional<Rgb> fontColor;  // the default font colour when empty
     std::optional<Rgb> fillColor;  // a solid fill of this colour; no fill when empty
+    std::string numberFormat;      // how numbers show, as in "0.0%"; "" for General
+};
+
+// A block of cells on one sheet, rows and columns counted from 0, both ends in.
+struct CellRange {
+    std::uint32_t firstRow = 0;
+    std::uint16_t firstColumn = 0;
+    std::uint32_t lastRow = 0;
+    std::uint16_t lastColumn = 0;
+};
+
+// How a sheet prints.
+struct PrintLayout {
+    bool landscape = false;
+    std::uint16_t pagesWide = 0;        // shrunk to fit this many pages across; 0 not shrunk
+    std::uint32_t repeatedTopRows = 0;  // rows at the top printed again on every page
+};
+
+// A column chart of one series, drawn from cells of the sheet it is put on.
+struct ColumnChart {
+    std::string title;
+    CellRange labels;                // one column of texts, below the columns
+    CellRange values;                // one column of numbers, as many as labels
+    std::vector<Rgb> fillColors;     // one per value, for the column; empty: the default colour
+    std::int32_t labelRotation = 0;  // of the labels, in degrees from -90 to 90
+    double labelPoints = 0;          // the labels' font size; 0 for the default
+    bool valuesOnColumns = false;    // each column's value written above it
+    double widthScale = 1;           // of the default size, 480 by 288 pixels
+    double heightScale = 1;
+    std::uint32_t row = 0;  // of the cell where the chart's top left corner sits
+    std::uint16_t column = 0;
 };
 
 // A style made by one workbook, for its cells only. A default-made style is the
@@ -45,17 +80,20 @@ struct XlsxWorkbookOptions {
     std::filesystem::path file;           // where the .xlsx is written, on Close()
     std::filesystem::path scratchFolder;  // an existing, writable folder for the row data
     std::filesystem::path shownAs;        // the workbook's name in error messages
-    std::string sheetName;                // the one worksheet's name
+    std::string sheetName;                // the first worksheet's name
 };
 
 // Movable, not copyable; the destructor never throws. A workbook that goes away
 // without Close() leaves nothing in the scratch folder, but may leave an
 // unfinished workbook in `file`: give it a temporary file that the caller
 // throws away unless Close() succeeds.
+//
+// Cells and settings go to the current sheet, the one added last. The first
+// sheet is the one a spreadsheet program shows on opening the workbook.
 class XlsxWorkbook {
 public:
-    // Starts the workbook and its worksheet. Fails with kCannotWrite when the
-    // scratch folder is missing or no scratch file can be made in it.
+    // Starts the workbook and its first worksheet. Fails with kCannotWrite
+    // when the scratch folder is missing or no scratch file can be made in it.
     static Expected<XlsxWorkbook> Create(const XlsxWorkbookOptions& options);
 
     XlsxWorkbook(XlsxWorkbook&& other) noexcept;
@@ -67,6 +105,11 @@ public:
     // Makes a style for later cells. Call before the first WriteText.
     Expected<XlsxStyle> AddStyle(const CellStyle& style);
 
+    // Adds a worksheet named `name` after the others and makes it the current
+    // sheet; the sheets before it can no longer be written or changed. Fails
+    // with kCannotWrite when no scratch file can be made for it.
+    Status StartSheet(std::string_view name);
+
     // Writes `text` as a text cell (never a number, so "012345678" keeps its
     // zero). `row` and `column` count from 0, and cells must come in order:
     // rows top to bottom, and within a row left to right; a cell before the
@@ -77,32 +120,58 @@ public:
     Status WriteText(std::uint32_t row, std::uint16_t column, std::string_view text,
                      XlsxStyle style = {});
 
+    // Writes `value` as a number cell, shown in the style's number format.
+    // Cells come in the order WriteText describes.
+    Status WriteNumber(std::uint32_t row, std::uint16_t column, double value, XlsxStyle style = {});
+
     // Sets a column's width in characters of the default font.
     Status SetColumnWidth(std::uint16_t column, double width);
 
     // Keeps the first row in view while the rows below it scroll.
     void FreezeTopRow();
 
-    // Writes the complete workbook to `file`, then reads its sheet back to
-    // check that all of it got to the disk (the library ignores failed writes
-    // to its scratch files, so a full disk could give a cut-short sheet).
-    // Fails with kCannotWrite, naming `shownAs`; `file` is then incomplete and
-    // the caller throws it away. The workbook is finished either way.
+    // Puts filter buttons on the first row of `range` that filter the rows
+    // below it.
+    Status SetAutoFilter(const CellRange& range);
+
+    Status SetPrintLayout(const PrintLayout& layout);
+
+    // Puts `chart` on the current sheet.
+    Status AddColumnChart(const ColumnChart& chart);
+
+    // Writes the complete workbook to `file`, then reads its sheets back to
+    // check that all of them got to the disk (the library ignores failed
+    // writes to its scratch files, so a full disk could give a cut-short
+    // sheet). Fails with kCannotWrite, naming `shownAs`; `file` is then
+    // incomplete and the caller throws it away. The workbook is finished
+    // either way.
     Status Close();
 
 private:
     XlsxWorkbook(lxw_workbook* workbook, lxw_worksheet* sheet, XlsxWorkbookOptions options);
     Error Failure(std::string_view reason) const;
+    // True when a cell at `row` and `column` comes after the last one written
+    // on the current sheet.
+    bool ComesInOrder(std::uint32_t row, std::uint16_t column) const;
+    // Counts a cell written for the read-back.
+    void Count(std::uint32_t row, std::uint16_t column);
+    Error CellRefused(std::uint32_t row, std::string_view reason) const;
     // Lets the library write the workbook to `file` to free what it holds:
     // it has no documented way to drop an unfinished workbook.
     void Discard() noexcept;
 
+    // The formats of a chart's columns, which the library is handed by
+    // address: they are kept until the workbook is written.
+    struct ChartFormats;
+
     lxw_workbook* m_workbook = nullptr;
-    lxw_worksheet* m_sheet = nullptr;
+    lxw_worksheet* m_sheet = nullptr;  // the current sheet
     XlsxWorkbookOptions m_options;
-    SheetTally m_written;        // what the sheet must hold when read back
-    std::uint16_t m_column = 0;  // of the cell last written, in row m_written.lastRowNumber
-    std::string m_scratch;       // WriteText's copy of the text as given to the library
+    std::vector<SheetTally> m_written;  // what each sheet must hold when read back
+    std::string m_sheetName;            // of the current sheet
+    std::uint16_t m_column = 0;         // of the cell last written, in the current sheet's last row
+    std::string m_scratch;              // WriteText's copy of the text as given to the library
+    std::vector<std::unique_ptr<ChartFormats>> m_chartFormats;
 };
 
 }  // namespace orrindale::results

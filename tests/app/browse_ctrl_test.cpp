@@ -1,14 +1,18 @@
 // The path picker: what its getters return after typing and choosing, every
-// way to browse, the guard against a second dialog, focus, and the filter.
+// way to browse, the guard against a second dialog, focus, the filter, and
+// files dropped on it.
 #include <QComboBox>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -28,6 +32,8 @@ private slots:
     void secondBrowseWhileOpenIsRefused();
     void focusSelectsTheWholeTextAndLeavingClearsIt();
     void filterShowsAllFilesAndMatchesFilesWithoutExtension();
+    void droppedFilesGiveTheFirstPath_data();
+    void droppedFilesGiveTheFirstPath();
 };
 
 namespace {
@@ -189,6 +195,80 @@ void TestBrowseCtrl::filterShowsAllFilesAndMatchesFilesWithoutExtension() {
     auto* model = dialog.findChild<QFileSystemModel*>();
     QVERIFY(model != nullptr);
     QTRY_COMPARE(model->rowCount(model->index(dir.path())), 2);
+}
+
+void TestBrowseCtrl::droppedFilesGiveTheFirstPath_data() {
+    QTest::addColumn<QString>("target");  // "edit" or "button": where the drop lands
+    QTest::addColumn<QList<QUrl>>("urls");
+    QTest::addColumn<QString>("text");      // text/plain that the drag carries as well
+    QTest::addColumn<QString>("pathName");  // empty: the drop is refused
+
+    const QUrl list = QUrl::fromLocalFile(QStringLiteral("/data/my lists/payees.txt"));
+    const QUrl other = QUrl::fromLocalFile(QStringLiteral("/data/other.txt"));
+    const QString listPath = QStringLiteral("/data/my lists/payees.txt");
+    QTest::newRow("one file on the edit box")
+        << "edit" << QList<QUrl>{list} << list.toString() << listPath;
+    QTest::newRow("one file on the button") << "button" << QList<QUrl>{list} << "" << listPath;
+    QTest::newRow("several files: the first")
+        << "edit" << QList<QUrl>{list, other} << "" << listPath;
+    QTest::newRow("unicode name") << "edit"
+                                  << QList<QUrl>{QUrl::fromLocalFile(
+                                         QStringLiteral("/data/caf\u00e9/\u65e5.txt"))}
+                                  << "" << QStringLiteral("/data/caf\u00e9/\u65e5.txt");
+    QTest::newRow("text is refused") << "edit" << QList<QUrl>{} << "/data/list.txt"
+                                     << "";
+    QTest::newRow("a web link is refused")
+        << "edit" << QList<QUrl>{QUrl(QStringLiteral("https://example.com/list.txt"))} << ""
+        << "";
+    QTest::newRow("a web link first is refused")
+        << "edit" << QList<QUrl>{QUrl(QStringLiteral("https://example.com/list.txt")), list} << ""
+        << "";
+}
+
+void TestBrowseCtrl::droppedFilesGiveTheFirstPath() {
+    QFETCH(QString, target);
+    QFETCH(QList<QUrl>, urls);
+    QFETCH(QString, text);
+    QFETCH(QString, pathName);
+
+    QWidget window;
+    auto* picker = new CBrowseCtrl(&window);
+    picker->setGeometry(10, 10, 300, 24);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Something typed first, which a drop replaces and a refused one keeps.
+    QTest::keyClicks(picker->EditBox(), QStringLiteral("typed.txt"));
+
+    QMimeData data;
+    if (!urls.isEmpty()) {
+        data.setUrls(urls);
+    }
+    if (!text.isEmpty()) {
+        data.setText(text);
+    }
+    // The events go to the window, as the platform sends them, so that the
+    // window finds the widget under the drop as it would for a real one.
+    QWidget* landing = target == "edit" ? static_cast<QWidget*>(picker->EditBox())
+                                        : static_cast<QWidget*>(picker->BrowseButton());
+    const QPointF at = landing->mapTo(&window, landing->rect().center());
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(window.windowHandle(), &enter);
+    QDropEvent drop(at, Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.windowHandle(), &drop);
+
+    const bool taken = !pathName.isEmpty();
+    QCOMPARE(enter.isAccepted(), taken);
+    QCOMPARE(drop.isAccepted(), taken);
+    const QString shown = taken ? pathName : QStringLiteral("typed.txt");
+    QCOMPARE(picker->EditBox()->text(), shown);
+    QCOMPARE(picker->GetPathName(), shown);
+    if (taken) {
+        QCOMPARE(picker->EditBox()->selectedText(), pathName);
+        // Retyped in other letter case, the dropped path is still the one given.
+        picker->EditBox()->setText(pathName.toUpper());
+        QCOMPARE(picker->GetPathName(), pathName);
+    }
 }
 
 QTEST_MAIN(TestBrowseCtrl)

@@ -36,6 +36,9 @@ namespace {
 using testing::ReadBytes;
 using testing::ReadWorkbook;
 using testing::SeenCell;
+using testing::SeenChart;
+using testing::SeenPrint;
+using testing::SeenSheet;
 using testing::SeenWorkbook;
 using testing::TempDir;
 using testing::WriteBytes;
@@ -96,14 +99,32 @@ TEST(ConvertResults, WorkbookShowsEachRecordWithItsOutcome) {
     ORRINDALE_SKIP_WITHOUT_WORKBOOK_READER();
     const SeenWorkbook& book = done.book;
     ASSERT_EQ(book.error, "");
-    EXPECT_EQ(book.sheetNames, std::vector<std::string>{"TIN Matching Results"});
-    EXPECT_EQ(book.columnWidths,
-              (std::map<std::string, double>{{"A", 5}, {"B", 12}, {"C", 50}, {"D", 55}}));
+    EXPECT_EQ(book.sheetNames, (std::vector<std::string>{"TIN Matching Results", "Summary"}));
+    EXPECT_EQ(book.activeSheet, "TIN Matching Results");
+    // Column A shows "UNKNOWN" whole; E is there for the one account number.
+    EXPECT_EQ(book.columnWidths, (std::map<std::string, double>{
+                                     {"A", 9}, {"B", 12}, {"C", 50}, {"D", 55}, {"E", 20}}));
     EXPECT_EQ(book.lastRow, 12);
     EXPECT_EQ(book.Texts(1), (Texts{"TYPE", "TIN", "NAME", "BULK TIN RESULT"}));
-    for (int column = 1; column <= 4; ++column) {
+    EXPECT_EQ(book.At(1, 5).text, "ACCOUNT NUMBER");
+    for (int column = 1; column <= 5; ++column) {
         EXPECT_TRUE(book.At(1, column).bold) << "header column " << column;
     }
+    EXPECT_EQ(book.At(11, 5).text, "A100");
+    for (int row = 2; row <= 12; ++row) {
+        if (row != 11) {
+            EXPECT_EQ(book.At(row, 5).text, "") << "row " << row;
+        }
+    }
+    // The header stays in view and filters every row; the sheet prints
+    // across one landscape page with the header on each.
+    EXPECT_EQ(book.freezePanes, "A2");
+    EXPECT_EQ(book.autoFilter, "A1:E12");
+    EXPECT_EQ(book.print, (SeenPrint{.orientation = "landscape",
+                                     .fitToPage = true,
+                                     .pagesWide = 1,
+                                     .pagesTall = 0,
+                                     .titleRows = "$1:$1"}));
 
     const std::vector<Texts> rows = {
         {"EIN", "012345678", "ALPHA SUPPLY", kCodeTexts[0]},
@@ -154,6 +175,159 @@ TEST(ConvertResults, WorkbookShowsEachRecordWithItsOutcome) {
         EXPECT_EQ(book.At(k + 2, 4).fillColor, expected.fillColor);
         EXPECT_EQ(book.At(k + 2, 4).fontColor, expected.fontColor);
     }
+}
+
+TEST(ConvertResults, AccountNumberColumnComesWithTheFirstAccountNumber) {
+    const struct {
+        const char* name;
+        std::string results;
+        std::vector<std::string> columnE;  // rows 1, 2, ...; empty: no column E at all
+    } cases[] = {
+        {"no line carries one", "1;1;A;0\n2;2;B;3\n", {}},
+        {"only the last line carries one",
+         "1;1;A;0\n2;2;B;ACCT 9;3\n",
+         {"ACCOUNT NUMBER", "", "ACCT 9"}},
+        {"an account number holding a separator", "1;1;A;AB;12;0\n", {"ACCOUNT NUMBER", "AB;12"}},
+        {"empty account fields carry none", "1;1;A;;0\n2;2;B;;3\n", {}},
+        {"a control character alone carries none", "1;1;A;\x01;0\n", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const Conversion done = ConvertAndRead(dir, c.results);
+        ASSERT_TRUE(done.outcome) << done.outcome.error().message;
+        if (!testing::CanReadWorkbooks()) {
+            continue;  // the test is marked skipped below
+        }
+        const SeenWorkbook& book = done.book;
+        ASSERT_EQ(book.error, "");
+        const std::string lastRow = std::to_string(book.lastRow);
+        if (c.columnE.empty()) {
+            EXPECT_EQ(book.autoFilter, "A1:D" + lastRow);
+            EXPECT_EQ(book.columnWidths.count("E"), 0U);
+            for (const auto& [at, cell] : book.cells) {
+                EXPECT_LE(at.second, 4) << "row " << at.first << ": " << cell.text;
+            }
+            continue;
+        }
+        EXPECT_EQ(book.autoFilter, "A1:E" + lastRow);
+        EXPECT_EQ(book.columnWidths.at("E"), 20);
+        EXPECT_TRUE(book.At(1, 5).bold);
+        for (std::size_t k = 0; k < c.columnE.size(); ++k) {
+            SCOPED_TRACE("row " + std::to_string(k + 1));
+            const SeenCell cell = book.At(static_cast<int>(k) + 1, 5);
+            EXPECT_EQ(cell.text, c.columnE[k]);
+            if (!cell.text.empty()) {
+                EXPECT_EQ(cell.type, "s");
+            }
+        }
+        // The code still comes from behind the last separator.
+        EXPECT_EQ(book.At(2, 4).text, kCodeTexts[0]);
+    }
+    ORRINDALE_SKIP_WITHOUT_WORKBOOK_READER();
+}
+
+// Checks every cell of the Summary: the nine codes, the lines without a code
+// and the total, with `records` the counts of rows 2 to 12.
+void ExpectSummary(const SeenSheet& summary, const std::array<int, 11>& records) {
+    EXPECT_EQ(summary.name, "Summary");
+    EXPECT_EQ(summary.columnWidths,
+              (std::map<std::string, double>{{"A", 75}, {"B", 10}, {"C", 9}}));
+    EXPECT_EQ(summary.lastRow, 12);
+    EXPECT_EQ(summary.cells.size(), 36U);
+    const std::array<std::string, 3> headers = {"BULK TIN RESULT", "RECORDS", "SHARE"};
+    for (int column = 1; column <= 3; ++column) {
+        const SeenCell header = summary.At(1, column);
+        EXPECT_EQ(header.text, headers[static_cast<std::size_t>(column - 1)]);
+        EXPECT_TRUE(header.bold);
+        EXPECT_EQ(header.type, "s");
+    }
+    const int total = records[10];
+    const SeenCell plain = summary.At(12, 1);
+    for (int k = 0; k < 11; ++k) {
+        const int row = k + 2;
+        SCOPED_TRACE("row " + std::to_string(row));
+        const SeenCell label = summary.At(row, 1);
+        const SeenCell count = summary.At(row, 2);
+        const SeenCell share = summary.At(row, 3);
+        EXPECT_EQ(label.text, k < 9    ? kCodeTexts[static_cast<std::size_t>(k)]
+                              : k == 9 ? "No valid result code"
+                                       : "Total");
+        EXPECT_EQ(label.type, "s");
+        // The fills of the results sheet's column D.
+        const std::string fill = k == 0   ? "FF00FF00"
+                                 : k <= 5 ? "FFFF0000"
+                                 : k <= 8 ? "FFFFFF00"
+                                          : "";
+        EXPECT_EQ(label.fillColor, fill);
+        EXPECT_EQ(label.fontColor, fill == "FFFF0000" ? "FFFFFFFF" : plain.fontColor);
+        EXPECT_EQ(count.type, "n");
+        EXPECT_EQ(count.numberFormat, "General");
+        EXPECT_EQ(std::stod(count.text), records[static_cast<std::size_t>(k)]);
+        EXPECT_EQ(share.type, "n");
+        EXPECT_EQ(share.numberFormat, "0.0%");
+        // No lines, no shares: 0, never a division by zero.
+        const double expected =
+            total == 0 ? 0 : records[static_cast<std::size_t>(k)] / double(total);
+        EXPECT_DOUBLE_EQ(std::stod(share.text), expected);
+        for (const SeenCell& cell : {label, count, share}) {
+            EXPECT_FALSE(cell.bold);
+        }
+        EXPECT_EQ(count.fill, "");
+        EXPECT_EQ(share.fill, "");
+    }
+    const std::vector<std::string> colors = {"00FF00", "FF0000", "FF0000", "FF0000", "FF0000",
+                                             "FF0000", "FFFF00", "FFFF00", "FFFF00"};
+    EXPECT_EQ(summary.charts, (std::vector<SeenChart>{{
+                                  .kind = "bar:col",
+                                  .corner = "E1",
+                                  .title = "Records by result code",
+                                  .labels = "Summary!$A$2:$A$10",
+                                  .values = "Summary!$B$2:$B$10",
+                                  .colors = colors,
+                              }}));
+}
+
+TEST(ConvertResults, SummaryCountsTheRecordsByCode) {
+    TempDir dir;
+    const Conversion done = ConvertAndRead(dir,
+                                           "1;111111111;A;0\n"
+                                           "1;222222222;B;3\n"
+                                           "2;333333333;C;A-7;0\n"
+                                           "3;444444444;D;9\n"
+                                           "\n"
+                                           "1;555555555;E;8\n"
+                                           "1;666666666;F;0\n");
+    ASSERT_TRUE(done.outcome) << done.outcome.error().message;
+    ORRINDALE_SKIP_WITHOUT_WORKBOOK_READER();
+    ASSERT_EQ(done.book.error, "");
+    ExpectSummary(done.book.Sheet("Summary"), {3, 0, 0, 1, 0, 0, 0, 0, 1, 2, 7});
+    // The Summary prints as a spreadsheet program would by default.
+    EXPECT_EQ(done.book.Sheet("Summary").print, SeenPrint{});
+}
+
+TEST(ConvertResults, FileWithoutValidCodesGetsASummaryOfZeros) {
+    const struct {
+        const char* name;
+        std::string results;
+        int lines;
+    } cases[] = {
+        {"an empty file", "", 0},
+        {"no valid code", "1;111111111;A\n2;222222222;B;X\n", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const Conversion done = ConvertAndRead(dir, c.results);
+        ASSERT_TRUE(done.outcome) << done.outcome.error().message;
+        if (!testing::CanReadWorkbooks()) {
+            continue;  // the test is marked skipped below
+        }
+        ASSERT_EQ(done.book.error, "");
+        ExpectSummary(done.book.Sheet("Summary"), {0, 0, 0, 0, 0, 0, 0, 0, 0, c.lines, c.lines});
+        EXPECT_EQ(done.book.autoFilter, "A1:D" + std::to_string(c.lines + 1));
+    }
+    ORRINDALE_SKIP_WITHOUT_WORKBOOK_READER();
 }
 
 TEST(ConvertResults, EachLineMakesOneRow) {
@@ -270,7 +444,10 @@ TEST(ConvertResults, ResultsFromANamedPipeAreReadOnce) {
     std::string results;
     constexpr std::size_t kLines = 5000;  // more than a pipe holds at once
     for (std::size_t k = 0; k < kLines; ++k) {
-        results += "2;" + std::to_string(100000000 + k) + ";PAYEE " + std::to_string(k) + ";6\n";
+        // The one account number, late in the file, decides the header row.
+        const std::string account = k == 4000 ? "ACCT 4000;" : "";
+        results += "2;" + std::to_string(100000000 + k) + ";PAYEE " + std::to_string(k) + ";" +
+                   account + "6\n";
     }
     std::thread writer([&] {
         std::ofstream out(pipe, std::ios::binary);
@@ -297,6 +474,9 @@ TEST(ConvertResults, ResultsFromANamedPipeAreReadOnce) {
     EXPECT_EQ(book.lastRow, static_cast<int>(kLines) + 1);
     EXPECT_EQ(book.Texts(static_cast<int>(kLines) + 1),
               (Texts{"SSN", "100004999", "PAYEE 4999", kCodeTexts[6]}));
+    EXPECT_EQ(book.At(1, 5).text, "ACCOUNT NUMBER");
+    EXPECT_EQ(book.At(4002, 5).text, "ACCT 4000");
+    EXPECT_EQ(std::stod(book.Sheet("Summary").At(8, 2).text), kLines);
     EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{kWorkbookName, "results.pipe"}));
 }
 #endif

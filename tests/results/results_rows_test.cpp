@@ -1,9 +1,11 @@
 // Rows of the results workbook from single lines: type words, result codes,
-// encodings and the cleaning of cell text.
+// account numbers, encodings and the cleaning of cell text; the Summary's rows.
 #include "results/results_rows.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -12,7 +14,13 @@ namespace orrindale::results {
 void PrintTo(const ResultRow& row, std::ostream* out) {
     static constexpr const char* kFills[] = {"none", "green", "red", "yellow"};
     *out << "{\"" << row.typeWord << "\", \"" << row.tin << "\", \"" << row.name << "\", \""
-         << row.resultText << "\", " << kFills[static_cast<int>(row.fill)] << "}";
+         << row.resultText << "\", " << kFills[static_cast<int>(row.fill)] << ", \"" << row.account
+         << "\", code " << (row.code ? std::to_string(*row.code) : "none") << "}";
+}
+
+void PrintTo(const SummaryRow& row, std::ostream* out) {
+    *out << "{\"" << row.label << "\", fill " << static_cast<int>(row.fill) << ", " << row.records
+         << ", " << row.share << "}";
 }
 
 namespace {
@@ -20,9 +28,15 @@ namespace {
 constexpr std::string_view kMatch = "0: TIN and Name combination matches IRS records.";
 constexpr std::string_view kNoMatch = "3: TIN and Name combination does not match IRS records.";
 
+// The code is the first character of the expected meaning.
 ResultRow Row(std::string_view type, std::string_view tin, std::string_view name,
-              std::string_view result = {}, ResultFill fill = ResultFill::kNone) {
-    return {type, std::string(tin), std::string(name), result, fill};
+              std::string_view result = {}, ResultFill fill = ResultFill::kNone,
+              std::string_view account = {}) {
+    std::optional<std::uint8_t> code;
+    if (!result.empty()) {
+        code = static_cast<std::uint8_t>(result[0] - '0');
+    }
+    return {type, std::string(tin), std::string(name), result, fill, std::string(account), code};
 }
 
 TEST(ResultRows, LineToRow) {
@@ -38,7 +52,7 @@ TEST(ResultRows, LineToRow) {
         // The service appends the code after every field it was sent, an
         // account number included: the code is what follows the last separator.
         {"1;123456789;ALPHA SUPPLY;A100;0",
-         Row("EIN", "123456789", "ALPHA SUPPLY", kMatch, ResultFill::kGreen)},
+         Row("EIN", "123456789", "ALPHA SUPPLY", kMatch, ResultFill::kGreen, "A100")},
         // With fewer than three separators there is no code at all.
         {"1;123456789;JOHN SMITH", Row("EIN", "123456789", "")},
         {"0", Row("", "", "")},
@@ -53,6 +67,7 @@ TEST(ResultRows, LineToRow) {
         {"1;123456789;DELTA;9", Row("EIN", "123456789", "DELTA")},
         {"1;123456789;DELTA;", Row("EIN", "123456789", "DELTA")},
         {"1;123456789;DELTA;;", Row("EIN", "123456789", "DELTA")},
+        {"1;123456789;DELTA;ACCT 7;", Row("EIN", "123456789", "DELTA", {}, {}, "ACCT 7")},
         {";123456789;DELTA;0", Row("", "DELTA", "DELTA", kMatch, ResultFill::kGreen)},
         {"", Row("", "", "")},
     };
@@ -60,6 +75,72 @@ TEST(ResultRows, LineToRow) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(MakeResultRow(c.line), c.expected);
     }
+}
+
+TEST(ResultRows, AccountNumberLiesBetweenTheThirdAndTheLastSeparator) {
+    const struct {
+        std::string_view line;
+        std::string_view account;
+    } cases[] = {
+        {"1;123456789;ALPHA SUPPLY;A100;0", "A100"},
+        {"1;123456789;ALPHA SUPPLY;0", ""},  // three separators: none
+        {"1;123456789;ALPHA SUPPLY;;0", ""},
+        {"1;123456789;ALPHA SUPPLY; A 100 ;3", " A 100 "},
+        // An account number that holds separators itself keeps them.
+        {"1;123456789;ALPHA SUPPLY;A;100;;0", "A;100;"},
+        {";;;;", ""},
+        {";;;X;", "X"},
+        {"1;123456789", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(ResultAccountNumber(c.line), c.account);
+        EXPECT_EQ(MakeResultRow(c.line).account, c.account);
+    }
+    // The cell shows it as any other text: Windows-1252 read, control characters gone.
+    EXPECT_EQ(MakeResultRow("1;123456789;N;\xC9\tA\x01;0").account, "\xC3\x89 A");
+    EXPECT_EQ(MakeResultRow("1;123456789;N;\x01;0").account, "");
+}
+
+TEST(ResultRows, SummaryCountsEveryLineOnce) {
+    ResultTally tally;
+    for (const std::string_view line :
+         {"1;1;A;0", "1;2;B;0", "1;3;C;3", "1;4;D;A-1;8", "1;5;E;9", "", "1;6;F;0"}) {
+        tally.Add(MakeResultRow(line));
+    }
+    const auto rows = MakeSummaryRows(tally);
+    ASSERT_EQ(rows.size(), 11U);
+    const std::uint64_t records[] = {3, 0, 0, 1, 0, 0, 0, 0, 1, 2, 7};
+    const ResultFill fills[] = {ResultFill::kGreen,  ResultFill::kRed,    ResultFill::kRed,
+                                ResultFill::kRed,    ResultFill::kRed,    ResultFill::kRed,
+                                ResultFill::kYellow, ResultFill::kYellow, ResultFill::kYellow,
+                                ResultFill::kNone,   ResultFill::kNone};
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        SCOPED_TRACE("row " + std::to_string(k + 2));
+        EXPECT_EQ(rows[k].records, records[k]);
+        EXPECT_EQ(rows[k].fill, fills[k]);
+        EXPECT_DOUBLE_EQ(rows[k].share, static_cast<double>(records[k]) / 7);
+        if (k < 9) {
+            EXPECT_EQ(rows[k].label, DescribeResultCode(std::to_string(k)).text);
+        }
+    }
+    EXPECT_EQ(rows[9].label, "No valid result code");
+    EXPECT_EQ(rows[10].label, "Total");
+}
+
+TEST(ResultRows, SummaryOfNoLinesHasNoShares) {
+    for (const SummaryRow& row : MakeSummaryRows(ResultTally{})) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(row.records, 0U);
+        EXPECT_EQ(row.share, 0.0);  // not the NaN of 0 / 0
+    }
+    ResultTally noCode;
+    noCode.Add(MakeResultRow("1;123456789;NAME"));
+    const auto rows = MakeSummaryRows(noCode);
+    EXPECT_EQ(rows[0].share, 0.0);
+    EXPECT_EQ(rows[9], (SummaryRow{"No valid result code", ResultFill::kNone, 1, 1.0}));
+    EXPECT_EQ(rows[10], (SummaryRow{"Total", ResultFill::kNone, 1, 1.0}));
 }
 
 TEST(ResultRows, FillsFollowTheOutcome) {

@@ -1,6 +1,7 @@
 // Runs read_workbook.py and parses its records.
 #include "workbook_reader.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -103,7 +104,7 @@ bool ReadThroughSpool(const std::filesystem::path& file, std::string& output) {
 
 }  // namespace
 
-std::array<std::string, 4> SeenWorkbook::Texts(int row) const {
+std::array<std::string, 4> SeenSheet::Texts(int row) const {
     std::array<std::string, 4> texts;
     for (int column = 1; column <= 4; ++column) {
         texts[static_cast<std::size_t>(column - 1)] = At(row, column).text;
@@ -111,9 +112,18 @@ std::array<std::string, 4> SeenWorkbook::Texts(int row) const {
     return texts;
 }
 
-SeenCell SeenWorkbook::At(int row, int column) const {
+SeenCell SeenSheet::At(int row, int column) const {
     const auto found = cells.find({row, column});
     return found == cells.end() ? SeenCell{} : found->second;
+}
+
+SeenSheet SeenWorkbook::Sheet(const std::string& sheetName) const {
+    for (const SeenSheet& sheet : sheets) {
+        if (sheet.name == sheetName) {
+            return sheet;
+        }
+    }
+    return {};
 }
 
 bool CanReadWorkbooks() {
@@ -151,6 +161,7 @@ SeenWorkbook ReadWorkbook(const std::filesystem::path& file) {
     }
 
     std::istringstream lines(output);
+    SeenSheet* sheet = nullptr;  // the one the records are about
     for (std::string line; std::getline(lines, line);) {
         const std::vector<std::string> fields = SplitTabs(line);
         const std::string& kind = fields[0];
@@ -158,25 +169,62 @@ SeenWorkbook ReadWorkbook(const std::filesystem::path& file) {
             for (std::size_t k = 1; k < fields.size(); ++k) {
                 book.sheetNames.push_back(Unescape(fields[k]));
             }
+        } else if (kind == "active" && fields.size() == 2) {
+            book.activeSheet = Unescape(fields[1]);
+        } else if (kind == "sheet" && fields.size() == 2) {
+            sheet = &book.sheets.emplace_back();
+            sheet->name = Unescape(fields[1]);
+        } else if (sheet == nullptr) {
+            book.error += line + "\n";
         } else if (kind == "width" && fields.size() == 3) {
-            book.columnWidths[fields[1]] = std::stod(fields[2]);
+            sheet->columnWidths[fields[1]] = std::stod(fields[2]);
         } else if (kind == "lastrow" && fields.size() == 2) {
-            book.lastRow = std::stoi(fields[1]);
+            sheet->lastRow = std::stoi(fields[1]);
         } else if (kind == "freeze" && fields.size() == 2) {
-            book.freezePanes = fields[1];
-        } else if (kind == "cell" && fields.size() == 9) {
-            book.cells[{std::stoi(fields[1]), std::stoi(fields[2])}] = SeenCell{
-                .text = Unescape(fields[8]),
+            sheet->freezePanes = fields[1];
+        } else if (kind == "filter" && fields.size() == 2) {
+            sheet->autoFilter = fields[1];
+        } else if (kind == "print" && fields.size() == 6) {
+            sheet->print = SeenPrint{
+                .orientation = Unescape(fields[1]),
+                .fitToPage = fields[2] == "1",
+                .pagesWide = std::stoi(fields[3]),
+                .pagesTall = std::stoi(fields[4]),
+                .titleRows = Unescape(fields[5]),
+            };
+        } else if (kind == "chart" && fields.size() == 7) {
+            SeenChart chart{
+                .kind = fields[1],
+                .corner = fields[2],
+                .title = Unescape(fields[3]),
+                .labels = Unescape(fields[4]),
+                .values = Unescape(fields[5]),
+                .colors = {},
+            };
+            const std::string colors = Unescape(fields[6]);
+            for (std::size_t start = 0; !colors.empty() && start <= colors.size();) {
+                const std::size_t comma = std::min(colors.find(',', start), colors.size());
+                chart.colors.push_back(colors.substr(start, comma - start));
+                start = comma + 1;
+            }
+            sheet->charts.push_back(std::move(chart));
+        } else if (kind == "cell" && fields.size() == 10) {
+            sheet->cells[{std::stoi(fields[1]), std::stoi(fields[2])}] = SeenCell{
+                .text = Unescape(fields[9]),
                 .type = fields[3],
                 .bold = fields[4] == "1",
                 .fontColor = Unescape(fields[5]),
                 .fill = Unescape(fields[6]),
                 .fillColor = Unescape(fields[7]),
+                .numberFormat = Unescape(fields[8]),
             };
         } else {
             // The reader's own complaint, or a traceback.
             book.error += line + "\n";
         }
+    }
+    if (!book.sheets.empty()) {
+        static_cast<SeenSheet&>(book) = book.sheets.front();
     }
     return book;
 }

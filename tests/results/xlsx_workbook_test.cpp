@@ -1,6 +1,6 @@
 // The workbook type over the spreadsheet library: styles, text as shown, a
-// frozen top row, the order of cells, and what an unfinished workbook leaves
-// behind.
+// frozen top row, later sheets with numbers, filters, print settings and
+// charts, the order of cells, and what an unfinished workbook leaves behind.
 #include "results/xlsx_workbook.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,9 @@ namespace orrindale::results {
 namespace {
 
 using testing::ReadWorkbook;
+using testing::SeenChart;
+using testing::SeenPrint;
+using testing::SeenSheet;
 using testing::SeenWorkbook;
 using testing::TempDir;
 
@@ -28,8 +31,8 @@ TEST(XlsxWorkbook, StylesAndTextReadBackAsWritten) {
     TempDir dir;
     Expected<XlsxWorkbook> book = XlsxWorkbook::Create(OptionsIn(dir));
     ASSERT_TRUE(book) << book.error().message;
-    const Expected<XlsxStyle> black = book->AddStyle({false, 0x000000, 0x0000FF});
-    const Expected<XlsxStyle> bold = book->AddStyle({true, std::nullopt, std::nullopt});
+    const Expected<XlsxStyle> black = book->AddStyle({false, 0x000000, 0x0000FF, ""});
+    const Expected<XlsxStyle> bold = book->AddStyle({true, std::nullopt, std::nullopt, ""});
     ASSERT_TRUE(black && bold);
 
     // "_xHHHH_" is how the format writes a character XML can't carry, so a
@@ -79,6 +82,67 @@ TEST(XlsxWorkbook, FrozenTopRowPassesTheReadBack) {
     EXPECT_EQ(seen.freezePanes, "A2");
     EXPECT_EQ(seen.lastRow, 4);
     EXPECT_EQ(seen.At(4, 1).text, "A & <B> \"3\"");
+}
+
+TEST(XlsxWorkbook, LaterSheetsTakeNumbersAndChartsAndTheFirstStaysInFront) {
+    TempDir dir;
+    Expected<XlsxWorkbook> book = XlsxWorkbook::Create(OptionsIn(dir));
+    ASSERT_TRUE(book);
+    const Expected<XlsxStyle> percent = book->AddStyle({false, std::nullopt, std::nullopt, "0.0%"});
+    ASSERT_TRUE(percent);
+    ASSERT_TRUE(book->WriteText(0, 0, "HEADER"));
+    ASSERT_TRUE(book->WriteText(1, 0, "row"));
+    ASSERT_TRUE(book->SetAutoFilter({0, 0, 1, 0}));
+    ASSERT_TRUE(book->SetPrintLayout({.landscape = true, .pagesWide = 1, .repeatedTopRows = 1}));
+
+    // A new sheet starts again at its first row.
+    ASSERT_TRUE(book->StartSheet("Second"));
+    ASSERT_TRUE(book->WriteText(0, 0, "LABEL"));
+    ASSERT_TRUE(book->WriteNumber(0, 1, 42));
+    const Status early = book->WriteNumber(0, 0, 1);
+    ASSERT_FALSE(early);
+    EXPECT_EQ(early.error().code, ErrorCode::kCannotWrite);
+    ASSERT_TRUE(book->WriteText(1, 0, "OTHER"));
+    ASSERT_TRUE(book->WriteNumber(1, 1, 0.125, *percent));
+    ASSERT_TRUE(book->AddColumnChart({
+        .title = "Chart",
+        .labels = {0, 0, 1, 0},
+        .values = {0, 1, 1, 1},
+        .fillColors = {0x00FF00, 0x000000},
+        .row = 3,
+        .column = 2,
+    }));
+    // The refused number left no trace that the read-back would trip on.
+    ASSERT_TRUE(book->Close());
+
+    ORRINDALE_SKIP_WITHOUT_WORKBOOK_READER();
+    const SeenWorkbook seen = ReadWorkbook(dir / "book.xlsx");
+    ASSERT_EQ(seen.error, "");
+    EXPECT_EQ(seen.sheetNames, (std::vector<std::string>{"Sheet", "Second"}));
+    EXPECT_EQ(seen.activeSheet, "Sheet");
+    EXPECT_EQ(seen.autoFilter, "A1:A2");
+    EXPECT_EQ(seen.print, (SeenPrint{.orientation = "landscape",
+                                     .fitToPage = true,
+                                     .pagesWide = 1,
+                                     .pagesTall = 0,
+                                     .titleRows = "$1:$1"}));
+    const SeenSheet second = seen.Sheet("Second");
+    EXPECT_EQ(second.cells.size(), 4U);
+    EXPECT_EQ(second.At(1, 2).type, "n");
+    EXPECT_EQ(second.At(1, 2).text, "42");
+    EXPECT_EQ(second.At(1, 2).numberFormat, "General");
+    EXPECT_EQ(second.At(2, 2).text, "0.125");
+    EXPECT_EQ(second.At(2, 2).numberFormat, "0.0%");
+    EXPECT_EQ(second.autoFilter, "");
+    EXPECT_EQ(second.print, SeenPrint{});
+    EXPECT_EQ(second.charts, (std::vector<SeenChart>{{
+                                 .kind = "bar:col",
+                                 .corner = "C4",
+                                 .title = "Chart",
+                                 .labels = "Second!$A$1:$A$2",
+                                 .values = "Second!$B$1:$B$2",
+                                 .colors = {"00FF00", "000000"},
+                             }}));
 }
 
 TEST(XlsxWorkbook, CellsComeInOrderAndHoldNoControlCharacters) {
