@@ -159,10 +159,12 @@ Matching service, and read its answer. The portable folder needs no
 installing: run the programs from it, wherever it is.
 
 orrindale.exe      The window. "Run" reviews a TIN list (one record a line:
-                   type;TIN;name or type;TIN;name;account number) and writes
-                   "Ready for TIN Match.txt" and "Potential Errors.txt" beside
-                   it. "Convert" turns the results file that the service sends
-                   back into "Tin Match Results.xlsx".
+                   type;TIN;name or type;TIN;name;account number, or a list
+                   saved from Excel as CSV or as tab-delimited text) and
+                   writes "Ready for TIN Match.txt" and "Potential Errors.txt"
+                   beside it. "Convert" turns the results file that the
+                   service sends back into "Tin Match Results.xlsx". A file
+                   dragged from Explorer onto a file box puts its path there.
 
 orrindale-cli.exe  The same two jobs from a command prompt; run
                    "orrindale-cli --help" for its usage.
