@@ -294,4 +294,21 @@ int RunMainDialog(HINSTANCE instance) {
     return 0;
 }
 
+struct ModelessMainDialog::State {
+    WindowState window;
+};
+
+ModelessMainDialog::ModelessMainDialog(HINSTANCE instance) : m_state(std::make_unique<State>()) {
+    m_state->window.instance = instance;
+    const DialogTemplateData main(window::kMainDialog, window::kMainControls);
+    m_dialog = CreateDialogIndirectParamW(instance, main.Get(), nullptr, MainProc,
+                                          reinterpret_cast<LPARAM>(&m_state->window));
+}
+
+ModelessMainDialog::~ModelessMainDialog() {
+    if (m_dialog != nullptr) {
+        DestroyWindow(m_dialog);
+    }
+}
+
 }  // namespace orrindale::win32

@@ -125,9 +125,16 @@ rm -rf "$spool"
 mkdir -p "$spool"
 scripts/windows/workbook-reader-spool.sh "$spool" &
 reader_pid=$!
-trap 'kill "$reader_pid" 2>/dev/null || true; wineserver -k || true' EXIT
-ORRINDALE_WORKBOOK_SPOOL="Z:$spool" \
+# The window's tests make a (hidden) dialog, for which Wine needs a display: a
+# virtual screen, whose number Xvfb picks and writes on the given descriptor.
+exec {display_fd}< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null &
+    echo "pid $!")
+read -r _ xvfb_pid <&"$display_fd"
+trap 'kill "$reader_pid" "$xvfb_pid" 2>/dev/null || true; wineserver -k || true' EXIT
+read -r -t 30 display_number <&"$display_fd" || { echo "Xvfb did not start" >&2; exit 1; }
+DISPLAY=:$display_number ORRINDALE_WORKBOOK_SPOOL="Z:$spool" \
     ctest --test-dir "$out/build" --output-on-failure --parallel "$jobs" --timeout 600
+kill "$xvfb_pid" 2>/dev/null || true
 
 echo "== Win32 window under Xvfb, driven from the keyboard"
 tests/app_win32/smoke.sh "$out/build"
