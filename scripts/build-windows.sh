@@ -40,13 +40,23 @@ logged() {
     fi
 }
 
+# The Debian mirror that this machine's apt uses, from deb822 .sources files or
+# a classic sources.list, whichever it has; empty when it names none.
+debian_mirror() {
+    cat /etc/apt/sources.list.d/*.sources /etc/apt/sources.list /etc/apt/sources.list.d/*.list \
+        2>/dev/null |
+        sed -n -e 's/^URIs:[[:space:]]*\([^[:space:]]*\).*/\1/p' \
+            -e 's/^deb[[:space:]]\{1,\}\(\[[^]]*\][[:space:]]\{1,\}\)\{0,1\}\([^[:space:]]*\).*/\2/p' |
+        grep -v -e security -e '^cdrom:' | head -n 1 || true
+}
+
 # libxlsxwriter has no MinGW build in Debian: its Debian source package is
 # built here. apt reads a sources list of its own from build-windows/source,
 # so the machine's apt configuration stays as it is.
 build_xlsxwriter() {
     local source=$out/source
     local mirror
-    mirror=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n 1)
+    mirror=$(debian_mirror)
     mirror=${mirror:-http://deb.debian.org/debian}
     rm -rf "$source"
     mkdir -p "$source/lists/partial"
