@@ -10,8 +10,9 @@
 # The programs link Windows' own msvcrt.dll, which refuses some calls that
 # Wine's takes: the leg fails when libxlsxwriter passes msvcrt.dll a printf
 # format it lacks, and (scripts/windows/check-msvcrt.sh) when either .exe
-# imports a function on scripts/windows/msvcrt-denied.txt or the zip's
-# orrindale-cli.exe makes Wine's C runtime report an error.
+# imports a function on scripts/windows/msvcrt-denied.txt (checked right after
+# the build) or the zip's orrindale-cli.exe makes Wine's C runtime report an
+# error.
 #
 # Everything goes into build-windows/: the Windows builds of libxlsxwriter (with
 # scripts/windows/libxlsxwriter-wide-paths.patch) and GoogleTest in deps/ (built
@@ -145,6 +146,10 @@ cmake -S . -B "$out/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DORRINDALE_WINDO
     -DCMAKE_BUILD_TYPE=Debug -DORRINDALE_WARNINGS_AS_ERRORS=ON -DORRINDALE_BUILD_GUI=OFF >/dev/null
 cmake --build "$out/build" --parallel "$jobs"
 
+echo "== Imports that Windows' msvcrt.dll does differently from Wine's"
+scripts/windows/check-msvcrt.sh imports "$out/build/app_win32/orrindale.exe" \
+    "$out/build/cli/orrindale-cli.exe"
+
 echo "== Test under Wine"
 # The results tests read their workbooks back through openpyxl, which Wine can't
 # start: a reader on this side answers them through a spool folder.
@@ -238,8 +243,8 @@ if [[ "$listed" != "$expected" ]]; then
 fi
 echo "Wrote $zipfile ($(stat -c %s "$zipfile") bytes)"
 
-echo "== Calls that Windows' msvcrt.dll does differently from Wine's"
-scripts/windows/check-msvcrt.sh "$zipfile"
+echo "== The zip's orrindale-cli.exe under Wine, with msvcrt's errors shown"
+scripts/windows/check-msvcrt.sh jobs "$zipfile"
 
 echo "== Installer"
 logged "$dist/makensis.log" makensis -V2 -DVERSION="$version" -DSTAGE="$stage" \

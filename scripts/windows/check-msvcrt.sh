@@ -1,26 +1,28 @@
 #!/usr/bin/env bash
 # Fails where Wine would hide a difference between its C runtime and Windows'
 # own msvcrt.dll, which both programs link:
-#   - neither .exe in the zip may import a function listed in
-#     scripts/windows/msvcrt-denied.txt (read with x86_64-w64-mingw32-objdump -p);
-#   - the zip's orrindale-cli.exe, run under Wine with WINEDEBUG=err+msvcrt,
-#     reviews a semicolon list, a comma-separated list with headings and a list
-#     long enough to go out as several ready files, and converts a results file
-#     with account numbers, and Wine's C runtime reports no error on the way
-#     (such as "incorrect mode flag" for a fopen mode msvcrt.dll refuses).
+#   imports EXE...  no EXE may import a function listed in
+#                   scripts/windows/msvcrt-denied.txt (as
+#                   x86_64-w64-mingw32-objdump -p reads the imports);
+#   jobs ZIP        the zip's orrindale-cli.exe, run under Wine with
+#                   WINEDEBUG=err+msvcrt, reviews a semicolon list, a
+#                   comma-separated list with headings and a list long enough
+#                   to go out as several ready files, and converts a results
+#                   file with account numbers, and Wine's C runtime reports no
+#                   error on the way (such as "incorrect mode flag" for a fopen
+#                   mode that msvcrt.dll refuses).
 # tmpfile() is on the denied list, so no job can call it.
 #
-#   scripts/windows/check-msvcrt.sh ZIP
+#   scripts/windows/check-msvcrt.sh imports build/cli/orrindale-cli.exe ...
+#   scripts/windows/check-msvcrt.sh jobs dist/Orrindale-1.0.0-win64.zip
 #
-# Needs Wine with a prefix in WINEPREFIX (scripts/build-windows.sh sets it up
-# and runs this).
+# The jobs need Wine with a prefix in WINEPREFIX (scripts/build-windows.sh sets
+# it up and runs both checks).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-zipfile=$1
+check=$1
+shift
 denied_list=scripts/windows/msvcrt-denied.txt
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-unzip -q "$zipfile" -d "$work/zip"
 
 # The functions each .exe imports from msvcrt.dll, one a line.
 msvcrt_imports() {
@@ -29,19 +31,27 @@ msvcrt_imports() {
         inside && $1 ~ /^[0-9a-f]+$/ && $2 ~ /^[0-9]+$/ && NF == 3 { print $3 }'
 }
 
-failed=0
-denied=$(sed -e 's/#.*//' "$denied_list" | awk 'NF { print $1 }' | sort -u)
-for exe in orrindale.exe orrindale-cli.exe; do
-    imports=$(msvcrt_imports "$work/zip/Orrindale/$exe" | sort -u)
-    [[ -n "$imports" ]] || { echo "$exe: found no msvcrt.dll imports to check" >&2; exit 1; }
-    while read -r name; do
-        echo "$exe imports $name from msvcrt.dll, which is denied: $(grep -m 1 "^$name[[:space:]]" "$denied_list" | sed "s/^$name[[:space:]]*//")" >&2
-        failed=1
-    done < <(comm -12 <(echo "$denied") <(echo "$imports"))
-done
-[[ $failed -eq 0 ]] || exit 1
-echo "No import of msvcrt.dll is on $denied_list ($(echo "$denied" | wc -l) functions)"
+if [[ $check == imports ]]; then
+    denied=$(sed -e 's/#.*//' "$denied_list" | awk 'NF { print $1 }' | sort -u)
+    failed=0
+    for exe in "$@"; do
+        imports=$(msvcrt_imports "$exe" | sort -u)
+        [[ -n "$imports" ]] || { echo "$exe: found no msvcrt.dll imports to check" >&2; exit 1; }
+        while read -r name; do
+            reason=$(grep -m 1 "^$name[[:space:]]" "$denied_list" | sed "s/^$name[[:space:]]*//")
+            echo "$(basename "$exe") imports $name from msvcrt.dll, which is denied: $reason" >&2
+            failed=1
+        done < <(comm -12 <(echo "$denied") <(echo "$imports"))
+    done
+    [[ $failed -eq 0 ]] || exit 1
+    echo "No msvcrt.dll import of $* is on $denied_list"
+    exit 0
+fi
+[[ $check == jobs ]] || { echo "Unknown check: $check (imports or jobs)" >&2; exit 2; }
 
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+unzip -q "$1" -d "$work/zip"
 cli=$work/zip/Orrindale/orrindale-cli.exe
 # Runs orrindale-cli in folder $1 with the rest as its arguments, under Wine
 # with the C runtime's errors on; fails when it fails or on any such error.
