@@ -193,8 +193,10 @@ TEST(TextReader, KnowsTheSizeOfARegularFileOnly) {
 TEST(TextReader, KnowsTheSizeOfAListPastTwoAndFourGiB) {
     TempDir dir;
     constexpr std::uint64_t kSize = (std::uint64_t{1} << 32) + (std::uint64_t{1} << 31) + 7;
-    if (!testing::MakeSparseFile(dir / "list.txt", "1;123456789;A\n", kSize)) {
-        GTEST_SKIP() << "The file system of " << dir.path() << " has no sparse files.";
+    if (const std::string failure =
+            testing::MakeSparseFile(dir / "list.txt", "1;123456789;A\n", kSize);
+        !failure.empty()) {
+        GTEST_SKIP() << "No sparse file in " << dir.path() << ": " << failure;
     }
     Expected<TextFileReader> file = TextFileReader::Open(dir / "list.txt");
     ASSERT_TRUE(file.has_value()) << file.error().message;

@@ -43,13 +43,19 @@ public:
             return;
         }
         m_writer = std::thread([this] {
-            if (ConnectNamedPipe(m_server, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED) {
+            while (ConnectNamedPipe(m_server, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED) {
                 DWORD written = 0;
-                WriteFile(m_server, m_text.data(), static_cast<DWORD>(m_text.size()), &written,
-                          nullptr);
-                // Waits until the reader has taken every byte: closing the
-                // server's end earlier would throw away what is unread.
-                FlushFileBuffers(m_server);
+                // The flush waits until the reader has taken every byte:
+                // closing the server's end earlier would throw away what is
+                // unread.
+                if (WriteFile(m_server, m_text.data(), static_cast<DWORD>(m_text.size()), &written,
+                              nullptr) &&
+                    FlushFileBuffers(m_server)) {
+                    break;
+                }
+                // A client that went before reading it all (one that only
+                // asked what the path is): the text goes to the next one.
+                DisconnectNamedPipe(m_server);
             }
             CloseHandle(m_server);
         });
