@@ -51,9 +51,11 @@ std::error_code ErrorFromErrno(int value) {
 // The modes OpenFile takes, with what each means on Windows: the access asked
 // for, what others may do with the file meanwhile, whether it must be new, and
 // the letters of the stream made from the handle (which msvcrt.dll's _fdopen
-// takes: no "x"). Our own files share nothing but deletion, which the clean-up
-// on Ctrl-C needs while they are still open; a list being read shares reading
-// and writing, so that one open in Excel can still be reviewed.
+// takes: no "x"). A new file of ours shares nothing but deletion, which the
+// clean-up on Ctrl-C needs while it is still open; reopened to be synced, it
+// lets readers in too (a virus scanner looking at the new file), but no other
+// writer. A list being read shares reading and writing, so that one open in
+// Excel can still be reviewed.
 struct OpenMode {
     std::string_view mode;
     bool writes;
@@ -68,7 +70,8 @@ struct OpenMode {
 #ifdef _WIN32
 constexpr std::array<OpenMode, 4> kOpenModes = {{
     {"rb", false, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, "rb"},
-    {"r+b", true, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, OPEN_EXISTING, "r+b"},
+    {"r+b", true, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_EXISTING,
+     "r+b"},
     {"wbx", true, GENERIC_WRITE, FILE_SHARE_DELETE, CREATE_NEW, "wb"},
     {"w+bx", true, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, CREATE_NEW, "w+b"},
 }};
