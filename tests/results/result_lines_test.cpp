@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ std::vector<std::string> WorkingFiles(const TempDir& dir) {
 
 #ifdef __linux__
 // The regular files this process has open outside `folder`, as the system
-// names them ("/tmp/#1234 (deleted)" for an unnamed scratch file).
+// names them ("/tmp/#1234 (deleted)" for an unnamed scratch file), sorted.
 std::vector<std::string> OpenFilesOutside(const std::filesystem::path& folder) {
     std::vector<std::string> outside;
     const std::string inside = folder.string() + "/";
@@ -52,6 +53,7 @@ std::vector<std::string> OpenFilesOutside(const std::filesystem::path& folder) {
             outside.push_back(target.string());
         }
     }
+    std::sort(outside.begin(), outside.end());
     return outside;
 }
 #endif
@@ -64,6 +66,9 @@ TEST(ResultLines, APipesLinesAreKeptInTheWorkbooksFolderAndNowhereElse) {
     for (const std::string& line : results) {
         text += line + "\n";
     }
+#ifdef __linux__
+    const std::vector<std::string> openBefore = OpenFilesOutside(dir.path());
+#endif
     {
         NamedPipe pipe(dir.path(), text);
         ASSERT_TRUE(pipe.Made());
@@ -75,7 +80,7 @@ TEST(ResultLines, APipesLinesAreKeptInTheWorkbooksFolderAndNowhereElse) {
 
         EXPECT_EQ(WorkingFiles(dir).size(), 1U) << "the lines are kept beside the workbook";
 #ifdef __linux__
-        EXPECT_EQ(OpenFilesOutside(dir.path()), std::vector<std::string>{});
+        EXPECT_EQ(OpenFilesOutside(dir.path()), openBefore) << "no scratch file elsewhere";
 #endif
         ASSERT_TRUE(lines->Rewind().has_value());
         std::vector<std::string> again;
