@@ -20,8 +20,8 @@ struct FaultPoint {
 
     // For SCOPED_TRACE.
     std::string Describe() const {
-        static constexpr const char* kNames[] = {"open",   "read",   "write", "flush",
-                                                 "rename", "remove", "lock"};
+        static constexpr const char* kNames[] = {"open",  "read",   "write",  "sync",
+                                                 "close", "rename", "remove", "lock"};
         return "operation " + std::to_string(index) + " (" + kNames[static_cast<int>(operation)] +
                " " + path.string() + ")";
     }
