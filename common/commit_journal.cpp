@@ -101,6 +101,11 @@ std::optional<std::vector<CommitStep>> ParseJournal(std::string_view text) {
     return steps;
 }
 
+bool Exists(const std::filesystem::path& path) {
+    std::error_code ignored;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+}
+
 struct FileCloser {
     void operator()(std::FILE* file) const { (void)platform::CloseFile(file); }
 };
@@ -108,6 +113,9 @@ struct FileCloser {
 // The steps of the journal in `folder`: nothing when there is none.
 Expected<std::optional<std::vector<CommitStep>>> ReadJournal(const std::filesystem::path& folder) {
     const std::filesystem::path journal = folder / kCommitJournalName;
+    if (!Exists(journal)) {
+        return std::optional<std::vector<CommitStep>>();
+    }
     errno = 0;
     std::unique_ptr<std::FILE, FileCloser> file(platform::OpenFile(journal, "rb"));
     if (!file) {
@@ -136,11 +144,6 @@ Expected<std::optional<std::vector<CommitStep>>> ReadJournal(const std::filesyst
                          "again");
     }
     return std::optional<std::vector<CommitStep>>(std::move(*steps));
-}
-
-bool Exists(const std::filesystem::path& path) {
-    std::error_code ignored;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
 }
 
 }  // namespace
@@ -205,10 +208,14 @@ Expected<bool> FinishInterruptedCommit(const std::filesystem::path& folder) {
     return true;
 }
 
-std::vector<std::filesystem::path> NamesInCommitJournal(const std::filesystem::path& folder) {
+std::optional<std::vector<std::filesystem::path>> NamesInCommitJournal(
+    const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> names;
     Expected<std::optional<std::vector<CommitStep>>> steps = ReadJournal(folder);
-    if (steps && *steps) {
+    if (!steps) {
+        return std::nullopt;
+    }
+    if (*steps) {
         for (const CommitStep& step : **steps) {
             names.push_back(step.from);
             if (!step.to.empty()) {

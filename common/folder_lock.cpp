@@ -89,8 +89,13 @@ void RemoveStaleTemporaryFiles(const std::filesystem::path& folder,
                                const std::function<bool(std::string_view outputName)>& isOutput,
                                std::chrono::minutes age) {
     const auto cutOff = std::chrono::system_clock::now() - age;
-    // What a journal names is still to be put in place by the next job.
-    const std::vector<std::filesystem::path> journaled = NamesInCommitJournal(folder);
+    // What a journal names is still to be put in place by the next job; with
+    // a journal that can't be read, nothing is known to be stale.
+    const std::optional<std::vector<std::filesystem::path>> journaled =
+        NamesInCommitJournal(folder);
+    if (!journaled) {
+        return;
+    }
     std::vector<platform::FolderEntry> entries;
     // A folder we can't list is left alone: the job itself reports what it
     // can't do there.
@@ -101,7 +106,7 @@ void RemoveStaleTemporaryFiles(const std::filesystem::path& folder,
         const std::optional<std::string_view> output = OutputOfTemporaryName(nameText);
         if (output && (*output == kCommitJournalName || isOutput(*output)) &&
             entry.type == std::filesystem::file_type::regular && entry.lastWrite < cutOff &&
-            std::find(journaled.begin(), journaled.end(), entry.name) == journaled.end()) {
+            std::find(journaled->begin(), journaled->end(), entry.name) == journaled->end()) {
             (void)platform::RemoveFile(folder / entry.name);
         }
     }

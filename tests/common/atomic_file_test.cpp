@@ -37,16 +37,11 @@ using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
 
-// A commit that went through although `point` failed: only a clean-up after
-// the last rename can fail so (deleting a kept copy, or syncing the folder
-// before the journal goes). What it left, the next job's lock clears.
+// A commit that went through although `point` failed; what it left, the
+// next jobs in the folder clear.
 void ExpectCommittedDespite(const FaultPoint& point, const TempDir& dir) {
-    EXPECT_TRUE(point.operation == platform::FileOperation::kRemove ||
-                point.operation == platform::FileOperation::kSync);
-    const Expected<bool> finished = FinishInterruptedCommit(dir.path());
-    ASSERT_TRUE(finished.has_value()) << finished.error().message;
-    RemoveStaleTemporaryFiles(
-        dir.path(), [](std::string_view) { return true; }, std::chrono::minutes(-1));
+    EXPECT_TRUE(testing::IsCleanUpAfterTheCommit(point));
+    testing::ClearWhatTheCommitLeft(dir.path());
 }
 
 // A failed commit names the output it could not write, or the journal.

@@ -297,15 +297,9 @@ TEST(RunReview, EveryFailingFileOperationKeepsTheEarlierOutputsAndLeavesNoTempor
         const std::vector<std::string> inputAndOutputs = {"Potential Errors.txt",
                                                           "Ready for TIN Match.txt", "list.txt"};
         if (outcome) {
-            // Deleting the kept copy of the earlier ready file is the one
-            // operation whose failure does no harm to the outputs.
-            EXPECT_EQ(point.operation, platform::FileOperation::kRemove);
+            EXPECT_TRUE(testing::IsCleanUpAfterTheCommit(point));
+            testing::ClearWhatTheCommitLeft(dir.path());
             EXPECT_NE(ReadBytes(dir / "Ready for TIN Match.txt"), "earlier ready");
-            for (const std::string& name : dir.FileNames()) {
-                if (IsTemporaryNameFor(name, "Ready for TIN Match.txt")) {
-                    std::filesystem::remove(dir / name);
-                }
-            }
             EXPECT_EQ(dir.FileNames(), inputAndOutputs);
             return;
         }

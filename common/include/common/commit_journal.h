@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -47,8 +48,9 @@ Status RemoveCommitJournal(const std::filesystem::path& folder);
 // journal. Errors (kCannotRead, kCannotWrite) leave the journal in place.
 Expected<bool> FinishInterruptedCommit(const std::filesystem::path& folder);
 
-// The names of the files the journal in `folder` concerns; none when there is
-// no journal, or none that can be read.
-std::vector<std::filesystem::path> NamesInCommitJournal(const std::filesystem::path& folder);
+// The names of the files the journal in `folder` concerns: none when there
+// is no journal, nothing when there is one that can't be read.
+std::optional<std::vector<std::filesystem::path>> NamesInCommitJournal(
+    const std::filesystem::path& folder);
 
 }  // namespace orrindale
