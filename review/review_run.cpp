@@ -76,6 +76,12 @@ Error TooLargeError(const std::filesystem::path& path) {
                 " holds more text than one review can take. Split the list into smaller files."};
 }
 
+bool IsLargerThanAReviewTakes(const std::filesystem::path& path) {
+    std::error_code ec;  // a file we can't look at is left for the read to report
+    return std::filesystem::is_regular_file(path, ec) &&
+           std::filesystem::file_size(path, ec) > FieldList::kMaxBytes && !ec;
+}
+
 // Column headings, not a record: a TIN field with a letter and no digit
 // ("TIN", "Taxpayer ID"). A TIN with a letter among digits is a bad TIN,
 // which step 1 reports.
@@ -162,6 +168,11 @@ bool IsReadyFileName(std::string_view name) {
 }
 
 Expected<InputList> ReadInputList(const std::filesystem::path& path, std::size_t maxLineBytes) {
+    // A file larger than the lists can hold is refused from its size alone,
+    // before a long read that could only end in the same refusal.
+    if (IsLargerThanAReviewTakes(path)) {
+        return TooLargeError(path);
+    }
     Expected<TextFileReader> reader = TextFileReader::Open(path);
     if (!reader) {
         return reader.error();
@@ -171,11 +182,6 @@ Expected<InputList> ReadInputList(const std::filesystem::path& path, std::size_t
     reader->LimitLineLength(maxLineBytes);
 
     InputList input;
-    // A file larger than the lists can hold is refused from its size alone,
-    // before a long read that could only end in the same refusal.
-    if (reader->RegularFileSize().value_or(0) > FieldList::kMaxBytes) {
-        return TooLargeError(path);
-    }
     // Room for every record up front: growing the lists step by step would
     // copy them over and over. Only a regular file's size says how much is to
     // come (a pipe has none), and the guess is capped, so that a huge file
