@@ -253,9 +253,7 @@ TEST(RunReview, AListReadFromADeviceIsRefusedForWantOfAFolder) {
 // and more memory than the list.
 TEST(RunReview, AFileLargerThanAReviewTakesIsRefusedFromItsSize) {
     TempDir dir;
-    {
-        std::ofstream make(dir / "huge.txt");
-    }
+    { std::ofstream make(dir / "huge.txt"); }
     std::filesystem::resize_file(dir / "huge.txt", FieldList::kMaxBytes + 1);  // sparse
     Expected<ReviewOutcome> outcome = ReviewOutcome{};
     {
