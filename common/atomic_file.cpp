@@ -38,11 +38,6 @@ bool IsFolder(const std::filesystem::path& path) {
     return std::filesystem::is_directory(std::filesystem::symlink_status(path, ignored));
 }
 
-bool Exists(const std::filesystem::path& path) {
-    std::error_code ignored;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
-}
-
 // An earlier target kept under a temporary name while the new files go in.
 struct KeptCopy {
     std::filesystem::path target;
@@ -53,7 +48,7 @@ struct KeptCopy {
 // Makes a KeptCopy of `target` under a free temporary name.
 Expected<KeptCopy> KeepEarlierTarget(const std::filesystem::path& target) {
     KeptCopy kept{target, {}, {}};
-    if (!Exists(target)) {
+    if (!platform::Exists(target)) {
         return kept;
     }
     std::random_device entropy;

@@ -101,11 +101,6 @@ std::optional<std::vector<CommitStep>> ParseJournal(std::string_view text) {
     return steps;
 }
 
-bool Exists(const std::filesystem::path& path) {
-    std::error_code ignored;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
-}
-
 struct FileCloser {
     void operator()(std::FILE* file) const { (void)platform::CloseFile(file); }
 };
@@ -113,7 +108,7 @@ struct FileCloser {
 // The steps of the journal in `folder`: nothing when there is none.
 Expected<std::optional<std::vector<CommitStep>>> ReadJournal(const std::filesystem::path& folder) {
     const std::filesystem::path journal = folder / kCommitJournalName;
-    if (!Exists(journal)) {
+    if (!platform::Exists(journal)) {
         return std::optional<std::vector<CommitStep>>();
     }
     errno = 0;
@@ -192,7 +187,7 @@ Expected<bool> FinishInterruptedCommit(const std::filesystem::path& folder) {
         std::error_code ec;
         if (step.to.empty()) {
             ec = platform::RemoveFile(from);
-        } else if (Exists(from)) {
+        } else if (platform::Exists(from)) {
             ec = platform::ReplaceFile(from, folder / step.to);
         }
         if (ec) {

@@ -29,11 +29,6 @@ std::string UnusableReason(const std::error_code& ec) {
     return SystemReason(ec);
 }
 
-bool Exists(const std::filesystem::path& path) {
-    std::error_code ignored;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
-}
-
 }  // namespace
 
 Expected<FolderLock> FolderLock::Acquire(const std::filesystem::path& folder,
@@ -56,7 +51,7 @@ Expected<FolderLock> FolderLock::Acquire(const std::filesystem::path& folder,
         }
         if (ec == std::errc::is_a_directory || ec == std::errc::too_many_symbolic_link_levels ||
             ec == std::errc::invalid_argument ||
-            (ec != std::errc::resource_unavailable_try_again && Exists(lockFile))) {
+            (ec != std::errc::resource_unavailable_try_again && platform::Exists(lockFile))) {
             return Error{ErrorCode::kCannotWrite, "Could not use the lock file " +
                                                       Quoted(lockFile) + ": " + UnusableReason(ec) +
                                                       ". Delete it and try again."};

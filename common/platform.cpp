@@ -415,6 +415,11 @@ std::error_code KeepCopy(const std::filesystem::path& original, const std::files
     return ec;
 }
 
+bool Exists(const std::filesystem::path& path) {
+    std::error_code ignored;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+}
+
 std::error_code RemoveFile(const std::filesystem::path& path) {
     if (const int failure = InjectedFailure(FileOperation::kRemove, path)) {
         return ErrorFromErrno(failure);

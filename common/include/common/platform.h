@@ -98,6 +98,10 @@ bool IsFileInUse(const std::error_code& error);
 // the file `original`.
 std::error_code KeepCopy(const std::filesystem::path& original, const std::filesystem::path& copy);
 
+// Whether anything is at `path`: a link counts, wherever it leads. A path
+// that can't be looked at counts as nothing.
+bool Exists(const std::filesystem::path& path);
+
 // Deletes a file; a file that is already gone is no error.
 std::error_code RemoveFile(const std::filesystem::path& path);
 
