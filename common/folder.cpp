@@ -131,6 +131,12 @@ bool IsOwnOutput(const std::filesystem::path& input, const std::filesystem::path
     if (isOutput(NameText(input.filename()))) {
         return true;
     }
+    // Only a file of several names can be an output under another name. On
+    // Windows, looking at the outputs opens them, and an output held open
+    // can't be replaced: a job committing in this folder meanwhile would fail.
+    if (!platform::HasOtherNames(input)) {
+        return false;
+    }
     std::vector<platform::FolderEntry> entries;
     // A folder we can't list has no outputs we could find; the job reports
     // what it can't do there.

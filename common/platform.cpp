@@ -202,6 +202,21 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 #endif
 }
 
+bool HasOtherNames(const std::filesystem::path& path) {
+#ifdef _WIN32
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+           (FileIndex(path, info) && info.nNumberOfLinks > 1);
+#else
+    struct stat status {};
+    return lstat(path.c_str(), &status) == 0 && (S_ISLNK(status.st_mode) || status.st_nlink > 1);
+#endif
+}
+
 bool IsDeviceFolder(const std::filesystem::path& folder) {
 #ifdef _WIN32
     // \\.\pipe, \\.\C: and the like name devices, not folders.

@@ -51,6 +51,11 @@ std::error_code SyncFolder(const std::filesystem::path& folder);
 // either can't be looked at.
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
+// Whether the file at `path` may have names other than `path`: it is a
+// symbolic link, or has more than one hard link. False when it can't be
+// looked at.
+bool HasOtherNames(const std::filesystem::path& path);
+
 // Whether `folder` (absolute) is a place outputs can't be written to: one of
 // the system's device and process folders (/dev, /proc, /sys, and what lies
 // below them), or anything there that is not a plain folder. A folder that
