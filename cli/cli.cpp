@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "common/commit_journal.h"
 #include "common/error.h"
 #include "common/file_error.h"
 #include "common/folder.h"
@@ -114,11 +115,19 @@ int Failed(const Error& error, std::ostream& err) {
     return ExitStatusFor(error.code);
 }
 
+// The note of a job that first finished an earlier run's commit in its folder.
+void TellFinishedCommit(bool finished, const std::filesystem::path& file, std::ostream& err) {
+    if (finished) {
+        err << "orrindale-cli: " << PathText(file) << ": " << kFinishedInterruptedCommit << "\n";
+    }
+}
+
 int Review(const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
     Expected<review::ReviewOutcome> outcome = review::RunReview(file);
     if (!outcome) {
         return Failed(outcome.error(), err);
     }
+    TellFinishedCommit(outcome->finishedInterruptedCommit, file, err);
     out << PathText(file) << ": " << outcome->totalRows << " records reviewed.\n";
     for (const std::filesystem::path& readyFile : outcome->readyFiles) {
         out << "  " << PathText(readyFile) << "\n";
@@ -140,6 +149,7 @@ int Convert(const std::filesystem::path& file, std::ostream& out, std::ostream& 
     if (!outcome) {
         return Failed(outcome.error(), err);
     }
+    TellFinishedCommit(outcome->finishedInterruptedCommit, file, err);
     out << PathText(file) << ": " << outcome->rows << " rows converted.\n"
         << "  " << PathText(outcome->workbookFile) << "\n";
     return kExitSuccess;

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/commit_journal.h"
 #include "common/file_error.h"
 #include "common/platform.h"
 
@@ -37,11 +38,6 @@ bool IsFolder(const std::filesystem::path& path) {
     return std::filesystem::is_directory(std::filesystem::symlink_status(path, ignored));
 }
 
-bool Exists(const std::filesystem::path& path) {
-    std::error_code ignored;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
-}
-
 // An earlier target kept under a temporary name while the new files go in.
 struct KeptCopy {
     std::filesystem::path target;
@@ -52,7 +48,7 @@ struct KeptCopy {
 // Makes a KeptCopy of `target` under a free temporary name.
 Expected<KeptCopy> KeepEarlierTarget(const std::filesystem::path& target) {
     KeptCopy kept{target, {}, {}};
-    if (!Exists(target)) {
+    if (!platform::Exists(target)) {
         return kept;
     }
     std::random_device entropy;
@@ -60,10 +56,11 @@ Expected<KeptCopy> KeepEarlierTarget(const std::filesystem::path& target) {
     constexpr int kAttempts = 16;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const std::filesystem::path copy = TemporaryNameFor(target, entropy());
+        CleanupRegistration cleanup(copy);
         ec = platform::KeepCopy(target, copy);
         if (!ec) {
             kept.copy = copy;
-            kept.cleanup = CleanupRegistration(copy);
+            kept.cleanup = std::move(cleanup);
             return kept;
         }
         if (ec != std::errc::file_exists) {
@@ -108,6 +105,70 @@ void RestoreTargets(const std::vector<KeptCopy>& kept, std::size_t count) noexce
     }
 }
 
+// One change of a commit: a file put in the place of its target, or (with no
+// file) the deletion of the target.
+struct Change {
+    TemporaryFile* file;
+    const std::filesystem::path* target;
+};
+
+// The folder for the journal of `changes`: none for a single change, which
+// one rename makes at once, nor for changes spread over several folders.
+std::optional<std::filesystem::path> JournalFolder(const std::vector<Change>& changes) {
+    if (changes.size() < 2) {
+        return std::nullopt;
+    }
+    std::filesystem::path folder = changes.front().target->parent_path();
+    for (const Change& change : changes) {
+        if (change.target->parent_path() != folder) {
+            return std::nullopt;
+        }
+    }
+    return folder;
+}
+
+// The steps that make every change, then delete the kept copies.
+std::vector<CommitStep> ForwardSteps(const std::vector<Change>& changes,
+                                     const std::vector<KeptCopy>& kept) {
+    std::vector<CommitStep> steps;
+    for (const Change& change : changes) {
+        if (change.file != nullptr) {
+            steps.push_back({change.file->Path().filename(), change.target->filename()});
+        } else {
+            steps.push_back({change.target->filename(), {}});
+        }
+    }
+    for (const KeptCopy& entry : kept) {
+        if (!entry.copy.empty()) {
+            steps.push_back({entry.copy.filename(), {}});
+        }
+    }
+    return steps;
+}
+
+// The steps that undo the first `made` changes and delete every temporary
+// file and kept copy left.
+std::vector<CommitStep> BackwardSteps(const std::vector<Change>& changes,
+                                      const std::vector<KeptCopy>& kept, std::size_t made) {
+    std::vector<CommitStep> steps;
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        const KeptCopy& entry = kept[k];
+        if (k < made) {
+            steps.push_back(entry.copy.empty()
+                                ? CommitStep{entry.target.filename(), {}}
+                                : CommitStep{entry.copy.filename(), entry.target.filename()});
+        } else if (!entry.copy.empty()) {
+            steps.push_back({entry.copy.filename(), {}});
+        }
+    }
+    for (const Change& change : changes) {
+        if (change.file != nullptr && !change.file->Path().empty()) {
+            steps.push_back({change.file->Path().filename(), {}});
+        }
+    }
+    return steps;
+}
+
 }  // namespace
 
 std::optional<std::string_view> OutputOfTemporaryName(std::string_view name) {
@@ -131,8 +192,11 @@ bool IsTemporaryNameFor(std::string_view name, std::string_view outputName) {
 }
 
 TemporaryFile::TemporaryFile(std::filesystem::path target, std::filesystem::path path,
-                             std::FILE* file)
-    : m_target(std::move(target)), m_path(std::move(path)), m_cleanup(m_path), m_file(file) {}
+                             CleanupRegistration cleanup, std::FILE* file)
+    : m_target(std::move(target)),
+      m_path(std::move(path)),
+      m_cleanup(std::move(cleanup)),
+      m_file(file) {}
 
 TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
     : m_target(std::move(other.m_target)),
@@ -184,9 +248,10 @@ Expected<TemporaryFile> TemporaryFile::CreateBeside(const std::filesystem::path&
     int lastErrno = 0;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         std::filesystem::path path = TemporaryNameFor(target, entropy());
+        CleanupRegistration cleanup(path);
         errno = 0;
         if (std::FILE* file = platform::OpenFile(path, "w+bx")) {
-            return TemporaryFile(target, std::move(path), file);
+            return TemporaryFile(target, std::move(path), std::move(cleanup), file);
         }
         lastErrno = errno;
         if (lastErrno != EEXIST) {
@@ -310,11 +375,7 @@ Status TemporaryFile::CommitTogether(std::span<TemporaryFile* const> files,
     }
 
     // The order of the changes: every file but the last, the removals, then
-    // the last file. A null file stands for a removal.
-    struct Change {
-        TemporaryFile* file;
-        const std::filesystem::path* target;
-    };
+    // the last file.
     std::vector<Change> changes;
     changes.reserve(files.size() + removals.size());
     for (std::size_t k = 0; k + 1 < files.size(); ++k) {
@@ -340,15 +401,39 @@ Status TemporaryFile::CommitTogether(std::span<TemporaryFile* const> files,
         kept.push_back(std::move(*copy));
     }
 
+    // From here on an interrupt waits for the commit to end, and a commit of
+    // several files is journaled: a kill or a power cut half-way leaves the
+    // next job in the folder the steps to finish it.
+    InterruptHold hold;
+    const std::optional<std::filesystem::path> journalFolder = JournalFolder(changes);
+    if (journalFolder) {
+        if (Status journaled = WriteCommitJournal(*journalFolder, ForwardSteps(changes, kept));
+            !journaled) {
+            RemoveKeptCopies(kept);
+            discardAll();
+            return journaled.error();
+        }
+    }
+
     std::size_t made = 0;
     for (const Change& change : changes) {
         const std::error_code ec = change.file != nullptr
                                        ? platform::ReplaceFile(change.file->m_path, *change.target)
                                        : platform::RemoveFile(*change.target);
         if (ec) {
+            if (journalFolder) {
+                // Journaled too, so a kill while putting back can't leave the
+                // earlier journal to finish a commit that was given up.
+                if (!WriteCommitJournal(*journalFolder, BackwardSteps(changes, kept, made))) {
+                    (void)platform::RemoveFile(*journalFolder / kCommitJournalName);
+                }
+            }
             RestoreTargets(kept, made);
             RemoveKeptCopies(kept);
             discardAll();
+            if (journalFolder) {
+                (void)RemoveCommitJournal(*journalFolder);
+            }
             return ReplaceError(*change.target, ec);
         }
         if (change.file != nullptr) {
@@ -358,6 +443,11 @@ Status TemporaryFile::CommitTogether(std::span<TemporaryFile* const> files,
         ++made;
     }
     RemoveKeptCopies(kept);
+    if (journalFolder) {
+        // The commit is made; a journal that stays only makes the next job
+        // find every step done.
+        (void)RemoveCommitJournal(*journalFolder);
+    }
     return Ok();
 }
 

@@ -7,10 +7,29 @@
 #include <thread>
 
 #include "common/atomic_file.h"
+#include "common/commit_journal.h"
 #include "common/file_error.h"
 #include "common/platform.h"
 
 namespace orrindale {
+
+namespace {
+
+// Why a lock file that is there can't be locked, in plain words.
+std::string UnusableReason(const std::error_code& ec) {
+    if (ec == std::errc::is_a_directory) {
+        return "it is a folder";
+    }
+    if (ec == std::errc::too_many_symbolic_link_levels) {
+        return "it is a symbolic link";
+    }
+    if (ec == std::errc::invalid_argument) {
+        return "it is not a plain file";
+    }
+    return SystemReason(ec);
+}
+
+}  // namespace
 
 Expected<FolderLock> FolderLock::Acquire(const std::filesystem::path& folder,
                                          std::chrono::milliseconds patience) {
@@ -21,7 +40,21 @@ Expected<FolderLock> FolderLock::Acquire(const std::filesystem::path& folder,
         platform::FileLock lock;
         const std::error_code ec = platform::FileLock::TryLock(lockFile, lock);
         if (!ec) {
-            return FolderLock(std::move(lock));
+            // Registered only now: before, the name may be another job's lock.
+            FolderLock held(std::move(lock), CleanupRegistration(lockFile));
+            Expected<bool> finished = FinishInterruptedCommit(folder);
+            if (!finished) {
+                return finished.error();
+            }
+            held.m_finishedCommit = *finished;
+            return held;
+        }
+        if (ec == std::errc::is_a_directory || ec == std::errc::too_many_symbolic_link_levels ||
+            ec == std::errc::invalid_argument ||
+            (ec != std::errc::resource_unavailable_try_again && platform::Exists(lockFile))) {
+            return Error{ErrorCode::kCannotWrite, "Could not use the lock file " +
+                                                      Quoted(lockFile) + ": " + UnusableReason(ec) +
+                                                      ". Delete it and try again."};
         }
         if (ec != std::errc::resource_unavailable_try_again) {
             return WriteError(folder, SystemReason(ec));
@@ -51,6 +84,13 @@ void RemoveStaleTemporaryFiles(const std::filesystem::path& folder,
                                const std::function<bool(std::string_view outputName)>& isOutput,
                                std::chrono::minutes age) {
     const auto cutOff = std::chrono::system_clock::now() - age;
+    // What a journal names is still to be put in place by the next job; with
+    // a journal that can't be read, nothing is known to be stale.
+    const std::optional<std::vector<std::filesystem::path>> journaled =
+        NamesInCommitJournal(folder);
+    if (!journaled) {
+        return;
+    }
     std::vector<platform::FolderEntry> entries;
     // A folder we can't list is left alone: the job itself reports what it
     // can't do there.
@@ -59,8 +99,9 @@ void RemoveStaleTemporaryFiles(const std::filesystem::path& folder,
         const std::u8string name = entry.name.u8string();
         const std::string_view nameText(reinterpret_cast<const char*>(name.data()), name.size());
         const std::optional<std::string_view> output = OutputOfTemporaryName(nameText);
-        if (output && isOutput(*output) && entry.type == std::filesystem::file_type::regular &&
-            entry.lastWrite < cutOff) {
+        if (output && (*output == kCommitJournalName || isOutput(*output)) &&
+            entry.type == std::filesystem::file_type::regular && entry.lastWrite < cutOff &&
+            std::find(journaled->begin(), journaled->end(), entry.name) == journaled->end()) {
             (void)platform::RemoveFile(folder / entry.name);
         }
     }

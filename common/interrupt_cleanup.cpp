@@ -1,21 +1,26 @@
 // The list of files to delete on an interrupt, kept so that a signal handler
-// can walk it: fixed slots of atomic pointers, nothing that allocates or locks.
+// can walk it: a list of slots linked once and never unlinked, each an atomic
+// pointer to a path, so nothing in the handler allocates or locks. Emptied
+// slots are taken again, so the list grows only to the most files a job held
+// at once.
 #include "common/interrupt_cleanup.h"
 
-#include <array>
 #include <atomic>
 #include <csignal>
 #include <cstring>
 #include <utility>
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
 #include <unistd.h>
 #endif
 
 namespace orrindale {
-namespace {
 
 #ifdef _WIN32
 using NativeChar = wchar_t;
@@ -23,16 +28,25 @@ using NativeChar = wchar_t;
 using NativeChar = char;
 #endif
 
-constexpr int kSlots = 64;
-// Paths in the system's own form, so the handler can pass them on unchanged.
-std::array<std::atomic<NativeChar*>, kSlots> g_registered{};
+struct CleanupSlot {
+    // A path in the system's own form, so the handler can pass it on unchanged.
+    std::atomic<NativeChar*> path{nullptr};
+    CleanupSlot* next = nullptr;  // set before the slot is linked, never after
+};
+
+namespace {
+
+std::atomic<CleanupSlot*> g_slots{nullptr};
 // Set once a handler has started: a path it may be reading is then never freed.
 std::atomic<bool> g_cleaningUp{false};
+// How many InterruptHolds live, and the request that came while one did.
+std::atomic<int> g_holds{0};
+std::atomic<int> g_pendingRequest{0};
 
 void RemoveRegisteredFiles() {
     g_cleaningUp.store(true);
-    for (std::atomic<NativeChar*>& slot : g_registered) {
-        if (const NativeChar* path = slot.load()) {
+    for (CleanupSlot* slot = g_slots.load(); slot != nullptr; slot = slot->next) {
+        if (const NativeChar* path = slot->path.load()) {
 #ifdef _WIN32
             DeleteFileW(path);
 #else
@@ -44,17 +58,44 @@ void RemoveRegisteredFiles() {
 
 #ifdef _WIN32
 
-BOOL WINAPI OnConsoleEvent(DWORD) {
+[[noreturn]] void EndAfterHold(int) {
     RemoveRegisteredFiles();
-    return FALSE;  // let the default handler end the process
+    ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+// Runs on a thread of its own. Returning lets the default handler end the
+// process (and closing the console ends it whatever we return), so a commit
+// under way is waited for here.
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+    g_pendingRequest.store(static_cast<int>(event) + 1);
+    while (g_holds.load() > 0) {
+        Sleep(10);
+    }
+    RemoveRegisteredFiles();
+    return FALSE;
 }
 
 #else
 
-void OnTerminatingSignal(int signalNumber) {
+// In a handler, the signal raised again is blocked until the handler
+// returns, and then ends the process; elsewhere it ends it at once.
+void RemoveFilesAndRaise(int signalNumber) {
     RemoveRegisteredFiles();
     std::signal(signalNumber, SIG_DFL);
     std::raise(signalNumber);
+}
+
+[[noreturn]] void EndAfterHold(int signalNumber) {
+    RemoveFilesAndRaise(signalNumber);
+    _exit(128 + signalNumber);  // the thread blocks the signal: end all the same
+}
+
+void OnTerminatingSignal(int signalNumber) {
+    if (g_holds.load() > 0) {
+        g_pendingRequest.store(signalNumber);
+        return;
+    }
+    RemoveFilesAndRaise(signalNumber);
 }
 
 void InstallUnlessIgnored(int signalNumber) {
@@ -86,23 +127,28 @@ CleanupRegistration::CleanupRegistration(const std::filesystem::path& path) {
     const auto& native = path.native();
     auto* copy = new NativeChar[native.size() + 1];
     std::memcpy(copy, native.c_str(), (native.size() + 1) * sizeof(NativeChar));
-    for (int slot = 0; slot < kSlots; ++slot) {
+    for (CleanupSlot* slot = g_slots.load(); slot != nullptr; slot = slot->next) {
         NativeChar* empty = nullptr;
-        if (g_registered[static_cast<std::size_t>(slot)].compare_exchange_strong(empty, copy)) {
+        if (slot->path.compare_exchange_strong(empty, copy)) {
             m_slot = slot;
             return;
         }
     }
-    delete[] copy;
+    auto* fresh = new CleanupSlot;
+    fresh->path.store(copy);
+    fresh->next = g_slots.load();
+    while (!g_slots.compare_exchange_weak(fresh->next, fresh)) {
+    }
+    m_slot = fresh;
 }
 
 CleanupRegistration::CleanupRegistration(CleanupRegistration&& other) noexcept
-    : m_slot(std::exchange(other.m_slot, -1)) {}
+    : m_slot(std::exchange(other.m_slot, nullptr)) {}
 
 CleanupRegistration& CleanupRegistration::operator=(CleanupRegistration&& other) noexcept {
     if (this != &other) {
         Unregister();
-        m_slot = std::exchange(other.m_slot, -1);
+        m_slot = std::exchange(other.m_slot, nullptr);
     }
     return *this;
 }
@@ -112,15 +158,27 @@ CleanupRegistration::~CleanupRegistration() {
 }
 
 void CleanupRegistration::Unregister() noexcept {
-    if (m_slot < 0) {
+    if (m_slot == nullptr) {
         return;
     }
-    NativeChar* path = g_registered[static_cast<std::size_t>(m_slot)].exchange(nullptr);
-    m_slot = -1;
+    NativeChar* path = m_slot->path.exchange(nullptr);
+    m_slot = nullptr;
     // Checked after the slot is emptied: a handler that started before may
     // still be reading the path, one that starts after can't find it.
     if (!g_cleaningUp.load()) {
         delete[] path;
+    }
+}
+
+InterruptHold::InterruptHold() {
+    g_holds.fetch_add(1);
+}
+
+InterruptHold::~InterruptHold() {
+    if (g_holds.fetch_sub(1) == 1) {
+        if (const int request = g_pendingRequest.exchange(0)) {
+            EndAfterHold(request);
+        }
     }
 }
 

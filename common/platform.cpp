@@ -286,7 +286,7 @@ bool WriteFile(std::FILE* file, std::string_view bytes) {
 }
 
 bool FlushToDisk(std::FILE* file) {
-    if (const int failure = InjectedFailure(FileOperation::kFlush)) {
+    if (const int failure = InjectedFailure(FileOperation::kSync)) {
         errno = failure;
         return false;
     }
@@ -305,7 +305,7 @@ bool FlushToDisk(std::FILE* file) {
 }
 
 bool CloseFile(std::FILE* file) {
-    const int failure = InjectedFailure(FileOperation::kFlush);
+    const int failure = InjectedFailure(FileOperation::kClose);
     errno = 0;
     const bool closed = std::fclose(file) == 0;
     if (failure != 0) {
@@ -316,6 +316,104 @@ bool CloseFile(std::FILE* file) {
         errno = EIO;
     }
     return closed;
+}
+
+std::error_code SyncFolder(const std::filesystem::path& folder) {
+    if (const int failure = InjectedFailure(FileOperation::kSync, folder)) {
+        return ErrorFromErrno(failure);
+    }
+#ifdef _WIN32
+    // Our renames are made with MOVEFILE_WRITE_THROUGH, which returns only
+    // once the move is on the disk; NTFS keeps the folder's entries in its
+    // own journal.
+    (void)folder;
+    return {};
+#else
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return ErrorFromErrno(errno);
+    }
+    const bool synced = fsync(fd) == 0;
+    const int failure = errno;
+    close(fd);
+    return synced ? std::error_code() : ErrorFromErrno(failure);
+#endif
+}
+
+#ifdef _WIN32
+namespace {
+
+// The volume and the index of the file at `path`: one file has one pair,
+// whichever of its names leads to it.
+bool FileIndex(const std::filesystem::path& path, BY_HANDLE_FILE_INFORMATION& info) {
+    HANDLE handle =
+        CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const bool got = GetFileInformationByHandle(handle, &info) != 0;
+    CloseHandle(handle);
+    return got;
+}
+
+}  // namespace
+#endif
+
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+#ifdef _WIN32
+    BY_HANDLE_FILE_INFORMATION first{};
+    BY_HANDLE_FILE_INFORMATION second{};
+    return FileIndex(a, first) && FileIndex(b, second) &&
+           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh &&
+           first.nFileIndexLow == second.nFileIndexLow;
+#else
+    struct stat first {};
+    struct stat second {};
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+#endif
+}
+
+bool HasOtherNames(const std::filesystem::path& path) {
+#ifdef _WIN32
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+           (FileIndex(path, info) && info.nNumberOfLinks > 1);
+#else
+    struct stat status {};
+    return lstat(path.c_str(), &status) == 0 && (S_ISLNK(status.st_mode) || status.st_nlink > 1);
+#endif
+}
+
+bool IsDeviceFolder(const std::filesystem::path& folder) {
+#ifdef _WIN32
+    // \\.\pipe, \\.\C: and the like name devices, not folders.
+    if (folder.native().starts_with(L"\\\\.\\")) {
+        return true;
+    }
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+#else
+    std::error_code ec;
+    // /dev/fd leads into /proc, and a link may lead anywhere: the place counts.
+    const std::filesystem::path real = std::filesystem::canonical(folder, ec);
+    if (ec) {
+        return false;
+    }
+    for (const char* system : {"/dev", "/proc", "/sys"}) {
+        const std::filesystem::path within = real.lexically_relative(system);
+        if (!within.empty() && *within.begin() != "..") {
+            return true;
+        }
+    }
+    return !std::filesystem::is_directory(real, ec);
+#endif
 }
 
 std::error_code CopyPermissions(const std::filesystem::path& original, std::FILE* file) {
@@ -521,6 +619,11 @@ std::error_code KeepCopy(const std::filesystem::path& original, const std::files
 #endif
 }
 
+bool Exists(const std::filesystem::path& path) {
+    std::error_code ignored;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+}
+
 std::error_code RemoveFile(const std::filesystem::path& path) {
     if (const int failure = InjectedFailure(FileOperation::kRemove, path)) {
         return ErrorFromErrno(failure);
@@ -583,12 +686,22 @@ std::error_code FileLock::TryLock(const std::filesystem::path& path, FileLock& l
     if (const int failure = InjectedFailure(FileOperation::kLock, path)) {
         return ErrorFromErrno(failure);
     }
+    // A link or a folder in the lock file's place is refused, never followed.
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            return std::make_error_code(std::errc::too_many_symbolic_link_levels);
+        }
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            return std::make_error_code(std::errc::is_a_directory);
+        }
+    }
     // Delete-on-close removes the lock file when the last process that has it
     // open lets go, so a waiting process never locks a file that is gone.
-    HANDLE handle =
-        CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                    FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    HANDLE handle = CreateFileW(
+        path.c_str(), GENERIC_READ | GENERIC_WRITE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+        FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         // A lock file whose deletion is pending can't be opened: it is still held.
         return GetLastError() == ERROR_ACCESS_DENIED
@@ -619,6 +732,40 @@ void FileLock::Release() noexcept {
 
 #else
 
+namespace {
+
+// Opens the lock file at `path` without following a link, creating it if it
+// is missing; -1 with errno set on failure. A lock file that another user
+// left behind, which we may not write, serves read-only: flock() needs no
+// write access.
+int OpenLockFile(const std::filesystem::path& path) {
+    // O_NONBLOCK: a named pipe in the lock file's place must not hang us.
+    constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0666);
+    if (fd < 0 && errno == EACCES) {
+        fd = open(path.c_str(), O_RDONLY | kFlags);
+        if (fd < 0 && errno == ENOENT) {
+            errno = EACCES;  // no lock file, and no right to make one
+        }
+    }
+    return fd;
+}
+
+// Why the open file `fd` can't be a lock file, or no error when it can.
+std::error_code UnusableLockFile(int fd) {
+    struct stat status {};
+    if (fstat(fd, &status) != 0) {
+        return ErrorFromErrno(errno);
+    }
+    if (S_ISDIR(status.st_mode)) {
+        return std::make_error_code(std::errc::is_a_directory);
+    }
+    return S_ISREG(status.st_mode) ? std::error_code()
+                                   : std::make_error_code(std::errc::invalid_argument);
+}
+
+}  // namespace
+
 std::error_code FileLock::TryLock(const std::filesystem::path& path, FileLock& lock) {
     if (const int failure = InjectedFailure(FileOperation::kLock, path)) {
         return ErrorFromErrno(failure);
@@ -627,9 +774,16 @@ std::error_code FileLock::TryLock(const std::filesystem::path& path, FileLock& l
     // just before may then lock a file that is no longer in the folder, so a
     // lock only counts while the name still leads to the file we locked.
     for (;;) {
-        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        const int fd = OpenLockFile(path);
         if (fd < 0) {
-            return ErrorFromErrno(errno);
+            // O_NOFOLLOW fails with ELOOP at a link, which must not lead us
+            // to create or lock a file elsewhere.
+            return errno == ELOOP ? std::make_error_code(std::errc::too_many_symbolic_link_levels)
+                                  : ErrorFromErrno(errno);
+        }
+        if (const std::error_code unusable = UnusableLockFile(fd)) {
+            close(fd);
+            return unusable;
         }
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int failure = errno;
@@ -640,7 +794,7 @@ std::error_code FileLock::TryLock(const std::filesystem::path& path, FileLock& l
         }
         struct stat locked {};
         struct stat named {};
-        if (fstat(fd, &locked) == 0 && stat(path.c_str(), &named) == 0 &&
+        if (fstat(fd, &locked) == 0 && lstat(path.c_str(), &named) == 0 &&
             locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
             lock = FileLock();
             lock.m_path = path;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/atomic_file.h"
+#include "common/commit_journal.h"
 #include "common/file_error.h"
 #include "common/folder.h"
 #include "common/folder_lock.h"
@@ -241,6 +242,15 @@ Expected<ConversionOutcome> Convert(const std::filesystem::path& resultsFile, Ro
     if (!folder) {
         return folder.error();
     }
+    // The commit would replace a results file that is the workbook itself.
+    if (Status checked = CheckInputAndOutputs(resultsFile, *folder, "convert", "results file",
+                                              [](std::string_view name) {
+                                                  return InCaseOf(name, kWorkbookFileName) ==
+                                                         kWorkbookFileName;
+                                              });
+        !checked) {
+        return checked.error();
+    }
     ConversionOutcome outcome;
     outcome.workbookFile = *folder / kWorkbookFileName;
     // The file is opened before anything is written, so that a file that
@@ -326,9 +336,10 @@ Expected<ConversionOutcome> Convert(const std::filesystem::path& resultsFile, Ro
     if (!lock) {
         return lock.error();
     }
+    outcome.finishedInterruptedCommit = lock->FinishedInterruptedCommit();
     RemoveStaleTemporaryFiles(*folder, {kWorkbookFileName});
     if (Status committed = output->Commit(); !committed) {
-        return committed.error();
+        return AfterFinishedCommit(committed.error(), outcome.finishedInterruptedCommit);
     }
     return outcome;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/atomic_file.h"
+#include "common/commit_journal.h"
 #include "common/delimited_reader.h"
 #include "common/fields.h"
 #include "common/file_error.h"
@@ -73,6 +74,12 @@ Error TooLargeError(const std::filesystem::path& path) {
     return {ErrorCode::kTooLarge,
             Quoted(path) +
                 " holds more text than one review can take. Split the list into smaller files."};
+}
+
+bool IsLargerThanAReviewTakes(const std::filesystem::path& path) {
+    std::error_code ec;  // a file we can't look at is left for the read to report
+    return std::filesystem::is_regular_file(path, ec) &&
+           std::filesystem::file_size(path, ec) > FieldList::kMaxBytes && !ec;
 }
 
 // Column headings, not a record: a TIN field with a letter and no digit
@@ -142,7 +149,7 @@ std::string ReadyFileName(std::int64_t part) {
 }
 
 bool IsReadyFileName(std::string_view name) {
-    constexpr std::string_view kStem = "Ready for TIN Match";
+    constexpr std::string_view kStem = kReadyFileStem;
     constexpr std::string_view kExtension = ".txt";
     if (name == kReadyFileName) {
         return true;
@@ -161,6 +168,11 @@ bool IsReadyFileName(std::string_view name) {
 }
 
 Expected<InputList> ReadInputList(const std::filesystem::path& path, std::size_t maxLineBytes) {
+    // A file larger than the lists can hold is refused from its size alone,
+    // before a long read that could only end in the same refusal.
+    if (IsLargerThanAReviewTakes(path)) {
+        return TooLargeError(path);
+    }
     Expected<TextFileReader> reader = TextFileReader::Open(path);
     if (!reader) {
         return reader.error();
@@ -270,6 +282,12 @@ void ReviewRecords(InputList& input, std::string_view reviewedPath, std::string_
 
 namespace {
 
+// Whether the file system takes `name` for one of the review's outputs.
+bool IsOutputName(std::string_view name) {
+    return InCaseOf(name, kReportFileName) == kReportFileName ||
+           IsReadyFileName(InCaseOf(name, kReadyFileStem));
+}
+
 // The ready files of an earlier run in `folder` that this run, writing
 // `readyFiles` parts, does not replace: they would be uploaded a second time.
 Expected<std::vector<std::filesystem::path>> FindLeftoverReadyFiles(
@@ -317,8 +335,11 @@ Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath,
     if (!folder) {
         return folder.error();
     }
-    // The whole list is read before any output is created, so a list may even
-    // be named like one of the outputs.
+    // The commit would replace or delete a list that is one of the outputs.
+    if (Status checked = CheckInputAndOutputs(inputPath, *folder, "review", "list", IsOutputName);
+        !checked) {
+        return checked.error();
+    }
     Expected<InputList> input = ReadInputList(inputPath);
     if (!input) {
         return input.error();
@@ -365,13 +386,14 @@ Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath,
     if (!lock) {
         return lock.error();
     }
+    outcome.finishedInterruptedCommit = lock->FinishedInterruptedCommit();
     RemoveStaleTemporaryFiles(*folder, [](std::string_view output) {
         return output == kReportFileName || IsReadyFileName(output);
     });
     Expected<std::vector<std::filesystem::path>> leftovers =
         FindLeftoverReadyFiles(*folder, partCount);
     if (!leftovers) {
-        return leftovers.error();
+        return AfterFinishedCommit(leftovers.error(), outcome.finishedInterruptedCommit);
     }
 
     // The ready files, the removal of an earlier run's further parts and the
@@ -384,7 +406,7 @@ Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath,
     }
     commit.push_back(&*reportFile);
     if (Status committed = TemporaryFile::CommitTogether(commit, *leftovers); !committed) {
-        return committed.error();
+        return AfterFinishedCommit(committed.error(), outcome.finishedInterruptedCommit);
     }
     outcome.removedFiles = std::move(*leftovers);
     return outcome;

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/commit_journal.h"
 #include "common/error.h"
 #include "common/file_error.h"
 #include "common/orrindale_config.h"
@@ -13,16 +14,24 @@
 
 namespace orrindale::window {
 
-JobMessage RunReviewJob(const std::filesystem::path& inputPath) {
-    const Expected<review::ReviewOutcome> outcome = review::RunReview(inputPath);
-    if (!outcome) {
-        return {outcome.error().message, MessageIcon::kWarning};
+namespace {
+
+// The message, after the note of a job that first finished an earlier run's
+// commit in its folder.
+JobMessage AfterFinishedCommit(bool finished, JobMessage message) {
+    if (finished) {
+        message.text = std::string(kFinishedInterruptedCommit) + " " + message.text;
     }
-    if (outcome->recordsReady == 0) {
+    return message;
+}
+
+// The message of a review that went through.
+JobMessage ReviewMessage(const review::ReviewOutcome& outcome) {
+    if (outcome.recordsReady == 0) {
         // The outputs are written, but the ready file is empty: nothing to upload.
         return {std::string(review::kNoRecordLeft), MessageIcon::kWarning};
     }
-    const std::vector<std::filesystem::path>& readyFiles = outcome->readyFiles;
+    const std::vector<std::filesystem::path>& readyFiles = outcome.readyFiles;
     if (readyFiles.size() > 1) {
         // The window shows no paths; without this a user would upload the
         // first file only.
@@ -35,10 +44,23 @@ JobMessage RunReviewJob(const std::filesystem::path& inputPath) {
     return {std::string(kFileReady), MessageIcon::kNone};
 }
 
+}  // namespace
+
+JobMessage RunReviewJob(const std::filesystem::path& inputPath) {
+    const Expected<review::ReviewOutcome> outcome = review::RunReview(inputPath);
+    if (!outcome) {
+        return {outcome.error().message, MessageIcon::kWarning};
+    }
+    return AfterFinishedCommit(outcome->finishedInterruptedCommit, ReviewMessage(*outcome));
+}
+
 std::optional<JobMessage> ConvertResultsJob(const std::filesystem::path& resultsPath) {
     const Expected<results::ConversionOutcome> outcome = results::ConvertResults(resultsPath);
     if (!outcome) {
         return JobMessage{outcome.error().message, MessageIcon::kWarning};
+    }
+    if (outcome->finishedInterruptedCommit) {
+        return JobMessage{std::string(kFinishedInterruptedCommit), MessageIcon::kNone};
     }
     return std::nullopt;
 }

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/commit_journal.h"
 #include "common/file_error.h"
 #include "common/orrindale_config.h"
 #include "support/temp_dir.h"
@@ -198,6 +199,38 @@ TEST(Cli, PrintsEveryReadyFileOfALongListAndEveryEarlierPartItRemoved) {
     EXPECT_EQ(dir.FileNames(),
               (std::vector<std::string>{"Potential Errors.txt", "Ready for TIN Match 2.txt",
                                         "Ready for TIN Match.txt", "big.txt"}));
+}
+
+// What a killed run left half-way, the next job finishes, and says so.
+TEST(Cli, SaysWhenAJobFinishedTheCommitOfAnEarlierRun) {
+    for (const char* command : {"review", "convert"}) {
+        SCOPED_TRACE(command);
+        TempDir dir;
+        WriteBytes(dir / "list.txt", "1;123456789;A;0\n");
+        WriteBytes(dir / "Ready for TIN Match 2.txt.0123abcd.tmp", "1;987654321;B;\r\n");
+        const std::vector<CommitStep> steps = {
+            {"Ready for TIN Match 2.txt.0123abcd.tmp", "Ready for TIN Match 2.txt"},
+            {"Ready for TIN Match 3.txt", {}}};
+        ASSERT_TRUE(WriteCommitJournal(dir.path(), steps).has_value());
+        const CliRun run = RunCli({command, (dir / "list.txt").string()});
+        EXPECT_EQ(run.status, kExitSuccess) << run.err;
+        EXPECT_EQ(run.err, "orrindale-cli: " + (dir / "list.txt").string() +
+                               ": Finished the interrupted commit of an earlier run in this "
+                               "folder.\n");
+        EXPECT_FALSE(std::filesystem::exists(dir / kCommitJournalName));
+    }
+}
+
+TEST(Cli, RefusesAListThatIsOneOfItsOwnOutputs) {
+    TempDir dir;
+    WriteBytes(dir / "Ready for TIN Match 2.txt", "1;123456789;A;\r\n");
+    const std::string part = (dir / "Ready for TIN Match 2.txt").string();
+    const CliRun run = RunCli({"review", part});
+    EXPECT_EQ(run.status, kExitJobFailed);
+    EXPECT_EQ(run.err, "orrindale-cli: Could not review \"" + part +
+                           "\": Orrindale writes its own outputs under that name. Copy the list "
+                           "to another name and review the copy.\n");
+    EXPECT_EQ(dir.FileNames(), std::vector<std::string>{"Ready for TIN Match 2.txt"});
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Ctrl-C and a request to terminate during a conversion, as a shell user would
+# Ctrl-C, a request to terminate and a hang-up during a conversion, as a shell user would
 # send them: the conversion reads from a named pipe that is kept open, so it is
 # caught half-way with its temporary workbook made. Nothing may be left behind
 # but the results file and the earlier workbook. POSIX only.
@@ -15,7 +15,7 @@ fail() {
     failures=$((failures + 1))
 }
 
-for signal in INT TERM; do
+for signal in INT TERM HUP; do
     rm -rf "$work"
     mkdir -p "$work"
     printf 'earlier workbook' >"$work/Tin Match Results.xlsx"

@@ -1,8 +1,8 @@
 #!/bin/sh
 # orrindale-cli under a small address-space limit, as a shell user would run it:
 # a list read from a pipe is reviewed (a pipe gives no size to reserve by), and
-# an endless line (/dev/zero) ends in "Not enough memory" with exit status 1,
-# never in an abort. POSIX only.
+# an endless line (from /dev/zero) ends in "Not enough memory" with exit status
+# 1, never in an abort. POSIX only.
 #   memory_limit.sh PROGRAM WORK_DIR LIST
 set -u
 program=$1
@@ -28,12 +28,17 @@ wait
 grep -q "File is ready." "$work/pipe.out" || fail "pipe: no \"File is ready.\": $(cat "$work/pipe.out")"
 [ -s "$work/Ready for TIN Match.txt" ] || fail "pipe: no ready file"
 
-# One line that never ends, in 500 MB of address space. The run ends while
-# reading, before any output (which would go to /dev) is made.
-(ulimit -v 500000 && exec "$program" review /dev/zero) >"$work/zero.out" 2>&1
+# One line that never ends, from a pipe fed by /dev/zero, in 500 MB of address
+# space. The run ends while reading, before any output is made.
+mkfifo "$work/zero.fifo"
+cat /dev/zero >"$work/zero.fifo" 2>/dev/null &
+feeder=$!
+(ulimit -v 500000 && exec "$program" review "$work/zero.fifo") >"$work/zero.out" 2>&1
 status=$?
-[ "$status" -eq 1 ] || fail "/dev/zero: exit status $status, expected 1: $(cat "$work/zero.out")"
-grep -q "Not enough memory to review /dev/zero." "$work/zero.out" ||
-    fail "/dev/zero: no out-of-memory message: $(cat "$work/zero.out")"
+kill "$feeder" 2>/dev/null
+wait "$feeder" 2>/dev/null
+[ "$status" -eq 1 ] || fail "endless line: exit status $status, expected 1: $(cat "$work/zero.out")"
+grep -q "Not enough memory to review" "$work/zero.out" ||
+    fail "endless line: no out-of-memory message: $(cat "$work/zero.out")"
 
 exit "$failures"

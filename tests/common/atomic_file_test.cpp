@@ -6,14 +6,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/commit_journal.h"
 #include "common/file_error.h"
+#include "common/folder_lock.h"
 #include "common/platform.h"
+#include "support/ending_walk.h"
 #include "support/fault_walk.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
@@ -33,6 +38,19 @@ using testing::FaultPoint;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
+
+// A commit that went through although `point` failed; what it left, the
+// next jobs in the folder clear.
+void ExpectCommittedDespite(const FaultPoint& point, const TempDir& dir) {
+    EXPECT_TRUE(testing::IsCleanUpAfterTheCommit(point));
+    testing::ClearWhatTheCommitLeft(dir.path());
+}
+
+// A failed commit names the output it could not write, or the journal.
+bool NamesAnOutputOrTheJournal(const std::string& message) {
+    return message.find(".txt\"") != std::string::npos ||
+           message.find(std::string(kCommitJournalName) + "\"") != std::string::npos;
+}
 
 TEST(AtomicFile, ReplacesTheTargetAndLeavesNothingElse) {
     TempDir dir;
@@ -263,22 +281,14 @@ TEST(AtomicFile, CommitTogetherSurvivesAFailureAtEveryStep) {
     testing::WalkFaults(prepare, job, [&](const FaultPoint& point) {
         SCOPED_TRACE(point.Describe());
         if (status) {
-            // Only the clean-up of the kept copy may fail without failing the
-            // commit; its copy is then left for the next run to clear.
-            EXPECT_EQ(point.operation, platform::FileOperation::kRemove);
+            ExpectCommittedDespite(point, dir);
             EXPECT_EQ(ReadBytes(dir / "a.txt"), "new a");
             EXPECT_EQ(ReadBytes(dir / "b.txt"), "new b");
-            for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-                const std::string name = entry.path().filename().string();
-                if (name != "a.txt" && name != "b.txt") {
-                    EXPECT_TRUE(IsTemporaryNameFor(name, "a.txt")) << name;
-                    std::filesystem::remove(entry.path());
-                }
-            }
+            EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"a.txt", "b.txt"}));
             return;
         }
         EXPECT_EQ(status.error().code, ErrorCode::kCannotWrite);
-        EXPECT_NE(status.error().message.find(".txt"), std::string::npos) << status.error().message;
+        EXPECT_TRUE(NamesAnOutputOrTheJournal(status.error().message)) << status.error().message;
         EXPECT_EQ(ReadBytes(dir / "a.txt"), "old a");
         EXPECT_EQ(ReadBytes(dir / "b.txt"), "old b");
         EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"a.txt", "b.txt"}));
@@ -302,6 +312,9 @@ TEST(AtomicFile, CommitTogetherRemovesFilesInTheSameCommit) {
         platform::ScopedFaultInjector recorder([&](platform::FileOperation operation,
                                                    const std::filesystem::path& path) {
             const std::string name = path.filename().string();
+            if (name.starts_with(kCommitJournalName)) {
+                return 0;  // the journal's own steps
+            }
             if (operation == platform::FileOperation::kRename && !name.ends_with(".tmp")) {
                 changes.push_back("rename to " + name);
             } else if (operation == platform::FileOperation::kRemove && !name.ends_with(".tmp")) {
@@ -350,11 +363,10 @@ TEST(AtomicFile, CommitTogetherWithRemovalsSurvivesAFailureAtEveryStep) {
     testing::WalkFaults(prepare, job, [&](const FaultPoint& point) {
         SCOPED_TRACE(point.Describe());
         if (status) {
-            EXPECT_EQ(point.operation, platform::FileOperation::kRemove);
+            ExpectCommittedDespite(point, dir);
             EXPECT_EQ(ReadBytes(dir / "a.txt"), "new a.txt");
             EXPECT_EQ(ReadBytes(dir / "b.txt"), "new b.txt");
-            EXPECT_FALSE(std::filesystem::exists(dir / "c.txt"));
-            EXPECT_FALSE(std::filesystem::exists(dir / "d.txt"));
+            EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"a.txt", "b.txt"}));
             for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
                 std::filesystem::remove(entry.path());
             }
@@ -404,6 +416,40 @@ TEST(AtomicFile, TemporaryNamesAreRecognised) {
     }
 }
 
+// A rename of a file whose data is not yet on the disk can leave an empty
+// file in the target's place after a power cut: the sync must come first,
+// and it is no close, which only hands the data to the system.
+TEST(AtomicFile, EveryFileIsSyncedAndClosedBeforeItsRename) {
+    TempDir dir;
+    for (const bool writtenByName : {false, true}) {
+        SCOPED_TRACE(writtenByName ? "written by name" : "written through the object");
+        Expected<TemporaryFile> file = TemporaryFile::CreateBeside(dir / "book.xlsx");
+        ASSERT_TRUE(file.has_value());
+        if (writtenByName) {
+            file->CloseStream();
+            WriteBytes(file->Path(), "the workbook");
+        } else {
+            file->Write("the workbook");
+        }
+        std::vector<platform::FileOperation> seen;
+        {
+            platform::ScopedFaultInjector recorder(
+                [&seen](platform::FileOperation operation, const std::filesystem::path&) {
+                    seen.push_back(operation);
+                    return 0;
+                });
+            ASSERT_TRUE(file->Commit().has_value());
+        }
+        const auto rename = std::find(seen.begin(), seen.end(), platform::FileOperation::kRename);
+        const auto sync = std::find(seen.begin(), rename, platform::FileOperation::kSync);
+        ASSERT_NE(rename, seen.end());
+        EXPECT_NE(sync, rename) << "no sync before the rename";
+        EXPECT_NE(std::find(sync, rename, platform::FileOperation::kClose), rename)
+            << "no close between the sync and the rename";
+        EXPECT_EQ(ReadBytes(dir / "book.xlsx"), "the workbook");
+    }
+}
+
 #ifndef _WIN32
 TEST(AtomicFile, ReplacedFileKeepsItsPermissionsAndNewFileGetsTheUsualOnes) {
     TempDir dir;
@@ -420,25 +466,6 @@ TEST(AtomicFile, ReplacedFileKeepsItsPermissionsAndNewFileGetsTheUsualOnes) {
               std::filesystem::status(dir / "plain.txt").permissions());
 }
 
-TEST(AtomicFile, FileWrittenByNameIsSyncedBeforeTheRename) {
-    TempDir dir;
-    Expected<TemporaryFile> file = TemporaryFile::CreateBeside(dir / "book.xlsx");
-    ASSERT_TRUE(file.has_value());
-    file->CloseStream();
-    WriteBytes(file->Path(), "written by another library");
-    std::vector<platform::FileOperation> seen;
-    {
-        platform::ScopedFaultInjector recorder(
-            [&seen](platform::FileOperation operation, const std::filesystem::path&) {
-                seen.push_back(operation);
-                return 0;
-            });
-        ASSERT_TRUE(file->Commit().has_value());
-    }
-    EXPECT_NE(std::find(seen.begin(), seen.end(), platform::FileOperation::kFlush), seen.end());
-    EXPECT_EQ(ReadBytes(dir / "book.xlsx"), "written by another library");
-}
-
 TEST(AtomicFile, InterruptRemovesTheTemporaryFiles) {
     TempDir dir;
     EXPECT_EXIT(
@@ -452,6 +479,139 @@ TEST(AtomicFile, InterruptRemovesTheTemporaryFiles) {
         },
         ::testing::KilledBySignal(SIGTERM), "");
     EXPECT_TRUE(dir.FileNames().empty());
+}
+
+// A job of many parts holds many temporary files at once: an interrupt
+// deletes them all, however many.
+TEST(AtomicFile, InterruptRemovesEveryTemporaryFileOfALongJob) {
+    TempDir dir;
+    EXPECT_EXIT(
+        {
+            RemoveTemporaryFilesOnInterrupt();
+            std::vector<TemporaryFile> parts;
+            for (int part = 1; part <= 150; ++part) {
+                Expected<TemporaryFile> file =
+                    TemporaryFile::CreateBeside(dir / ("part " + std::to_string(part) + ".txt"));
+                if (!file) {
+                    std::_Exit(1);
+                }
+                file->Write("TINs");
+                parts.push_back(std::move(*file));
+            }
+            std::raise(SIGTERM);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+    EXPECT_TRUE(dir.FileNames().empty());
+}
+
+// The moment after a temporary file or a kept copy is made, before the call
+// that made it has returned: the interrupt must know its name already. The
+// injector makes the file itself and is then interrupted, as if the real
+// call had just made it.
+TEST(AtomicFile, InterruptRightAfterAFileIsMadeRemovesIt) {
+    struct Case {
+        const char* what;
+        platform::FileOperation operation;  // the call that makes the file
+    };
+    for (const Case& c : {Case{"temporary file", platform::FileOperation::kOpen},
+                          Case{"kept copy", platform::FileOperation::kRename}}) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        WriteBytes(dir / "a.txt", "old a");
+        WriteBytes(dir / "b.txt", "old b");
+        Expected<TemporaryFile> a = TemporaryFile::CreateBeside(dir / "a.txt");
+        Expected<TemporaryFile> b = TemporaryFile::CreateBeside(dir / "b.txt");
+        ASSERT_TRUE(a && b);
+        EXPECT_EXIT(
+            {
+                RemoveTemporaryFilesOnInterrupt();
+                platform::ScopedFaultInjector madeThenInterrupted(
+                    [&](platform::FileOperation operation, const std::filesystem::path& path) {
+                        if (operation == c.operation &&
+                            IsTemporaryNameFor(path.filename().string(), "a.txt")) {
+                            WriteBytes(path, "made");
+                            std::raise(SIGTERM);
+                        }
+                        return 0;
+                    });
+                if (c.operation == platform::FileOperation::kOpen) {
+                    (void)TemporaryFile::CreateBeside(dir / "a.txt");
+                } else {
+                    (void)TemporaryFile::CommitTogether({&*a, &*b});
+                }
+            },
+            ::testing::KilledBySignal(SIGTERM), "");
+        a = Error{};
+        b = Error{};
+        EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"a.txt", "b.txt"}));
+    }
+}
+
+// The commit of three files and a removal, ended at every step by a kill (the
+// next job's lock finishes it) or by an interrupt (which waits for it once
+// the journal is begun): each time the folder holds the whole earlier set or
+// the whole new one.
+TEST(AtomicFile, CommitTogetherEndedAtAnyStepLeavesTheOldSetOrTheNew) {
+    TempDir dir;
+    const std::vector<std::string> oldSet = {"a.txt=old a", "b.txt=old b", "gone.txt=old gone",
+                                             "report.txt=old report"};
+    const std::vector<std::string> newSet = {"a.txt=new a", "b.txt=new b", "report.txt=new report"};
+    const auto prepare = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            std::filesystem::remove(entry.path());
+        }
+        for (const char* name : {"a", "b", "gone", "report"}) {
+            WriteBytes(dir / (std::string(name) + ".txt"), std::string("old ") + name);
+        }
+    };
+    const auto job = [&] {
+        std::vector<TemporaryFile> files;
+        for (const char* name : {"a", "b", "report"}) {
+            Expected<TemporaryFile> file =
+                TemporaryFile::CreateBeside(dir / (std::string(name) + ".txt"));
+            if (!file) {
+                return;
+            }
+            file->Write(std::string("new ") + name);
+            files.push_back(std::move(*file));
+        }
+        const std::vector<TemporaryFile*> commit = {&files[0], &files[1], &files[2]};
+        const std::vector<std::filesystem::path> removals = {dir / "gone.txt"};
+        (void)TemporaryFile::CommitTogether(commit, removals);
+    };
+    // Each file's name and content, and anything else by its name alone.
+    const auto folderSet = [&] {
+        std::vector<std::string> set;
+        for (const std::string& name : dir.FileNames()) {
+            set.push_back(name.ends_with(".txt") ? name + "=" + ReadBytes(dir / name) : name);
+        }
+        return set;
+    };
+    const auto all = [](const FaultPoint&) { return true; };
+
+    std::size_t endedNew = 0;
+    testing::WalkEndings(prepare, job, testing::Ending::kKill, all, [&](const FaultPoint& point) {
+        SCOPED_TRACE("killed at " + point.Describe());
+        Expected<FolderLock> next = FolderLock::Acquire(dir.path());
+        ASSERT_TRUE(next.has_value()) << next.error().message;
+        next = Error{};
+        RemoveStaleTemporaryFiles(
+            dir.path(), [](std::string_view) { return true; }, std::chrono::minutes(-1));
+        const std::vector<std::string> set = folderSet();
+        EXPECT_TRUE(set == oldSet || set == newSet) << ::testing::PrintToString(set);
+        endedNew += set == newSet ? 1 : 0;
+    });
+    EXPECT_GE(endedNew, 8U);  // every step from the journal's rename on
+
+    bool journalBegun = false;
+    testing::WalkEndings(
+        prepare, job, testing::Ending::kInterrupt, all, [&](const FaultPoint& point) {
+            SCOPED_TRACE("interrupted at " + point.Describe());
+            journalBegun =
+                journalBegun || point.path.filename().string().starts_with(kCommitJournalName);
+            EXPECT_EQ(folderSet(), journalBegun ? newSet : oldSet);
+        });
+    EXPECT_TRUE(journalBegun);
 }
 #endif
 

@@ -410,6 +410,38 @@ TEST(ConvertResults, ConvertingAgainReplacesTheWorkbook) {
     EXPECT_EQ(again.book.Texts(2), (Texts{"UNKNOWN", "333333333", "THIRD", kCodeTexts[8]}));
 }
 
+// Converting the workbook itself would replace it with a workbook of its
+// own bytes read as lines; a results file from a device has no folder.
+TEST(ConvertResults, TheWorkbookItselfAndADeviceAreRefusedBeforeAnyRead) {
+    TempDir dir;
+    WriteBytes(dir / kWorkbookName, "1;111111111;FIRST;0\n");
+    std::filesystem::create_hard_link(dir / kWorkbookName, dir / "results.txt");
+    struct Case {
+        std::filesystem::path file;
+        std::string reason;
+    };
+    const std::string ownName =
+        "Orrindale writes its own outputs under that name. Copy the results file to another "
+        "name and convert the copy.";
+    std::vector<Case> cases = {{dir / kWorkbookName, ownName}, {dir / "results.txt", ownName}};
+#ifdef _WIN32
+    cases.push_back({dir / "TIN MATCH RESULTS.XLSX", ownName});
+#else
+    cases.push_back({"/dev/stdin",
+                     "a results file read from a device or a pipe has no folder for the outputs. "
+                     "Save it as a file first."});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(PathText(c.file));
+        Expected<ConversionOutcome> outcome = ConversionOutcome{};
+        EXPECT_TRUE(testing::RecordOperations([&] { outcome = ConvertResults(c.file); }).empty());
+        ASSERT_FALSE(outcome.has_value());
+        EXPECT_EQ(outcome.error().message, "Could not convert " + Quoted(c.file) + ": " + c.reason);
+        EXPECT_EQ(ReadBytes(dir / kWorkbookName), "1;111111111;FIRST;0\n");
+        EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{kWorkbookName, "results.txt"}));
+    }
+}
+
 TEST(ConvertResults, FileLongerThanASheetIsRefusedAndNothingIsWritten) {
     TempDir dir;
     WriteBytes(dir / kWorkbookName, "earlier workbook");

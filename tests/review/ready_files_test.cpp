@@ -12,10 +12,12 @@
 
 #include "common/atomic_file.h"
 #include "common/error.h"
+#include "common/folder_lock.h"
 #include "common/platform.h"
 #include "report_text.h"
 #include "review/review_records.h"
 #include "review/review_run.h"
+#include "support/ending_walk.h"
 #include "support/fault_walk.h"
 #include "support/temp_dir.h"
 
@@ -203,9 +205,8 @@ TEST(ReadyFiles, AFailedCommitLeavesEveryEarlierFileAsItWasAndNoTemporaryFile) {
     testing::WalkFaults(prepare, job, [&](const testing::FaultPoint& point) {
         SCOPED_TRACE(point.Describe());
         if (outcome) {
-            // Only deleting a kept copy may fail without failing the commit:
-            // the copy is left for a later run to clear.
-            EXPECT_EQ(point.operation, platform::FileOperation::kRemove);
+            EXPECT_TRUE(testing::IsCleanUpAfterTheCommit(point));
+            testing::ClearWhatTheCommitLeft(dir.path());
             EXPECT_FALSE(std::filesystem::exists(dir / "Ready for TIN Match 4.txt"));
             EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match 3.txt"), "1;100000004;NAME;\r\n");
             return;
@@ -248,6 +249,75 @@ TEST(ReadyFiles, ARemovedPartIsPutBackAsTheSameFile) {
               std::filesystem::perms::owner_read);
     EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"Ready for TIN Match 2.txt", "list.txt",
                                                          "other name.txt"}));
+}
+#endif
+
+#ifndef _WIN32
+// After a review of three parts, a review of two replaces parts 1 and 2 and
+// the report and removes part 3. Ended at any step of it (any file operation
+// but a read or a write) by a kill, the next job in the folder finishes what
+// it began; by an interrupt, it is over at once: the folder then holds the
+// whole earlier set of outputs or the whole new one, never parts of both.
+TEST(ReadyFiles, AReviewEndedAtAnyStepLeavesTheEarlierOutputsOrTheNewOnes) {
+    TempDir dir;
+    // Each output's name and content; anything else by its name alone.
+    const auto outputs = [&dir] {
+        std::vector<std::string> set;
+        for (const std::string& name : dir.FileNames()) {
+            if (name != "long.txt" && name != "short.txt") {
+                set.push_back(name.ends_with(".txt") ? name + "=" + ReadBytes(dir / name) : name);
+            }
+        }
+        return set;
+    };
+    const auto lists = [&dir] {
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            std::filesystem::remove(entry.path());
+        }
+        WriteBytes(dir / "long.txt", CleanList(5));
+        WriteBytes(dir / "short.txt", CleanList(3, 200000000));
+    };
+    lists();
+    ASSERT_TRUE(RunReview(dir / "long.txt", 2).has_value());
+    const std::vector<std::string> earlier = outputs();
+    ASSERT_EQ(earlier.size(), 4U);
+    ASSERT_TRUE(RunReview(dir / "short.txt", 2).has_value());
+    const std::vector<std::string> later = outputs();
+    ASSERT_EQ(later.size(), 3U);
+
+    const auto prepare = [&] {
+        lists();
+        for (const std::string& entry : earlier) {
+            const std::size_t split = entry.find('=');
+            WriteBytes(dir / entry.substr(0, split), entry.substr(split + 1));
+        }
+    };
+    const auto job = [&] { (void)RunReview(dir / "short.txt", 2); };
+    const auto step = [](const testing::FaultPoint& point) {
+        return point.operation != platform::FileOperation::kRead &&
+               point.operation != platform::FileOperation::kWrite;
+    };
+
+    std::size_t endedLater = 0;
+    testing::WalkEndings(prepare, job, testing::Ending::kKill, step, [&](const auto& point) {
+        SCOPED_TRACE("killed at " + point.Describe());
+        ASSERT_TRUE(FolderLock::Acquire(dir.path()).has_value());
+        RemoveStaleTemporaryFiles(
+            dir.path(), [](std::string_view) { return true; }, std::chrono::minutes(-1));
+        const std::vector<std::string> left = outputs();
+        EXPECT_TRUE(left == earlier || left == later) << ::testing::PrintToString(left);
+        endedLater += left == later ? 1 : 0;
+    });
+    EXPECT_GE(endedLater, 6U);
+
+    std::size_t interruptedLater = 0;
+    testing::WalkEndings(prepare, job, testing::Ending::kInterrupt, step, [&](const auto& point) {
+        SCOPED_TRACE("interrupted at " + point.Describe());
+        const std::vector<std::string> left = outputs();
+        EXPECT_TRUE(left == earlier || left == later) << ::testing::PrintToString(left);
+        interruptedLater += left == later ? 1 : 0;
+    });
+    EXPECT_GE(interruptedLater, 6U);
 }
 #endif
 

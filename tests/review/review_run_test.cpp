@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -183,14 +186,89 @@ TEST(RunReview, ReadsAListFromAPipe) {
 }
 #endif
 
-TEST(RunReview, CanReviewAFileNamedLikeItsOwnOutput) {
-    TempDir dir;
-    const Expected<ReviewOutcome> outcome =
-        ReviewFile(dir / "Ready for TIN Match.txt", "1;12-3456789;JOHN SMITH;\n");
-    ASSERT_TRUE(outcome.has_value());
-    EXPECT_EQ(outcome->totalRows, 1);
-    EXPECT_EQ(ReadBytes(outcome->readyFiles.at(0)), "1;123456789;JOHN SMITH;\r\n");
+// The operations that `job` makes on files.
+std::vector<platform::FileOperation> OperationsOf(const std::function<void()>& job) {
+    std::vector<platform::FileOperation> seen;
+    for (const testing::FaultPoint& point : testing::RecordOperations(job)) {
+        seen.push_back(point.operation);
+    }
+    return seen;
 }
+
+// The commit would replace or delete the list: after a run of three parts,
+// reviewing part 3 would overwrite part 1 and delete parts 2 and 3.
+TEST(RunReview, RefusesAListThatIsOneOfItsOwnOutputsBeforeReadingIt) {
+    TempDir dir;
+    const std::vector<std::string> outputs = {"Potential Errors.txt", "Ready for TIN Match 2.txt",
+                                              "Ready for TIN Match 3.txt",
+                                              "Ready for TIN Match.txt"};
+    for (const std::string& name : outputs) {
+        WriteBytes(dir / name, "1;123456789;" + name + ";\r\n");
+    }
+    std::filesystem::create_hard_link(dir / "Ready for TIN Match 2.txt", dir / "hard link.txt");
+    std::vector<std::string> inputs = {"Ready for TIN Match.txt", "Ready for TIN Match 3.txt",
+                                       "Potential Errors.txt", "hard link.txt"};
+#ifdef _WIN32
+    inputs.push_back("ready for tin match 2.TXT");  // Windows ignores case in names
+#else
+    std::filesystem::create_symlink("Potential Errors.txt", dir / "symbolic link.txt");
+    inputs.push_back("symbolic link.txt");
+#endif
+    const std::vector<std::string> before = dir.FileNames();
+    for (const std::string& name : inputs) {
+        SCOPED_TRACE(name);
+        Expected<ReviewOutcome> outcome = ReviewOutcome{};
+        EXPECT_EQ(OperationsOf([&] { outcome = RunReview(dir / name); }),
+                  std::vector<platform::FileOperation>{});
+        ASSERT_FALSE(outcome.has_value());
+        EXPECT_EQ(outcome.error().code, ErrorCode::kCannotRead);
+        EXPECT_EQ(outcome.error().message,
+                  "Could not review " + Quoted(dir / name) +
+                      ": Orrindale writes its own outputs under that name. Copy the list to "
+                      "another name and review the copy.");
+        EXPECT_EQ(dir.FileNames(), before);
+        for (const std::string& output : outputs) {
+            EXPECT_EQ(ReadBytes(dir / output), "1;123456789;" + output + ";\r\n");
+        }
+    }
+}
+
+#ifndef _WIN32
+// "cat list | orrindale-cli review /dev/stdin" would put the outputs in /dev.
+TEST(RunReview, AListReadFromADeviceIsRefusedForWantOfAFolder) {
+    for (const char* device : {"/dev/stdin", "/dev/fd/0", "/proc/self/fd/0"}) {
+        SCOPED_TRACE(device);
+        Expected<ReviewOutcome> outcome = ReviewOutcome{};
+        EXPECT_EQ(OperationsOf([&] { outcome = RunReview(device); }),
+                  std::vector<platform::FileOperation>{});
+        ASSERT_FALSE(outcome.has_value());
+        EXPECT_EQ(outcome.error().message,
+                  "Could not review \"" + std::string(device) +
+                      "\": a list read from a device or a pipe has no folder for the outputs. "
+                      "Save it as a file first.");
+    }
+}
+
+// The size says it at once: reading 3.5 GB to find it out took a minute
+// and more memory than the list.
+TEST(RunReview, AFileLargerThanAReviewTakesIsRefusedFromItsSize) {
+    TempDir dir;
+    { std::ofstream make(dir / "huge.txt"); }
+    std::filesystem::resize_file(dir / "huge.txt", FieldList::kMaxBytes + 1);  // sparse
+    Expected<ReviewOutcome> outcome = ReviewOutcome{};
+    {
+        // A read would mean the size was not enough; it fails at once.
+        platform::ScopedFaultInjector noRead(
+            [](platform::FileOperation operation, const std::filesystem::path&) {
+                return operation == platform::FileOperation::kRead ? EIO : 0;
+            });
+        outcome = RunReview(dir / "huge.txt");
+    }
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error().code, ErrorCode::kTooLarge) << outcome.error().message;
+    EXPECT_EQ(dir.FileNames(), std::vector<std::string>{"huge.txt"});
+}
+#endif
 
 TEST(RunReview, RunningTwiceGivesTheSameFiles) {
     TempDir dir;
@@ -297,15 +375,9 @@ TEST(RunReview, EveryFailingFileOperationKeepsTheEarlierOutputsAndLeavesNoTempor
         const std::vector<std::string> inputAndOutputs = {"Potential Errors.txt",
                                                           "Ready for TIN Match.txt", "list.txt"};
         if (outcome) {
-            // Deleting the kept copy of the earlier ready file is the one
-            // operation whose failure does no harm to the outputs.
-            EXPECT_EQ(point.operation, platform::FileOperation::kRemove);
+            EXPECT_TRUE(testing::IsCleanUpAfterTheCommit(point));
+            testing::ClearWhatTheCommitLeft(dir.path());
             EXPECT_NE(ReadBytes(dir / "Ready for TIN Match.txt"), "earlier ready");
-            for (const std::string& name : dir.FileNames()) {
-                if (IsTemporaryNameFor(name, "Ready for TIN Match.txt")) {
-                    std::filesystem::remove(dir / name);
-                }
-            }
             EXPECT_EQ(dir.FileNames(), inputAndOutputs);
             return;
         }

@@ -3,12 +3,15 @@
 #pragma once
 
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "common/commit_journal.h"
+#include "common/folder_lock.h"
 #include "common/platform.h"
 
 namespace orrindale::testing {
@@ -20,8 +23,8 @@ struct FaultPoint {
 
     // For SCOPED_TRACE.
     std::string Describe() const {
-        static constexpr const char* kNames[] = {"open",   "read",   "write", "flush",
-                                                 "rename", "remove", "lock"};
+        static constexpr const char* kNames[] = {"open",  "read",   "write",  "sync",
+                                                 "close", "rename", "remove", "lock"};
         return "operation " + std::to_string(index) + " (" + kNames[static_cast<int>(operation)] +
                " " + path.string() + ")";
     }
@@ -60,6 +63,22 @@ inline void WalkFaults(const std::function<void()>& prepare, const std::function
         }
         check(point);
     }
+}
+
+// Whether a failure at `point` may leave a commit made: only the clean-up
+// after its last rename can fail so (deleting a kept copy, syncing the
+// folder before the journal goes).
+inline bool IsCleanUpAfterTheCommit(const FaultPoint& point) {
+    return point.operation == platform::FileOperation::kRemove ||
+           point.operation == platform::FileOperation::kSync;
+}
+
+// Clears what such a commit left in `folder` as the next jobs there would:
+// the journal, and kept copies once they are stale.
+inline void ClearWhatTheCommitLeft(const std::filesystem::path& folder) {
+    (void)FinishInterruptedCommit(folder);
+    RemoveStaleTemporaryFiles(
+        folder, [](std::string_view) { return true; }, std::chrono::minutes(-1));
 }
 
 }  // namespace orrindale::testing

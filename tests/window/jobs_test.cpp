@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "common/commit_journal.h"
+#include "common/file_error.h"
 #include "support/temp_dir.h"
 #include "window/resources.h"
 
@@ -36,6 +40,39 @@ TEST(RunReviewJob, NamesTheReadyFilesWhenTheListTookSeveral) {
               "Files are ready. The list was written as 3 files, Ready for TIN Match.txt to Ready "
               "for TIN Match 3.txt: upload each of them.");
     EXPECT_EQ(threeFiles.icon, MessageIcon::kNone);
+}
+
+// The window says what the command line says: the refusal of a list that is
+// an output, as a warning, and the note of a finished earlier commit.
+TEST(Jobs, ShowTheRefusalOfAnOutputAndTheNoteOfAFinishedCommit) {
+    TempDir dir;
+    WriteBytes(dir / "Potential Errors.txt", "1;123456789;A;\r\n");
+    const JobMessage refused = RunReviewJob(dir / "Potential Errors.txt");
+    EXPECT_EQ(refused.text, "Could not review \"" + PathText(dir / "Potential Errors.txt") +
+                                "\": Orrindale writes its own outputs under that name. Copy the "
+                                "list to another name and review the copy.");
+    EXPECT_EQ(refused.icon, MessageIcon::kWarning);
+
+    const auto leaveAJournal = [&dir] {
+        WriteBytes(dir / "notes.txt.0123abcd.tmp", "notes");
+        const std::vector<CommitStep> steps = {{"notes.txt.0123abcd.tmp", "notes.txt"},
+                                               {"old notes.txt", {}}};
+        ASSERT_TRUE(WriteCommitJournal(dir.path(), steps).has_value());
+    };
+    WriteBytes(dir / "list.txt", CleanList(1));
+    leaveAJournal();
+    const JobMessage reviewed = RunReviewJob(dir / "list.txt");
+    EXPECT_EQ(reviewed.text,
+              "Finished the interrupted commit of an earlier run in this folder. File is ready.");
+    EXPECT_EQ(reviewed.icon, MessageIcon::kNone);
+
+    WriteBytes(dir / "results.txt", "1;123456789;A;0\n");
+    leaveAJournal();
+    const std::optional<JobMessage> converted = ConvertResultsJob(dir / "results.txt");
+    ASSERT_TRUE(converted.has_value());
+    EXPECT_EQ(converted->text, "Finished the interrupted commit of an earlier run in this folder.");
+    EXPECT_EQ(converted->icon, MessageIcon::kNone);
+    EXPECT_EQ(ConvertResultsJob(dir / "results.txt"), std::nullopt);
 }
 
 }  // namespace

@@ -69,9 +69,12 @@ public:
     // it open) every target is left as it was. Each new file is renamed
     // straight over its target, so no target is ever missing; a copy of each
     // earlier target but the last is kept until all are in, to put back on
-    // failure. A process killed between two renames leaves the earlier
-    // targets new and the later ones old: callers put the file that describes
-    // the others last.
+    // failure. Interrupts (Ctrl-C, SIGTERM) wait until the commit is over.
+    // When more than one target changes and all are in one folder, the
+    // commit first writes its journal there (commit_journal.h): a process
+    // killed, or a machine that dies, between two renames leaves the next job
+    // in that folder to finish the commit. Callers still put the file that
+    // describes the others last.
     static Status CommitTogether(std::initializer_list<TemporaryFile*> files);
 
     // As above, and deletes the files at `removals` in the same commit: after
@@ -84,7 +87,8 @@ public:
                                  std::span<const std::filesystem::path> removals);
 
 private:
-    TemporaryFile(std::filesystem::path target, std::filesystem::path path, std::FILE* file);
+    TemporaryFile(std::filesystem::path target, std::filesystem::path path,
+                  CleanupRegistration cleanup, std::FILE* file);
     void Discard() noexcept;
 
     struct FileCloser {

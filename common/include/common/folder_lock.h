@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/error.h"
+#include "common/interrupt_cleanup.h"
 #include "common/platform.h"
 
 namespace orrindale {
@@ -17,25 +18,37 @@ namespace orrindale {
 inline constexpr std::string_view kFolderLockFileName = ".orrindale.lock";
 
 // Holds a folder for one job while it puts its files in place. Movable, not
-// copyable.
+// copyable. An interrupt deletes the lock file too.
 class FolderLock {
 public:
     // Waits up to `patience` for the folder, then fails with kFolderBusy.
-    // Fails with kCannotWrite when no lock file can be made in `folder`.
+    // Fails with kCannotWrite when no lock file can be made in `folder`, or
+    // when the one there can't be used (a folder, a link). Holding the
+    // folder, first finishes the commit that an earlier run in it left
+    // half-way; failing that, fails with its error and lets the folder go.
     static Expected<FolderLock> Acquire(
         const std::filesystem::path& folder,
         std::chrono::milliseconds patience = std::chrono::seconds(5));
 
+    // Whether Acquire finished an earlier run's interrupted commit: the job
+    // then says kFinishedInterruptedCommit.
+    bool FinishedInterruptedCommit() const { return m_finishedCommit; }
+
 private:
-    explicit FolderLock(platform::FileLock lock) : m_lock(std::move(lock)) {}
+    FolderLock(platform::FileLock lock, CleanupRegistration cleanup)
+        : m_lock(std::move(lock)), m_cleanup(std::move(cleanup)) {}
+    // Declared in this order so that the lock file leaves the interrupt's
+    // list before it is deleted: the name may belong to another job's lock then.
     platform::FileLock m_lock;
+    CleanupRegistration m_cleanup;
+    bool m_finishedCommit = false;
 };
 
 // Deletes the temporary files of `outputNames` in `folder` that were last
 // written more than `age` ago: what a run killed outright (power cut, kill -9)
 // left behind. A job still writing its files is far younger than `age`, so
-// its files are never touched. Files that can't be deleted are left for
-// another time.
+// its files are never touched, nor is a file that a commit journal names.
+// Files that can't be deleted are left for another time.
 void RemoveStaleTemporaryFiles(const std::filesystem::path& folder,
                                std::initializer_list<std::string_view> outputNames,
                                std::chrono::minutes age = std::chrono::hours(1));

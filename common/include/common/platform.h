@@ -21,7 +21,8 @@ enum class FileOperation {
     kOpen,    // opening or creating a file
     kRead,    // reading from an open file
     kWrite,   // writing to an open file, or setting its permissions
-    kFlush,   // pushing written data to the disk, and closing
+    kSync,    // pushing a file's written data, or a folder's entries, to the disk
+    kClose,   // closing a file, which can report a late write failure
     kRename,  // putting a file in another's place, or keeping a copy of it
     kRemove,  // deleting a file
     kLock,    // taking a folder's lock
@@ -64,6 +65,26 @@ bool WriteFile(std::FILE* file, std::string_view bytes);
 // leave an empty file behind after a power cut. Returns false with errno set.
 bool FlushToDisk(std::FILE* file);
 
+// Pushes the entries of `folder` (new, renamed and deleted names) to the
+// disk, so that a power cut can't undo a rename that was already relied on.
+std::error_code SyncFolder(const std::filesystem::path& folder);
+
+// Whether `a` and `b` name one and the same file, however spelled: a hard
+// link, a symbolic link, or a name in another case on Windows. False when
+// either can't be looked at.
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// Whether the file at `path` may have names other than `path`: it is a
+// symbolic link, or has more than one hard link. False when it can't be
+// looked at.
+bool HasOtherNames(const std::filesystem::path& path);
+
+// Whether `folder` (absolute) is a place outputs can't be written to: one of
+// the system's device and process folders (/dev, /proc, /sys, and what lies
+// below them), or anything there that is not a plain folder. A folder that
+// can't be looked at is not refused here: the job then reports what it can't do.
+bool IsDeviceFolder(const std::filesystem::path& folder);
+
 // Closes `file`; false with errno set when the close reported a failure (a
 // late write error on a network drive). The file is closed either way.
 bool CloseFile(std::FILE* file);
@@ -105,6 +126,10 @@ bool IsFileInUse(const std::error_code& error);
 // the file `original`.
 std::error_code KeepCopy(const std::filesystem::path& original, const std::filesystem::path& copy);
 
+// Whether anything is at `path`: a link counts, wherever it leads. A path
+// that can't be looked at counts as nothing.
+bool Exists(const std::filesystem::path& path);
+
 // Deletes a file; a file that is already gone is no error.
 std::error_code RemoveFile(const std::filesystem::path& path);
 
@@ -127,7 +152,12 @@ public:
 
     // Tries once to lock `path`, creating it if it is missing. Fails with
     // std::errc::resource_unavailable_try_again (nothing held) when another
-    // process holds it.
+    // process holds it. A lock file that another user left, which we may
+    // not write, is locked all the same through a read-only handle. A
+    // symbolic link is never followed: at `path`, it fails with
+    // std::errc::too_many_symbolic_link_levels; a folder there, with
+    // std::errc::is_a_directory; anything else that is not a plain file, with
+    // std::errc::invalid_argument.
     static std::error_code TryLock(const std::filesystem::path& path, FileLock& lock);
 
 private:

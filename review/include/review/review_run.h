@@ -14,6 +14,8 @@
 namespace orrindale::review {
 
 inline constexpr std::string_view kReadyFileName = "Ready for TIN Match.txt";
+// What the names of every ready file begin with.
+inline constexpr std::string_view kReadyFileStem = "Ready for TIN Match";
 inline constexpr std::string_view kReportFileName = "Potential Errors.txt";
 // The service matches at most this many TIN and name combinations per file,
 // so a longer list goes out as several ready files of this many records.
@@ -43,6 +45,9 @@ struct ReviewOutcome {
     std::vector<std::filesystem::path> removedFiles;
     std::int64_t totalRows = 0;     // records read, a heading row not counted
     std::int64_t recordsReady = 0;  // records written to the ready files
+    // The run first finished the commit that an earlier run in the folder
+    // left half-way: callers say kFinishedInterruptedCommit.
+    bool finishedInterruptedCommit = false;
 };
 
 // Reviews the TIN list at `inputPath` and replaces the outputs in its folder.
@@ -52,8 +57,10 @@ struct ReviewOutcome {
 // commit that also removes the ready files of an earlier run this one did not
 // write; so on any error the earlier outputs stay as they were. A list that
 // leaves no record for the upload is no error (recordsReady is 0; callers say
-// kNoRecordLeft). Errors: kNoFileChosen for an empty path, kCannotRead (also
-// for a quoted field that never closes), kUnsupportedEncoding, kTooLarge,
+// kNoRecordLeft). A list that is one of the outputs, or that has no folder
+// of its own (read from a device), is refused before it is read. Errors:
+// kNoFileChosen for an empty path, kCannotRead (also for a quoted field that
+// never closes, and for those refusals), kUnsupportedEncoding, kTooLarge,
 // kPathUnresolvable, kCannotWrite, kFolderBusy, kOutOfMemory.
 Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath);
 

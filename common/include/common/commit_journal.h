@@ -1,0 +1,56 @@
+// The journal of a commit of several files, which lets the next job in the
+// folder finish a commit that a kill or a power cut stopped half-way.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "common/error.h"
+
+namespace orrindale {
+
+// The journal's name in the folder of the files it commits.
+inline constexpr std::string_view kCommitJournalName = ".orrindale-commit";
+
+// What a job says when it has finished the commit of an earlier run.
+inline constexpr std::string_view kFinishedInterruptedCommit =
+    "Finished the interrupted commit of an earlier run in this folder.";
+
+// One step of a commit, on files of the journal's folder named by their
+// names alone: a rename of `from` over `to`, or (with `to` empty) the
+// deletion of `from`.
+struct CommitStep {
+    std::filesystem::path from;
+    std::filesystem::path to;
+};
+
+// `error`, after kFinishedInterruptedCommit when `finished`: a job that
+// finished an earlier commit says so even when it then fails.
+Error AfterFinishedCommit(Error error, bool finished);
+
+// Writes the journal of `steps` into `folder`, in place only once it is
+// complete and synced, and syncs the folder. Every file the steps rename
+// must already be complete and synced. Replaces an earlier journal in one
+// step. Fails with kCannotWrite, having changed nothing but the journal.
+Status WriteCommitJournal(const std::filesystem::path& folder, std::span<const CommitStep> steps);
+
+// Deletes the journal once its steps are made, after syncing the folder so
+// that no power cut can leave the journal gone but a step undone. On
+// failure the journal stays: the next job then finds its steps made.
+Status RemoveCommitJournal(const std::filesystem::path& folder);
+
+// Finishes the commit whose journal is in `folder`, if there is one: renames
+// what is left to rename (a rename whose file is gone was made), deletes
+// what is left to delete, then deletes the journal. True when there was a
+// journal. Errors (kCannotRead, kCannotWrite) leave the journal in place.
+Expected<bool> FinishInterruptedCommit(const std::filesystem::path& folder);
+
+// The names of the files the journal in `folder` concerns: none when there
+// is no journal, nothing when there is one that can't be read.
+std::optional<std::vector<std::filesystem::path>> NamesInCommitJournal(
+    const std::filesystem::path& folder);
+
+}  // namespace orrindale
