@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "common/file_error.h"
 #include "common/platform.h"
@@ -12,6 +13,13 @@ namespace orrindale::results {
 namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
+
+// The error for the working file that keeps a pipe's lines, from errno: "<what>
+// (<the system's reason>)".
+Error WorkingFileError(const std::filesystem::path& workbookFile, const std::string& what) {
+    const int failure = errno != 0 ? errno : EIO;
+    return WriteError(workbookFile, what + " (" + SystemReason(failure) + ")", FromErrno(failure));
+}
 
 }  // namespace
 
@@ -26,9 +34,9 @@ Expected<ResultLines> ResultLines::Open(const std::filesystem::path& file,
         errno = 0;
         lines.m_kept.reset(std::tmpfile());
         if (!lines.m_kept) {
-            return WriteError(workbookFile, "no working file could be made for the lines of " +
-                                                Quoted(file) + " (" +
-                                                SystemReason(errno != 0 ? errno : EIO) + ")");
+            return WorkingFileError(workbookFile,
+                                    "no working file could be made for the lines of " +
+                                        Quoted(file));
         }
     }
     lines.m_reader.emplace(std::move(*reader));
@@ -60,9 +68,8 @@ Status ResultLines::Survey(RowMaker makeRow) {
 Status ResultLines::Keep(std::string_view line) {
     // Lines hold no line end, so a LF after each one tells them apart again.
     if (!platform::WriteFile(m_kept.get(), line) || !platform::WriteFile(m_kept.get(), "\n")) {
-        return WriteError(m_workbookFile, "the lines of " + Quoted(m_file) +
-                                              " could not be kept in a working file (" +
-                                              SystemReason(errno != 0 ? errno : EIO) + ")");
+        return WorkingFileError(m_workbookFile, "the lines of " + Quoted(m_file) +
+                                                    " could not be kept in a working file");
     }
     return Ok();
 }
@@ -80,9 +87,8 @@ Status ResultLines::Rewind() {
     }
     errno = 0;
     if (std::fflush(m_kept.get()) != 0 || std::fseek(m_kept.get(), 0, SEEK_SET) != 0) {
-        return WriteError(m_workbookFile, "the lines of " + Quoted(m_file) +
-                                              " could not be kept in a working file (" +
-                                              SystemReason(errno != 0 ? errno : EIO) + ")");
+        return WorkingFileError(m_workbookFile, "the lines of " + Quoted(m_file) +
+                                                    " could not be kept in a working file");
     }
     m_buffer.clear();
     m_begin = 0;
@@ -133,7 +139,8 @@ bool ResultLines::ReadKeptLine(std::string& line) {
         m_buffer.resize(held + got);
         if (failure != 0) {
             m_failure = ReadError(m_file, "the working copy of its lines could not be read back (" +
-                                              SystemReason(failure) + ")");
+                                              SystemReason(failure) + ")",
+                                  FromErrno(failure));
             return false;
         }
         m_keptAtEnd = got == 0;

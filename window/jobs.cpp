@@ -20,7 +20,9 @@ JobMessage RunReviewJob(const std::filesystem::path& inputPath) {
     }
     if (outcome->recordsReady == 0) {
         // The outputs are written, but the ready file is empty: nothing to upload.
-        return {std::string(review::kNoRecordLeft), MessageIcon::kWarning};
+        return {outcome->totalRows == 0 ? review::NoRecordMessage(inputPath)
+                                        : std::string(review::kNoRecordLeft),
+                MessageIcon::kWarning};
     }
     const std::vector<std::filesystem::path>& readyFiles = outcome->readyFiles;
     if (readyFiles.size() > 1) {
@@ -39,6 +41,9 @@ std::optional<JobMessage> ConvertResultsJob(const std::filesystem::path& results
     const Expected<results::ConversionOutcome> outcome = results::ConvertResults(resultsPath);
     if (!outcome) {
         return JobMessage{outcome.error().message, MessageIcon::kWarning};
+    }
+    if (outcome->rowsWithResultCode == 0) {
+        return JobMessage{results::NoResultCodeMessage(resultsPath), MessageIcon::kWarning};
     }
     return std::nullopt;
 }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "common/error.h"
@@ -14,7 +15,16 @@ inline constexpr std::string_view kWorkbookFileName = "Tin Match Results.xlsx";
 struct ConversionOutcome {
     std::filesystem::path workbookFile;
     std::size_t rows = 0;  // data rows written below the header
+    // Rows whose line carries a result code from 0 to 8. None at all means
+    // the file is hardly the service's results (a list, a sheet saved from
+    // Excel): the workbook is written, but callers warn (NoResultCodeMessage).
+    std::size_t rowsWithResultCode = 0;
 };
+
+// `No line of "PATH" carries a result code from 0 to 8. Is it the results
+// file that the service sent back?`, for a conversion of `resultsFile` whose
+// rowsWithResultCode is 0.
+std::string NoResultCodeMessage(const std::filesystem::path& resultsFile);
 
 // Converts the results file at `resultsFile` into the workbook beside it,
 // replacing an earlier one only when the new one is complete. The file is
