@@ -49,8 +49,9 @@ struct KeptCopy {
     CleanupRegistration cleanup;
 };
 
-// Makes a KeptCopy of `target` under a free temporary name.
-Expected<KeptCopy> KeepEarlierTarget(const std::filesystem::path& target) {
+// Makes a KeptCopy of `target` under a free temporary name. A target that
+// the commit removes (`removal`) is named as one that could not be removed.
+Expected<KeptCopy> KeepEarlierTarget(const std::filesystem::path& target, bool removal) {
     KeptCopy kept{target, {}, {}};
     if (!Exists(target)) {
         return kept;
@@ -70,7 +71,7 @@ Expected<KeptCopy> KeepEarlierTarget(const std::filesystem::path& target) {
             break;
         }
     }
-    return WriteError(target, ec);
+    return removal ? RemoveError(target, ec) : WriteError(target, ec);
 }
 
 // The error for a target that could not be replaced or removed. A file held open by
@@ -307,7 +308,7 @@ Status TemporaryFile::CommitTogether(std::span<TemporaryFile* const> files,
     std::vector<KeptCopy> kept;
     kept.reserve(changes.size());
     for (std::size_t k = 0; k + 1 < changes.size(); ++k) {
-        Expected<KeptCopy> copy = KeepEarlierTarget(*changes[k].target);
+        Expected<KeptCopy> copy = KeepEarlierTarget(*changes[k].target, changes[k].file == nullptr);
         if (!copy) {
             RemoveKeptCopies(kept);
             discardAll();

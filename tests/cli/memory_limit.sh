@@ -33,7 +33,7 @@ grep -q "File is ready." "$work/pipe.out" || fail "pipe: no \"File is ready.\": 
 (ulimit -v 500000 && exec "$program" review /dev/zero) >"$work/zero.out" 2>&1
 status=$?
 [ "$status" -eq 1 ] || fail "/dev/zero: exit status $status, expected 1: $(cat "$work/zero.out")"
-grep -q "Not enough memory to review /dev/zero." "$work/zero.out" ||
+grep -q 'Not enough memory to review "/dev/zero".' "$work/zero.out" ||
     fail "/dev/zero: no out-of-memory message: $(cat "$work/zero.out")"
 
 exit "$failures"
