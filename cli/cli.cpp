@@ -227,9 +227,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             return Review(file, out, err);
         });
     }
-    return ForEachFile(files, "Convert", err, [&](const std::filesystem::path& file) {
-        return Convert(file, out, err);
-    });
+    return ForEachFile(files, "Convert", err,
+                       [&](const std::filesystem::path& file) { return Convert(file, out, err); });
 }
 
 }  // namespace orrindale::cli

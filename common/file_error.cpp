@@ -117,8 +117,8 @@ Error RemoveError(const std::filesystem::path& path, const std::error_code& caus
 }
 
 Error OutOfMemoryError(std::string_view job, const std::filesystem::path& path) {
-    return {ErrorCode::kOutOfMemory, "Not enough memory to " + std::string(job) + " " +
-                                         Quoted(path) + "."};
+    return {ErrorCode::kOutOfMemory,
+            "Not enough memory to " + std::string(job) + " " + Quoted(path) + "."};
 }
 
 }  // namespace orrindale

@@ -34,9 +34,8 @@ Expected<ResultLines> ResultLines::Open(const std::filesystem::path& file,
         errno = 0;
         lines.m_kept.reset(std::tmpfile());
         if (!lines.m_kept) {
-            return WorkingFileError(workbookFile,
-                                    "no working file could be made for the lines of " +
-                                        Quoted(file));
+            return WorkingFileError(
+                workbookFile, "no working file could be made for the lines of " + Quoted(file));
         }
     }
     lines.m_reader.emplace(std::move(*reader));
@@ -138,8 +137,9 @@ bool ResultLines::ReadKeptLine(std::string& line) {
             platform::ReadFile(m_kept.get(), m_buffer.data() + held, kBlockSize, failure);
         m_buffer.resize(held + got);
         if (failure != 0) {
-            m_failure = ReadError(m_file, "the working copy of its lines could not be read back (" +
-                                              SystemReason(failure) + ")",
+            m_failure = ReadError(m_file,
+                                  "the working copy of its lines could not be read back (" +
+                                      SystemReason(failure) + ")",
                                   FromErrno(failure));
             return false;
         }

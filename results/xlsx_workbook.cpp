@@ -243,7 +243,7 @@ Status XlsxWorkbook::StartSheet(std::string_view name) {
             throw std::bad_alloc();
         }
         return Failure("no working file could be made for the sheet \"" + sheetName + "\"" +
-                       (savedErrno != 0 ? ": " + SystemReason(savedErrno) : ""),
+                           (savedErrno != 0 ? ": " + SystemReason(savedErrno) : ""),
                        FromErrno(savedErrno));
     }
     m_sheet = sheet;

@@ -135,8 +135,8 @@ void CleanAccount(ReviewTable& table, Report& report, std::size_t i) {
     std::string account(original);
     for (unsigned c = 0; c < present.size(); ++c) {
         if (present[c]) {
-            account =
-                RemoveControl(report, i, std::move(account), static_cast<char>(c), "Account number");
+            account = RemoveControl(report, i, std::move(account), static_cast<char>(c),
+                                    "Account number");
         }
     }
     table.accounts.Set(i, account);

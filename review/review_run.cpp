@@ -72,7 +72,8 @@ void WriteReportFooter(Report& report, std::int64_t totalRows, const TinCounters
     const std::int64_t readyFiles = ReadyFileCount(recordsLeft, recordsPerFile);
     report.WriteLine();
     if (recordsLeft == 0) {
-        report.WriteLine("No record is left to upload: every one was removed for the reasons above.");
+        report.WriteLine(
+            "No record is left to upload: every one was removed for the reasons above.");
     } else {
         report.WriteLine(
             "All of the errors listed above have been corrected.  The new file 'Ready for");

@@ -56,8 +56,9 @@ bool StartsLikeARecord(std::string_view line, ListSeparator separator);
 // one space, so a record never spans two lines of anything written from it.
 // A line break inside quotes followed by a line that starts like a record of
 // its own (StartsLikeARecord) ends the reading instead: a stray quote would
-// otherwise swallow the records that follow into one field. Text after the closing quote, up to the next separator, is kept as it
-// stands, and a quote inside a field that does not start with one is text.
+// otherwise swallow the records that follow into one field. Text after the
+// closing quote, up to the next separator, is kept as it stands, and a quote
+// inside a field that does not start with one is text.
 class DelimitedRecordReader {
 public:
     // Reads from `lines`, starting with `firstLine`, which the caller has

@@ -56,8 +56,8 @@ struct ReviewOutcome {
 // commit that also removes the ready files of an earlier run this one did not
 // write; so on any error the earlier outputs stay as they were. A list that
 // leaves no record for the upload is no error (recordsReady is 0; callers say
-// kNoRecordLeft, or NoRecordMessage when totalRows is 0 too). Errors: kNoFileChosen for an empty path, kCannotRead (also
-// for a quoted field that never closes), kUnsupportedEncoding, kTooLarge,
+// kNoRecordLeft, or NoRecordMessage when totalRows is 0 too). Errors: kNoFileChosen for an empty
+// path, kCannotRead (also for a quoted field that never closes), kUnsupportedEncoding, kTooLarge,
 // kPathUnresolvable, kCannotWrite, kFolderBusy, kOutOfMemory.
 Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath);
 
