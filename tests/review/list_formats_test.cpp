@@ -146,25 +146,41 @@ TEST(ListFormats, TheFirstRecordIsSkippedAsHeadingsOnlyWhenItsTinHasALetterAndNo
     }
 }
 
-TEST(ListFormats, AQuotedFieldThatNeverClosesIsRefusedNamingItsLine) {
-    TempDir dir;
-    const auto input = dir / "payees.csv";
-    WriteBytes(dir / "Ready for TIN Match.txt", "earlier ready");
-    WriteBytes(dir / "Potential Errors.txt", "earlier report");
-    // The quote opens on the third line of the file; the rest of the file
-    // would otherwise vanish into one name.
-    WriteBytes(input, "\r\n1,123456789,A\r\n2,987654321,\"JONES, MARY\r\nACCOUNTS PAYABLE,C\r\n");
-    const Expected<ReviewOutcome> outcome = RunReview(input);
-    ASSERT_FALSE(outcome.has_value());
-    EXPECT_EQ(outcome.error().code, ErrorCode::kCannotRead);
-    EXPECT_EQ(outcome.error().message,
-              "Could not read \"" + input.string() +
-                  "\": the quoted field that opens on line 3 never closes. A field in quotes "
-                  "must end in a quote, and a quote inside it is written twice (\"\").");
-    EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"), "earlier ready");
-    EXPECT_EQ(ReadBytes(dir / "Potential Errors.txt"), "earlier report");
-    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"Potential Errors.txt",
-                                                         "Ready for TIN Match.txt", "payees.csv"}));
+TEST(ListFormats, AQuotedFieldThatNeverClosesOrRunsIntoARecordIsRefusedNamingItsLines) {
+    const struct {
+        const char* name;
+        std::string list;
+        std::string reason;
+    } cases[] = {
+        // The quote opens on the third line of the file; the rest of the file
+        // would otherwise vanish into one name.
+        {"never closes", "\r\n1,123456789,A\r\n2,987654321,\"JONES, MARY\r\nACCOUNTS PAYABLE,C\r\n",
+         "the quoted field that opens on line 3 never closes. A field in quotes must end in a "
+         "quote, and a quote inside it is written twice (\"\")."},
+        // The quote before ACME closes after GAMMA: read as one field, it would
+        // put BETA's and GAMMA's TINs into ACME's name.
+        {"runs on into a record", "1,111111111,\"ACME\n2,222222222,BETA\n3,333333333,GAMMA\"\n",
+         "the quoted field that opens on line 1 runs on into line 2, which looks like a record "
+         "of its own. Check the quotes on line 1."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto input = dir / "payees.csv";
+        WriteBytes(dir / "Ready for TIN Match.txt", "earlier ready");
+        WriteBytes(dir / "Potential Errors.txt", "earlier report");
+        WriteBytes(input, c.list);
+        const Expected<ReviewOutcome> outcome = RunReview(input);
+        ASSERT_FALSE(outcome.has_value());
+        EXPECT_EQ(outcome.error().code, ErrorCode::kCannotRead);
+        EXPECT_EQ(outcome.error().message,
+                  "Could not read \"" + input.string() + "\": " + c.reason);
+        EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"), "earlier ready");
+        EXPECT_EQ(ReadBytes(dir / "Potential Errors.txt"), "earlier report");
+        EXPECT_EQ(dir.FileNames(),
+                  (std::vector<std::string>{"Potential Errors.txt", "Ready for TIN Match.txt",
+                                            "payees.csv"}));
+    }
 }
 
 TEST(ListFormats, QuotedSeparatorsAndBlankLinesLeaveTheListItsOwnSeparator) {
@@ -210,27 +226,6 @@ TEST(ListFormats, ControlCharactersInAccountNumbersNeverReachTheUpload) {
         ASSERT_TRUE(RunReview(dir / "list.txt").has_value());
         EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"), "1;123456789;A;AC7\r\n");
     }
-}
-
-TEST(ListFormats, AStrayQuoteThatWouldSwallowRecordsIsRefusedBeforeAnythingIsWritten) {
-    TempDir dir;
-    const auto input = dir / "payees.csv";
-    WriteBytes(dir / "Ready for TIN Match.txt", "earlier ready");
-    WriteBytes(dir / "Potential Errors.txt", "earlier report");
-    // The quote before ACME closes after GAMMA: read as one field, it would
-    // put BETA's and GAMMA's TINs into ACME's name.
-    WriteBytes(input, "1,111111111,\"ACME\n2,222222222,BETA\n3,333333333,GAMMA\"\n");
-    const Expected<ReviewOutcome> outcome = RunReview(input);
-    ASSERT_FALSE(outcome.has_value());
-    EXPECT_EQ(outcome.error().code, ErrorCode::kCannotRead);
-    EXPECT_EQ(outcome.error().message,
-              "Could not read \"" + input.string() +
-                  "\": the quoted field that opens on line 1 runs on into line 2, which looks "
-                  "like a record of its own. Check the quotes on line 1.");
-    EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"), "earlier ready");
-    EXPECT_EQ(ReadBytes(dir / "Potential Errors.txt"), "earlier report");
-    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"Potential Errors.txt",
-                                                         "Ready for TIN Match.txt", "payees.csv"}));
 }
 
 TEST(ListFormats, TheHeaderNamesEachRecordLineWrittenWithAnotherSeparator) {
