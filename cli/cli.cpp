@@ -189,6 +189,10 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                          "Show the version and exit.");
     app.footer(std::string(kFooter));
     app.require_subcommand(0, 1);
+    // On Windows CLI11 would take "/x" for an option; a FILE may start with a
+    // slash ("/lists/payees.txt" on the current drive). Set before the jobs,
+    // which take it over.
+    app.allow_windows_style_options(false);
 
     // Only one job is taken, so both can fill the one list of files (UTF-8).
     std::vector<std::string> files;
