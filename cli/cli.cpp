@@ -1,13 +1,18 @@
-// Command parsing and the exit status of orrindale-cli.
+// Command parsing (through CLI11) and the exit status of orrindale-cli.
 #include "cli.h"
+
+#include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "common/commit_journal.h"
 #include "common/error.h"
@@ -20,36 +25,57 @@
 namespace orrindale::cli {
 namespace {
 
-constexpr std::string_view kUsage =
+// The synopsis that heads the help, as the manual page gives it.
+constexpr std::string_view kSynopsis =
     "Usage: orrindale-cli review FILE...\n"
     "       orrindale-cli convert FILE...\n"
-    "\n"
-    "  review   Checks and repairs each TIN list (type;TIN;name[;account], or\n"
-    "           comma- or tab-separated as a spreadsheet saves it) and writes\n"
-    "           \"Ready for TIN Match.txt\" and \"Potential Errors.txt\" beside it;\n"
-    "           a list of more than 100000 records goes out in several files,\n"
-    "           \"Ready for TIN Match 2.txt\" and on.\n"
-    "  convert  Turns each Bulk TIN Matching results file into\n"
-    "           \"Tin Match Results.xlsx\" beside it.\n"
-    "\n"
-    "The outputs have fixed names, so the FILEs of one run must each be in a\n"
-    "folder of their own.\n"
-    "\n"
-    "Options:\n"
-    "  -h, --help     Show this help and exit.\n"
-    "  -V, --version  Show the version and exit.\n"
+    "       orrindale-cli --help | --version\n";
+
+constexpr std::string_view kReviewDescription =
+    "Checks and repairs each TIN list (type;TIN;name[;account], or\n"
+    "comma- or tab-separated as a spreadsheet saves it) and writes\n"
+    "\"Ready for TIN Match.txt\" and \"Potential Errors.txt\" beside it;\n"
+    "a list of more than 100000 records goes out in several files,\n"
+    "\"Ready for TIN Match 2.txt\" and on.";
+
+constexpr std::string_view kConvertDescription =
+    "Turns each Bulk TIN Matching results file into\n"
+    "\"Tin Match Results.xlsx\" beside it.";
+
+constexpr std::string_view kFooter =
+    "\"--\" ends the options: every word after it is a FILE, even one that\n"
+    "starts with \"-\". The outputs have fixed names, so the FILEs of one run\n"
+    "must each be in a folder of their own.\n"
     "\n"
     "Exit status: 0 when every file was done, 1 when a file could not be read or\n"
-    "written or a review left no record to upload (the other files are still\n"
-    "done), 2 for a usage error (two FILEs in one folder among them).\n";
+    "written, a review left no record to upload or a results file carried no\n"
+    "result code (the other files are still done), 2 for a usage error (two\n"
+    "FILEs in one folder among them).";
+
+// CLI11's help, headed by the usage as the manual page gives it: the
+// synopsis above for the command, and for a job its usage line first, then
+// what it does.
+class SynopsisFormatter : public CLI::Formatter {
+public:
+    SynopsisFormatter() { column_width(16); }
+
+    std::string make_description(const CLI::App*) const override { return {}; }
+
+    std::string make_usage(const CLI::App* app, std::string name) const override {
+        if (app->get_parent() == nullptr) {
+            return std::string(kSynopsis);
+        }
+        return "Usage: " + name + " [-h] [--] FILE...\n\n" + app->get_description() + "\n";
+    }
+};
 
 // The one place where an error becomes an exit status.
 int ExitStatusFor(ErrorCode code) {
     return code == ErrorCode::kNoFileChosen ? kExitUsage : kExitJobFailed;
 }
 
-int Usage(std::ostream& err, std::string_view problem) {
-    err << "orrindale-cli: " << problem << "\n\n" << kUsage;
+int Usage(std::ostream& err, std::string_view problem, const CLI::App& app) {
+    err << "orrindale-cli: " << problem << "\n\n" << app.help();
     return kExitUsage;
 }
 
@@ -137,7 +163,11 @@ int Review(const std::filesystem::path& file, std::ostream& out, std::ostream& e
         out << "  removed " << PathText(removed) << ", a part of an earlier, longer list\n";
     }
     if (outcome->recordsReady == 0) {
-        err << "orrindale-cli: " << PathText(file) << ": " << review::kNoRecordLeft << "\n";
+        if (outcome->totalRows == 0) {
+            err << "orrindale-cli: " << review::NoRecordMessage(file) << "\n";
+        } else {
+            err << "orrindale-cli: " << PathText(file) << ": " << review::kNoRecordLeft << "\n";
+        }
         return kExitJobFailed;
     }
     out << (outcome->readyFiles.size() > 1 ? "Files are ready.\n" : "File is ready.\n");
@@ -152,36 +182,67 @@ int Convert(const std::filesystem::path& file, std::ostream& out, std::ostream& 
     TellFinishedCommit(outcome->finishedInterruptedCommit, file, err);
     out << PathText(file) << ": " << outcome->rows << " rows converted.\n"
         << "  " << PathText(outcome->workbookFile) << "\n";
+    if (outcome->rowsWithResultCode == 0) {
+        err << "orrindale-cli: " << results::NoResultCodeMessage(file) << "\n";
+        return kExitJobFailed;
+    }
     return kExitSuccess;
 }
 
 }  // namespace
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (args.empty()) {
-        return Usage(err, "no command given");
+    CLI::App app("", "orrindale-cli");
+    app.formatter(std::make_shared<SynopsisFormatter>());
+    app.set_help_flag("-h,--help", "Show this help and exit.");
+    app.set_version_flag("-V,--version", "orrindale-cli " + std::string(config::kVersion),
+                         "Show the version and exit.");
+    app.footer(std::string(kFooter));
+    app.require_subcommand(0, 1);
+    // On Windows CLI11 would take "/x" for an option; a FILE may start with a
+    // slash ("/lists/payees.txt" on the current drive). Set before the jobs,
+    // which take it over.
+    app.allow_windows_style_options(false);
+
+    // Only one job is taken, so both can fill the one list of files (UTF-8).
+    std::vector<std::string> files;
+    for (const auto& [name, description] :
+         {std::pair{"review", kReviewDescription}, std::pair{"convert", kConvertDescription}}) {
+        app.add_subcommand(name, std::string(description))
+            ->add_option("FILE", files, "The files, each in a folder of its own.")
+            ->type_name("");
     }
-    const std::string& command = args.front();
-    const std::vector<std::string> files(args.begin() + 1, args.end());
-    if (command == "-h" || command == "--help") {
-        out << kUsage;
+
+    try {
+        // CLI11 takes the words last to first.
+        app.parse(std::vector<std::string>(args.rbegin(), args.rend()));
+    } catch (const CLI::CallForHelp&) {
+        // The help of the job named before "--help", or of the whole command.
+        out << app.help();
         return kExitSuccess;
-    }
-    if (command == "-V" || command == "--version") {
-        out << "orrindale-cli " << config::kVersion << "\n";
+    } catch (const CLI::CallForVersion& version) {
+        out << version.what() << "\n";
         return kExitSuccess;
+    } catch (const CLI::ExtrasError& extras) {
+        if (app.get_subcommands().empty() && !args.empty()) {
+            return Usage(err, "unknown command \"" + args.front() + "\"", app);
+        }
+        return Usage(err, extras.what(), app);
+    } catch (const CLI::ParseError& error) {
+        return Usage(err, error.what(), app);
     }
-    if (command == "review") {
+
+    const std::vector<CLI::App*> jobs = app.get_subcommands();
+    if (jobs.empty()) {
+        return Usage(err, "no command given", app);
+    }
+    if (jobs.front()->get_name() == "review") {
         return ForEachFile(files, "Review", err, [&](const std::filesystem::path& file) {
             return Review(file, out, err);
         });
     }
-    if (command == "convert") {
-        return ForEachFile(files, "Convert", err, [&](const std::filesystem::path& file) {
-            return Convert(file, out, err);
-        });
-    }
-    return Usage(err, "unknown command \"" + command + "\"");
+    return ForEachFile(files, "Convert", err,
+                       [&](const std::filesystem::path& file) { return Convert(file, out, err); });
 }
 
 }  // namespace orrindale::cli

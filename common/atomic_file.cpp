@@ -45,8 +45,9 @@ struct KeptCopy {
     CleanupRegistration cleanup;
 };
 
-// Makes a KeptCopy of `target` under a free temporary name.
-Expected<KeptCopy> KeepEarlierTarget(const std::filesystem::path& target) {
+// Makes a KeptCopy of `target` under a free temporary name. A target that
+// the commit removes (`removal`) is named as one that could not be removed.
+Expected<KeptCopy> KeepEarlierTarget(const std::filesystem::path& target, bool removal) {
     KeptCopy kept{target, {}, {}};
     if (!platform::Exists(target)) {
         return kept;
@@ -67,19 +68,18 @@ Expected<KeptCopy> KeepEarlierTarget(const std::filesystem::path& target) {
             break;
         }
     }
-    return WriteError(target, SystemReason(ec));
+    return removal ? RemoveError(target, ec) : WriteError(target, ec);
 }
 
 // The error for a target that could not be replaced or removed. A file held open by
 // another program is the case users meet most (the last results still open in
 // Excel): they are told what to do, and that their earlier file is intact.
-Error ReplaceError(const std::filesystem::path& target, const std::error_code& ec) {
-    if (platform::IsFileInUse(ec)) {
-        return WriteError(target,
-                          "it is open in another program. Close it there and try again; the "
-                          "earlier file is unchanged");
-    }
-    return WriteError(target, SystemReason(ec));
+Error ReplaceError(const std::filesystem::path& target, const std::error_code& ec, bool removal) {
+    const std::string reason = platform::IsFileInUse(ec)
+                                   ? "it is open in another program. Close it there and try "
+                                     "again; the earlier file is unchanged"
+                                   : SystemReason(ec);
+    return removal ? RemoveError(target, reason, ec) : WriteError(target, reason, ec);
 }
 
 void RemoveKeptCopies(const std::vector<KeptCopy>& kept) noexcept {
@@ -258,7 +258,7 @@ Expected<TemporaryFile> TemporaryFile::CreateBeside(const std::filesystem::path&
             break;
         }
     }
-    return WriteError(target, SystemReason(lastErrno));
+    return WriteError(target, FromErrno(lastErrno));
 }
 
 void TemporaryFile::Write(std::string_view bytes) {
@@ -336,7 +336,7 @@ Status TemporaryFile::Finish() {
     if (m_writeErrno != 0) {
         const int failure = m_writeErrno;
         Discard();
-        return WriteError(m_target, SystemReason(failure));
+        return WriteError(m_target, FromErrno(failure));
     }
     m_finished = true;
     return Ok();
@@ -370,7 +370,7 @@ Status TemporaryFile::CommitTogether(std::span<TemporaryFile* const> files,
     for (const std::filesystem::path& removal : removals) {
         if (IsFolder(removal)) {
             discardAll();
-            return WriteError(removal, "it is a folder, not a file to remove");
+            return RemoveError(removal, "it is a folder, not a file");
         }
     }
 
@@ -392,7 +392,7 @@ Status TemporaryFile::CommitTogether(std::span<TemporaryFile* const> files,
     std::vector<KeptCopy> kept;
     kept.reserve(changes.size());
     for (std::size_t k = 0; k + 1 < changes.size(); ++k) {
-        Expected<KeptCopy> copy = KeepEarlierTarget(*changes[k].target);
+        Expected<KeptCopy> copy = KeepEarlierTarget(*changes[k].target, changes[k].file == nullptr);
         if (!copy) {
             RemoveKeptCopies(kept);
             discardAll();
@@ -434,7 +434,7 @@ Status TemporaryFile::CommitTogether(std::span<TemporaryFile* const> files,
             if (journalFolder) {
                 (void)RemoveCommitJournal(*journalFolder);
             }
-            return ReplaceError(*change.target, ec);
+            return ReplaceError(*change.target, ec, change.file == nullptr);
         }
         if (change.file != nullptr) {
             change.file->m_path.clear();

@@ -2,35 +2,105 @@
 // tab-separated records.
 #include "common/delimited_reader.h"
 
+#include <array>
 #include <utility>
 
 namespace orrindale {
 
-ListSeparator DetectListSeparator(std::string_view firstLine) {
-    if (firstLine.find(';') != std::string_view::npos) {
-        return ListSeparator::kSemicolon;
+namespace {
+
+constexpr std::array<ListSeparator, 3> kSeparators = {ListSeparator::kSemicolon,
+                                                      ListSeparator::kComma, ListSeparator::kTab};
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Nine digits, with or without dashes between them ("12-3456789",
+// "123-45-6789"), and nothing else.
+bool IsTinOfNineDigits(std::string_view field) {
+    if (field.size() >= 2 && field.front() == '"' && field.back() == '"') {
+        field = field.substr(1, field.size() - 2);
     }
-    // Excel quotes a name that holds a comma in its tab-separated saves too
-    // ("SMITH, JOHN"): such commas say nothing about the separator.
-    bool quoted = false;
-    bool commaInQuotes = false;
-    bool tab = false;
-    for (const char c : firstLine) {
-        if (c == '"') {
-            quoted = !quoted;
-        } else if (c == ',') {
-            if (!quoted) {
-                return ListSeparator::kComma;
-            }
-            commaInQuotes = true;
-        } else if (c == '\t') {
-            tab = true;
+    if (field.empty() || !IsDigit(field.front()) || !IsDigit(field.back())) {
+        return false;
+    }
+    std::size_t digits = 0;
+    for (const char c : field) {
+        if (IsDigit(c)) {
+            ++digits;
+        } else if (c != '-') {
+            return false;
         }
     }
-    if (tab) {
+    return digits == 9;
+}
+
+}  // namespace
+
+bool SeparatorsFound::Holds(ListSeparator separator) const {
+    switch (separator) {
+        case ListSeparator::kSemicolon:
+            return semicolon;
+        case ListSeparator::kComma:
+            return comma;
+        case ListSeparator::kTab:
+            return tab;
+    }
+    return false;
+}
+
+SeparatorsFound FindSeparatorsOutsideQuotes(std::string_view line) {
+    SeparatorsFound found;
+    bool quoted = false;
+    for (const char c : line) {
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted) {
+            found.semicolon = found.semicolon || c == ';';
+            found.comma = found.comma || c == ',';
+            found.tab = found.tab || c == '\t';
+        }
+    }
+    return found;
+}
+
+ListSeparator DetectListSeparator(std::string_view firstLine) {
+    const SeparatorsFound found = FindSeparatorsOutsideQuotes(firstLine);
+    if (found.semicolon) {
+        return ListSeparator::kSemicolon;
+    }
+    // Excel's tab-separated saves leave a comma in a name unquoted
+    // ("ACME SUPPLY, INC."), so a tab outweighs commas.
+    if (found.tab) {
         return ListSeparator::kTab;
     }
-    return commaInQuotes ? ListSeparator::kComma : ListSeparator::kSemicolon;
+    return found.comma ? ListSeparator::kComma : ListSeparator::kSemicolon;
+}
+
+bool IsBlankLine(std::string_view line) {
+    return line.find_first_not_of(" \t\v\f") == std::string_view::npos;
+}
+
+std::optional<ListSeparator> ForeignSeparator(const SeparatorsFound& found, ListSeparator own) {
+    if (found.Holds(own)) {
+        return std::nullopt;
+    }
+    for (const ListSeparator other : kSeparators) {
+        if (other != own && found.Holds(other)) {
+            return other;
+        }
+    }
+    return std::nullopt;
+}
+
+bool StartsLikeARecord(std::string_view line, ListSeparator separator) {
+    const char mark = static_cast<char>(separator);
+    if (line.size() < 3 || line[0] < '1' || line[0] > '3' || line[1] != mark) {
+        return false;
+    }
+    const std::string_view rest = line.substr(2);
+    return IsTinOfNineDigits(rest.substr(0, rest.find(mark)));
 }
 
 DelimitedRecordReader::DelimitedRecordReader(TextFileReader& lines, ListSeparator separator,
@@ -46,6 +116,15 @@ bool DelimitedRecordReader::NextLine() {
     }
     ++m_lineNumber;
     return true;
+}
+
+void DelimitedRecordReader::NoteForeignSeparator(std::string_view unquotedText) {
+    // Quotes here are text: only a field that starts with one is quoted.
+    SeparatorsFound found;
+    found.semicolon = unquotedText.find(';') != std::string_view::npos;
+    found.comma = unquotedText.find(',') != std::string_view::npos;
+    found.tab = unquotedText.find('\t') != std::string_view::npos;
+    m_foreignSeparator = ForeignSeparator(found, static_cast<ListSeparator>(m_separator));
 }
 
 bool DelimitedRecordReader::Append(std::string* field, std::string_view text) {
@@ -65,7 +144,8 @@ bool DelimitedRecordReader::ReadRecord(std::span<std::string> fields) {
     for (std::string& field : fields) {
         field.clear();
     }
-    if (m_recordTooLong || m_unclosedQuoteLine) {
+    m_foreignSeparator.reset();
+    if (m_recordTooLong || m_unclosedQuoteLine || m_runOnQuote) {
         return false;
     }
     // Empty lines between records are no records, as in any list.
@@ -99,6 +179,10 @@ bool DelimitedRecordReader::ReadRecord(std::span<std::string> fields) {
                         }
                         return false;
                     }
+                    if (StartsLikeARecord(m_line, static_cast<ListSeparator>(m_separator))) {
+                        m_runOnQuote = RunOn{openedOn, m_lineNumber};
+                        return false;
+                    }
                     line = m_line;
                     at = 0;
                     continue;
@@ -125,6 +209,9 @@ bool DelimitedRecordReader::ReadRecord(std::span<std::string> fields) {
             return false;
         }
         if (separator == std::string_view::npos) {
+            if (index == 0) {
+                NoteForeignSeparator(line.substr(at));
+            }
             return true;
         }
         at = separator + 1;

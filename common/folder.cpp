@@ -89,7 +89,8 @@ Expected<std::filesystem::path> FolderOfPath(const std::filesystem::path& path) 
     if (ec || absolute.empty()) {
         return Error{ErrorCode::kPathUnresolvable,
                      "Could not find the folder of " + Quoted(path) + ": " +
-                         (ec ? SystemReason(ec) : std::string("the path is empty")) + "."};
+                         (ec ? SystemReason(ec) : std::string("the path is empty")) + "." +
+                         (NextStep(ec).empty() ? "" : " " + std::string(NextStep(ec)))};
     }
     return FolderOfFullPath(absolute);
 }

@@ -57,7 +57,7 @@ Expected<TextFileReader> TextFileReader::Open(const std::filesystem::path& path)
     }
     std::FILE* file = platform::OpenFile(path, "rb");
     if (file == nullptr) {
-        return ReadError(path, SystemReason(errno));
+        return ReadError(path, FromErrno(errno));
     }
     TextFileReader reader(path, file);
 
@@ -105,7 +105,7 @@ bool TextFileReader::Refill() {
         platform::ReadFile(m_file.get(), m_buffer.data() + m_end, kBlockSize, failure);
     m_end += got;
     if (failure != 0) {
-        m_failure = ReadError(m_path, SystemReason(failure));
+        m_failure = ReadError(m_path, FromErrno(failure));
         return false;
     }
     return got > 0;

@@ -22,8 +22,8 @@ constexpr std::size_t kMaxNameBytes = 70;
 constexpr std::string_view kForbiddenNameCharacters = "()[]{}<>,.\\/`~!@#$%^*_+=|:;?'\"";
 constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
 
-// Control bytes that no name may hold: C0 but tab to CR, which the trimming
-// handles at the ends, and DEL.
+// Control bytes that no name or account number may hold: C0 but tab to CR,
+// which the trimming handles at the ends of a name, and DEL.
 bool IsControlByte(char c) {
     const auto byte = static_cast<unsigned char>(c);
     return byte <= 0x08 || (byte >= 0x0E && byte <= 0x1F) || byte == 0x7F;
@@ -76,6 +76,9 @@ void CheckReadyLine(std::string_view line, std::unordered_set<std::string_view>&
     Require(IsTin(tin), "the TIN is nine digits and not 000000000", line);
     Require(tins.insert(tin).second, "no TIN is ready twice", line);
     CheckName(name, line);
+    for (const char c : account) {
+        Require(!IsControlByte(c), "an account number holds no control byte", line);
+    }
 }
 
 void CheckReadyFile(std::string_view readyFile, std::size_t records) {

@@ -315,6 +315,9 @@ Expected<ConversionOutcome> Convert(const std::filesystem::path& resultsFile, Ro
             return written.error();
         }
         tally.Add(cells);
+        if (cells.code) {
+            ++outcome.rowsWithResultCode;
+        }
     }
     if (lines->Failure()) {
         return *lines->Failure();
@@ -345,6 +348,12 @@ Expected<ConversionOutcome> Convert(const std::filesystem::path& resultsFile, Ro
 }
 
 }  // namespace
+
+std::string NoResultCodeMessage(const std::filesystem::path& resultsFile) {
+    return "No line of " + Quoted(resultsFile) +
+           " carries a result code from 0 to 8. Is it the results file that the service sent "
+           "back?";
+}
 
 Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsFile,
                                            RowMaker makeRow) {

@@ -14,9 +14,10 @@ constexpr std::size_t kBlockSize = 64 * 1024;
 
 Error KeepError(const std::filesystem::path& workbookFile, const std::filesystem::path& file,
                 const std::error_code& reason) {
-    return WriteError(workbookFile, "the lines of " + Quoted(file) +
-                                        " could not be kept in a working file (" +
-                                        SystemReason(reason) + ")");
+    return WriteError(workbookFile,
+                      "the lines of " + Quoted(file) + " could not be kept in a working file (" +
+                          SystemReason(reason) + ")",
+                      reason);
 }
 
 }  // namespace
@@ -127,8 +128,10 @@ bool ResultLines::ReadKeptLine(std::string& line) {
         const std::size_t got = m_kept->Read(m_buffer.data() + held, kBlockSize, failure);
         m_buffer.resize(held + got);
         if (failure != 0) {
-            m_failure = ReadError(m_file, "the working copy of its lines could not be read back (" +
-                                              SystemReason(failure) + ")");
+            m_failure = ReadError(m_file,
+                                  "the working copy of its lines could not be read back (" +
+                                      SystemReason(failure) + ")",
+                                  FromErrno(failure));
             return false;
         }
         m_keptAtEnd = got == 0;

@@ -172,8 +172,8 @@ void XlsxWorkbook::Discard() noexcept {
     m_sheet = nullptr;
 }
 
-Error XlsxWorkbook::Failure(std::string_view reason) const {
-    return WriteError(m_options.shownAs, reason);
+Error XlsxWorkbook::Failure(std::string_view reason, const std::error_code& cause) const {
+    return WriteError(m_options.shownAs, reason, cause);
 }
 
 Expected<XlsxWorkbook> XlsxWorkbook::Create(const XlsxWorkbookOptions& options) {
@@ -204,7 +204,8 @@ Expected<XlsxWorkbook> XlsxWorkbook::Create(const XlsxWorkbookOptions& options) 
         // make one again, which fails as this one did and then crashes.
         return WriteError(options.shownAs,
                           "no working file could be made in \"" + scratchFolder + "\"" +
-                              (savedErrno != 0 ? ": " + SystemReason(savedErrno) : ""));
+                              (savedErrno != 0 ? ": " + SystemReason(savedErrno) : ""),
+                          FromErrno(savedErrno));
     }
     return XlsxWorkbook(workbook, sheet, options);
 }
@@ -242,7 +243,8 @@ Status XlsxWorkbook::StartSheet(std::string_view name) {
             throw std::bad_alloc();
         }
         return Failure("no working file could be made for the sheet \"" + sheetName + "\"" +
-                       (savedErrno != 0 ? ": " + SystemReason(savedErrno) : ""));
+                           (savedErrno != 0 ? ": " + SystemReason(savedErrno) : ""),
+                       FromErrno(savedErrno));
     }
     m_sheet = sheet;
     m_written.emplace_back();
@@ -428,13 +430,14 @@ Status XlsxWorkbook::Close() {
     m_sheet = nullptr;
     if (error != LXW_NO_ERROR) {
         ThrowIfOutOfMemory(error);
-        return Failure(LibraryReason(error, savedErrno));
+        return Failure(LibraryReason(error, savedErrno), FromErrno(savedErrno));
     }
     // The library packs whatever reached its scratch files, so only the
     // sheets as the file now holds them show whether every row got there.
     for (std::size_t sheet = 0; sheet < m_written.size(); ++sheet) {
         if (ReadBackSheet(m_options.file, SheetEntry(sheet)) != m_written[sheet]) {
-            return Failure(kCutShort);
+            // A full disk is what cuts a workbook short; say what to do about it.
+            return Failure(kCutShort, std::make_error_code(std::errc::no_space_on_device));
         }
     }
     return Ok();

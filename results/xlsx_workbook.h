@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "common/error.h"
@@ -149,7 +150,7 @@ public:
 
 private:
     XlsxWorkbook(lxw_workbook* workbook, lxw_worksheet* sheet, XlsxWorkbookOptions options);
-    Error Failure(std::string_view reason) const;
+    Error Failure(std::string_view reason, const std::error_code& cause = {}) const;
     // True when a cell at `row` and `column` comes after the last one written
     // on the current sheet.
     bool ComesInOrder(std::uint32_t row, std::uint16_t column) const;

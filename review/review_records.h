@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "common/delimited_reader.h"
 #include "common/error.h"
@@ -15,23 +16,34 @@
 
 namespace orrindale::review {
 
+// A record line that holds none of the list's separator but another one, so
+// that it was read as one field: the steps will find no TIN in it.
+struct ForeignSeparatorLine {
+    std::size_t position;     // the record's position, counting from 0
+    ListSeparator separator;  // the first of semicolon, comma and tab that it holds
+};
+
 struct InputList {
     ReviewTable table;
     std::int64_t totalRows = 0;  // records read, a heading row not counted
     ListSeparator separator = ListSeparator::kSemicolon;
     bool headingSkipped = false;  // a comma- or tab-separated list began with column headings
+    std::vector<ForeignSeparatorLine> foreignSeparatorLines;  // in ascending order of position
 };
 
-// Reads every record of `path` into a table. A list whose first non-empty
-// line holds no semicolon is read as comma- or tab-separated values when that
-// line holds a comma or a tab (DetectListSeparator): fields 1 to 4 are the
-// type, the TIN, the name and the account number, and a first record whose
+// Reads every record of `path` into a table. The first line that is not
+// blank (IsBlankLine) decides the separator (DetectListSeparator). A comma- or
+// tab-separated list has the type, the TIN, the name and the account number
+// in fields 1 to 4, and a first record whose type is not 1, 2 or 3 and whose
 // TIN holds a letter and no digit is column headings and skipped. Any other
 // list is read line by line, "type;TIN;name;account". An empty line is no
-// record; a line that holds only blanks is one. Fails with kCannotRead
-// (also for a quoted field still open at the end of the file) or
-// kUnsupportedEncoding, and with kTooLarge when the records outgrow the lists
-// or a line or record is longer than `maxLineBytes` (the reading stops there).
+// record, and neither are the blank lines before the first record; a blank
+// line after it is one. Record lines that use another separator than the
+// list are noted in foreignSeparatorLines. Fails with kCannotRead (also for a
+// quoted field still open at the end of the file, or running on into a line
+// that looks like a record) or kUnsupportedEncoding, and with kTooLarge when
+// the records outgrow the lists or a line or record is longer than
+// `maxLineBytes` (the reading stops there).
 Expected<InputList> ReadInputList(const std::filesystem::path& path,
                                   std::size_t maxLineBytes = FieldList::kMaxBytes);
 

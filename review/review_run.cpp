@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,19 @@ constexpr std::uintmax_t kMaxReserveBytes = 64 * 1024 * 1024;
 // The shortest record line worth reserving for: "1;123456789;A;" and CR LF.
 constexpr std::size_t kShortestLine = 16;
 
+// "commas", as the header names a separator.
+std::string_view SeparatorsName(ListSeparator separator) {
+    switch (separator) {
+        case ListSeparator::kSemicolon:
+            return "semicolons";
+        case ListSeparator::kComma:
+            return "commas";
+        case ListSeparator::kTab:
+            return "tabs";
+    }
+    return {};
+}
+
 void WriteReportHeader(Report& report, std::string_view reportDate, std::string_view reviewedPath,
                        const InputList& input) {
     report.WriteLine("Today's Date: ", reportDate);
@@ -46,16 +60,26 @@ void WriteReportHeader(Report& report, std::string_view reportDate, std::string_
     if (input.headingSkipped) {
         report.WriteLine("The first line holds column headings and was skipped.");
     }
+    for (const ForeignSeparatorLine& line : input.foreignSeparatorLines) {
+        report.WriteLine("Line ", line.position, " uses ", SeparatorsName(line.separator), ", not ",
+                         SeparatorsName(input.separator), ", and could not be read as fields.");
+    }
     report.WriteLine();
 }
 
 void WriteReportFooter(Report& report, std::int64_t totalRows, const TinCounters& counters,
-                       std::int64_t readyFiles, std::int64_t recordsPerFile) {
+                       std::size_t recordsLeft, std::int64_t recordsPerFile) {
     const std::string_view site = config::kSiteAddress;
+    const std::int64_t readyFiles = ReadyFileCount(recordsLeft, recordsPerFile);
     report.WriteLine();
-    report.WriteLine(
-        "All of the errors listed above have been corrected.  The new file 'Ready for");
-    report.WriteLine("TIN Match.txt' is all set to upload.");
+    if (recordsLeft == 0) {
+        report.WriteLine(
+            "No record is left to upload: every one was removed for the reasons above.");
+    } else {
+        report.WriteLine(
+            "All of the errors listed above have been corrected.  The new file 'Ready for");
+        report.WriteLine("TIN Match.txt' is all set to upload.");
+    }
     if (readyFiles > 1) {
         report.WriteLine("The list is longer than one upload takes: it was written as ", readyFiles,
                          " files of at most ", recordsPerFile, " records, ", ReadyFileName(1),
@@ -82,18 +106,36 @@ bool IsLargerThanAReviewTakes(const std::filesystem::path& path) {
            std::filesystem::file_size(path, ec) > FieldList::kMaxBytes && !ec;
 }
 
-// Column headings, not a record: a TIN field with a letter and no digit
-// ("TIN", "Taxpayer ID"). A TIN with a letter among digits is a bad TIN,
-// which step 1 reports.
-bool IsHeadingTin(std::string_view tin) {
+// Column headings, not a record: a type that is none of the service's (a
+// record's type is 1, 2 or 3, whatever else is wrong with it) and a TIN field
+// with a letter and no digit ("TIN", "Taxpayer ID"). A TIN with a letter
+// among digits is a bad TIN, which step 1 reports.
+bool IsHeadingRow(std::span<const std::string> fields) {
+    const std::string_view type = fields[0];
+    if (type == "1" || type == "2" || type == "3") {
+        return false;
+    }
     bool letter = false;
-    for (const char c : tin) {
+    for (const char c : fields[1]) {
         if (c >= '0' && c <= '9') {
             return false;
         }
         letter = letter || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     }
     return letter;
+}
+
+// Notes a line of a semicolon list that holds no semicolon but a comma or a
+// tab, outside quotes: the steps would find no TIN in it. A line with a
+// semicolon and no quote, the usual one, costs two searches.
+void NoteForeignSeparator(std::string_view line, InputList& input) {
+    if (line.find(';') != std::string_view::npos && line.find('"') == std::string_view::npos) {
+        return;
+    }
+    if (const std::optional<ListSeparator> other =
+            ForeignSeparator(FindSeparatorsOutsideQuotes(line), ListSeparator::kSemicolon)) {
+        input.foreignSeparatorLines.push_back({input.table.size(), *other});
+    }
 }
 
 // Reads the records of a comma- or tab-separated list, the first of them
@@ -106,11 +148,14 @@ Status ReadDelimitedRecords(const std::filesystem::path& path, TextFileReader& r
     std::array<std::string, 4> fields;
     bool first = true;
     while (records.ReadRecord(fields)) {
-        auto& [type, tin, name, account] = fields;
-        if (std::exchange(first, false) && IsHeadingTin(tin)) {
+        if (std::exchange(first, false) && IsHeadingRow(fields)) {
             input.headingSkipped = true;
             continue;
         }
+        if (const std::optional<ListSeparator> other = records.ForeignSeparatorOfRecord()) {
+            input.foreignSeparatorLines.push_back({input.table.size(), *other});
+        }
+        auto& [type, tin, name, account] = fields;
         // The ready file is semicolon-separated. A semicolon in a name is
         // left for step 4 to remove and report; account numbers, which no
         // step reads, lose theirs as in a semicolon list.
@@ -131,10 +176,22 @@ Status ReadDelimitedRecords(const std::filesystem::path& path, TextFileReader& r
                                    " never closes. A field in quotes must end in a quote, and a "
                                    "quote inside it is written twice (\"\")");
     }
+    if (const std::optional<DelimitedRecordReader::RunOn> runOn = records.RunOnQuote()) {
+        const std::string opened = std::to_string(runOn->openedOn);
+        return ReadError(path, "the quoted field that opens on line " + opened +
+                                   " runs on into line " + std::to_string(runOn->recordLine) +
+                                   ", which looks like a record of its own. Check the quotes on "
+                                   "line " +
+                                   opened);
+    }
     return Ok();
 }
 
 }  // namespace
+
+std::string NoRecordMessage(const std::filesystem::path& list) {
+    return Quoted(list) + " holds no record.";
+}
 
 std::string ReadyFileName(std::int64_t part) {
     if (part <= 1) {
@@ -190,13 +247,14 @@ Expected<InputList> ReadInputList(const std::filesystem::path& path, std::size_t
         std::min<std::uintmax_t>(reader->RegularFileSize().value_or(0), kMaxReserveBytes));
     input.table.Reserve(bytes / kShortestLine + 1, bytes);
 
-    // The first non-empty line tells how the list is separated.
+    // The first line that is not blank tells how the list is separated; the
+    // blank ones before it are no records.
     std::string line;
     std::uint64_t lineNumber = 0;
     bool anyLine = false;
     while (reader->ReadLine(line)) {
         ++lineNumber;
-        if (!line.empty()) {
+        if (!IsBlankLine(line)) {
             anyLine = true;
             break;
         }
@@ -216,6 +274,7 @@ Expected<InputList> ReadInputList(const std::filesystem::path& path, std::size_t
         if (line.empty()) {
             continue;
         }
+        NoteForeignSeparator(line, input);
         const InputFields fields = SplitInputLine(line, scratch);
         if (!input.table.Append(fields.type, fields.tin, fields.name, fields.account)) {
             return TooLargeError(path);
@@ -276,8 +335,7 @@ void ReviewRecords(InputList& input, std::string_view reviewedPath, std::string_
     CleanNames(table, report);
     TrimNames(table, report);
 
-    WriteReportFooter(report, input.totalRows, counters,
-                      ReadyFileCount(table.size(), recordsPerFile), recordsPerFile);
+    WriteReportFooter(report, input.totalRows, counters, table.size(), recordsPerFile);
 }
 
 namespace {
@@ -295,7 +353,7 @@ Expected<std::vector<std::filesystem::path>> FindLeftoverReadyFiles(
     std::vector<platform::FolderEntry> entries;
     // Without the whole listing, an old part could stay behind unnoticed.
     if (const std::error_code ec = platform::ListFolder(folder, entries)) {
-        return WriteError(folder, "its files could not be listed: " + SystemReason(ec));
+        return WriteError(folder, "its files could not be listed: " + SystemReason(ec), ec);
     }
     std::vector<std::filesystem::path> leftovers;
     for (const platform::FolderEntry& entry : entries) {

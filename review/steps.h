@@ -30,7 +30,10 @@ void CheckTinTypes(ReviewTable& table, Report& report);
 // Step 4: removes the forbidden punctuation and the control characters that
 // are not white space (0x00 to 0x08, 0x0E to 0x1F, 0x7F) from every name, and
 // cuts names longer than 70 bytes. A name's findings name the punctuation in a
-// fixed order, then the control characters by ascending code.
+// fixed order, then the control characters by ascending code. Then it removes
+// the same control characters from the record's account number, with a
+// finding for each by ascending code ("Account number contains control
+// character 0x1B.").
 void CleanNames(ReviewTable& table, Report& report);
 
 // Step 5: removes white space from both ends of every name.

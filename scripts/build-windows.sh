@@ -15,8 +15,9 @@
 # error.
 #
 # Everything goes into build-windows/: the Windows builds of libxlsxwriter (with
-# scripts/windows/libxlsxwriter-wide-paths.patch) and GoogleTest in deps/ (built
-# once, then reused until the patch changes), the project's build in build/,
+# scripts/windows/libxlsxwriter-wide-paths.patch) and GoogleTest, and a copy of
+# CLI11's headers, in deps/ (made once, then reused until the patch changes),
+# the project's build in build/,
 # Wine's own prefix in wineprefix/ (so ~/.wine is never touched) and, once
 # the tests and the window's keyboard test pass, the portable zip
 # dist/Orrindale-<version>-win64.zip and the installer
@@ -118,6 +119,18 @@ if [[ ! -f "$deps/googletest.built" ]] ||
     build_googletest
 fi
 
+# CLI11 is header only, so the host's headers serve Windows too. A copy goes
+# into the Windows prefix, where the cross-build finds it: the toolchain
+# searches the prefix and MinGW's own folders, never the host's /usr/include.
+cli11_key="CLI11 $(dpkg-query -W -f='${Version}' libcli11-dev)"
+if [[ ! -f "$deps/cli11.copied" ]] || [[ "$(cat "$deps/cli11.copied")" != "$cli11_key" ]]; then
+    echo "== Copy CLI11's headers for Windows"
+    rm -rf "$deps/include/CLI"
+    mkdir -p "$deps/include"
+    cp -R /usr/include/CLI "$deps/include/CLI"
+    echo "$cli11_key" >"$deps/cli11.copied"
+fi
+
 # libxlsxwriter is C built without MinGW's own stdio, so its printf formats go
 # to msvcrt.dll, which has no %zu, %jd, %td, %lld or %hhd: none may be in it.
 old_formats=$(strings -a "$deps/lib/libxlsxwriter.a" |
@@ -209,14 +222,16 @@ orrindale.exe      The window. "Run" reviews a TIN list (one record a line:
 orrindale-cli.exe  The same two jobs from a command prompt; run
                    "orrindale-cli --help" for its usage.
 
-licenses\          The licences of the libraries built into both programs:
+licenses\          The licences of the libraries built into the programs:
                    libxlsxwriter (with the code it bundles), zlib, the
-                   MinGW-w64 runtime and GCC's C++ runtime.
+                   MinGW-w64 runtime and GCC's C++ runtime, and CLI11,
+                   which parses orrindale-cli's command line.
 EOF
 crlf "$deps/share/licenses/libxlsxwriter.txt" >"$stage/Orrindale/licenses/libxlsxwriter.txt"
 crlf /usr/share/doc/libz-mingw-w64-dev/copyright >"$stage/Orrindale/licenses/zlib.txt"
 crlf /usr/share/doc/mingw-w64-x86-64-dev/copyright >"$stage/Orrindale/licenses/mingw-w64.txt"
 crlf /usr/share/doc/gcc-mingw-w64-base/copyright >"$stage/Orrindale/licenses/gcc-runtime.txt"
+crlf /usr/share/doc/libcli11-dev/copyright >"$stage/Orrindale/licenses/cli11.txt"
 
 # Both programs must run on a bare Windows: every DLL they import ships with it.
 for exe in orrindale.exe orrindale-cli.exe; do
@@ -234,7 +249,8 @@ done
 
 (cd "$stage" && zip -q -r -X "$zipfile" Orrindale)
 listed=$(unzip -Z1 "$zipfile" | sort | tr '\n' ' ')
-expected="Orrindale/ Orrindale/README.txt Orrindale/licenses/ Orrindale/licenses/gcc-runtime.txt"
+expected="Orrindale/ Orrindale/README.txt Orrindale/licenses/ Orrindale/licenses/cli11.txt"
+expected+=" Orrindale/licenses/gcc-runtime.txt"
 expected+=" Orrindale/licenses/libxlsxwriter.txt Orrindale/licenses/mingw-w64.txt"
 expected+=" Orrindale/licenses/zlib.txt Orrindale/orrindale-cli.exe Orrindale/orrindale.exe "
 if [[ "$listed" != "$expected" ]]; then

@@ -26,10 +26,13 @@ JobMessage AfterFinishedCommit(bool finished, JobMessage message) {
 }
 
 // The message of a review that went through.
-JobMessage ReviewMessage(const review::ReviewOutcome& outcome) {
+JobMessage ReviewMessage(const std::filesystem::path& inputPath,
+                         const review::ReviewOutcome& outcome) {
     if (outcome.recordsReady == 0) {
         // The outputs are written, but the ready file is empty: nothing to upload.
-        return {std::string(review::kNoRecordLeft), MessageIcon::kWarning};
+        return {outcome.totalRows == 0 ? review::NoRecordMessage(inputPath)
+                                        : std::string(review::kNoRecordLeft),
+                MessageIcon::kWarning};
     }
     const std::vector<std::filesystem::path>& readyFiles = outcome.readyFiles;
     if (readyFiles.size() > 1) {
@@ -51,13 +54,18 @@ JobMessage RunReviewJob(const std::filesystem::path& inputPath) {
     if (!outcome) {
         return {outcome.error().message, MessageIcon::kWarning};
     }
-    return AfterFinishedCommit(outcome->finishedInterruptedCommit, ReviewMessage(*outcome));
+    return AfterFinishedCommit(outcome->finishedInterruptedCommit, ReviewMessage(inputPath, *outcome));
 }
 
 std::optional<JobMessage> ConvertResultsJob(const std::filesystem::path& resultsPath) {
     const Expected<results::ConversionOutcome> outcome = results::ConvertResults(resultsPath);
     if (!outcome) {
         return JobMessage{outcome.error().message, MessageIcon::kWarning};
+    }
+    if (outcome->rowsWithResultCode == 0) {
+        return AfterFinishedCommit(
+            outcome->finishedInterruptedCommit,
+            JobMessage{results::NoResultCodeMessage(resultsPath), MessageIcon::kWarning});
     }
     if (outcome->finishedInterruptedCommit) {
         return JobMessage{std::string(kFinishedInterruptedCommit), MessageIcon::kNone};

@@ -165,13 +165,15 @@ void TestOrrindaleDlg::runReviewsTheTypedFile() {
 
 void TestOrrindaleDlg::reviewLeavingNoRecordWarns_data() {
     QTest::addColumn<QByteArray>("list");
-    QTest::newRow("lines of semicolons") << QByteArray(";;;;\n;;;;\n");
-    QTest::newRow("every TIN bad") << QByteArray("1;12345678A;A;\n2;000000000;B;\n");
-    QTest::newRow("empty file") << QByteArray();
+    QTest::addColumn<bool>("anyRecord");  // false: the list held none to remove
+    QTest::newRow("lines of semicolons") << QByteArray(";;;;\n;;;;\n") << true;
+    QTest::newRow("every TIN bad") << QByteArray("1;12345678A;A;\n2;000000000;B;\n") << true;
+    QTest::newRow("empty file") << QByteArray() << false;
 }
 
 void TestOrrindaleDlg::reviewLeavingNoRecordWarns() {
     QFETCH(QByteArray, list);
+    QFETCH(bool, anyRecord);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("payees.txt");
@@ -184,8 +186,9 @@ void TestOrrindaleDlg::reviewLeavingNoRecordWarns() {
     QCOMPARE(catcher.boxes.size(), 1);
     QCOMPARE(catcher.boxes[0].title, QStringLiteral("Orrindale"));
     QCOMPARE(catcher.boxes[0].text,
-             QStringLiteral("No record is left to upload. Potential Errors.txt lists why each one "
-                            "was removed."));
+             anyRecord ? QStringLiteral("No record is left to upload. Potential Errors.txt lists "
+                                        "why each one was removed.")
+                       : QStringLiteral("\"%1\" holds no record.").arg(path));
     QCOMPARE(catcher.boxes[0].icon, QMessageBox::Warning);
     // The outputs are there all the same: the report tells why.
     QVERIFY(QFileInfo::exists(InDir(dir, orrindale::review::kReadyFileName)));

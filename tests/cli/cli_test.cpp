@@ -51,24 +51,37 @@ TEST(Cli, HelpAndVersion) {
     EXPECT_EQ(version.out, std::string("orrindale-cli ") + config::kVersion + "\n");
 }
 
-TEST(Cli, UsageErrorsExitWithTwo) {
+TEST(Cli, EachJobHasItsOwnHelpWhereverTheFlagStands) {
+    TempDir dir;
+    WriteBytes(dir / "a.csv", "1,123456789,A\n");
+    const std::string list = (dir / "a.csv").string();
     const struct {
         std::vector<std::string> args;
-        std::string message;
+        std::string usage;
     } cases[] = {
-        {{}, "no command given"},
-        {{"frobnicate"}, "unknown command \"frobnicate\""},
-        {{"review"}, "Select a file first"},
-        {{"review", ""}, "Select a file first"},
-        {{"convert"}, "Select a file first"},
+        {{"review", "--help"}, "Usage: orrindale-cli review [-h] [--] FILE...\n"},
+        {{"review", list, "--help"}, "Usage: orrindale-cli review [-h] [--] FILE...\n"},
+        {{"review", "-h", list}, "Usage: orrindale-cli review [-h] [--] FILE...\n"},
+        {{"convert", list, "--help"}, "Usage: orrindale-cli convert [-h] [--] FILE...\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.message);
+        SCOPED_TRACE(c.usage);
         const CliRun run = RunCli(c.args);
-        EXPECT_EQ(run.status, kExitUsage);
-        EXPECT_TRUE(Contains(run.err, c.message)) << run.err;
-        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.status, kExitSuccess);
+        EXPECT_TRUE(run.out.starts_with(c.usage)) << run.out;
+        EXPECT_EQ(run.err, "");
     }
+    // Help only: no file was done.
+    EXPECT_EQ(dir.FileNames(), std::vector<std::string>{"a.csv"});
+}
+
+TEST(Cli, TwoDashesEndTheOptions) {
+    // "--help" after "--" is a file's name, which here names no file.
+    const CliRun run = RunCli({"review", "--", "--help"});
+    EXPECT_EQ(run.status, kExitJobFailed);
+    EXPECT_EQ(run.err,
+              "orrindale-cli: Could not read \"--help\": no such file or directory. Check the name "
+              "and the folder.\n");
 }
 
 TEST(Cli, ReviewsEveryFileAndReportsTheOneThatFailed) {
@@ -177,6 +190,35 @@ TEST(Cli, AReviewThatLeavesNoRecordFailsButWritesItsOutputs) {
     EXPECT_TRUE(Contains(run.out, "File is ready.")) << run.out;
     EXPECT_EQ(ReadBytes(dir / "a" / "Ready for TIN Match.txt"), "");
     EXPECT_TRUE(std::filesystem::exists(dir / "a" / "Potential Errors.txt"));
+}
+
+TEST(Cli, AListWithoutAnyRecordSaysSo) {
+    TempDir dir;
+    WriteBytes(dir / "list.txt", "\r\n   \r\n");
+    const std::string list = (dir / "list.txt").string();
+    const CliRun run = RunCli({"review", list});
+    EXPECT_EQ(run.status, kExitJobFailed);
+    EXPECT_EQ(run.err, "orrindale-cli: \"" + list + "\" holds no record.\n");
+    EXPECT_TRUE(std::filesystem::exists(dir / "Potential Errors.txt"));
+}
+
+TEST(Cli, AConversionWithoutAnyResultCodeWritesTheWorkbookButFails) {
+    TempDir dir;
+    // A ready file, not what the service sent back.
+    WriteBytes(dir / "ready.txt", "1;123456789;A;\r\n2;987654321;B;\r\n");
+    const std::string file = (dir / "ready.txt").string();
+    const CliRun run = RunCli({"convert", file});
+    EXPECT_EQ(run.status, kExitJobFailed);
+    EXPECT_TRUE(Contains(run.out, file + ": 2 rows converted.\n")) << run.out;
+    EXPECT_EQ(run.err, "orrindale-cli: No line of \"" + file +
+                           "\" carries a result code from 0 to 8. Is it the results file that "
+                           "the service sent back?\n");
+    EXPECT_TRUE(std::filesystem::exists(dir / "Tin Match Results.xlsx"));
+
+    WriteBytes(dir / "ready.txt", "1;123456789;A;9\r\n2;987654321;B;0\r\n");
+    const CliRun results = RunCli({"convert", file});
+    EXPECT_EQ(results.status, kExitSuccess) << results.err;
+    EXPECT_EQ(results.err, "");
 }
 
 TEST(Cli, PrintsEveryReadyFileOfALongListAndEveryEarlierPartItRemoved) {

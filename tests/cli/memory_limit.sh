@@ -38,7 +38,7 @@ status=$?
 kill "$feeder" 2>/dev/null
 wait "$feeder" 2>/dev/null
 [ "$status" -eq 1 ] || fail "endless line: exit status $status, expected 1: $(cat "$work/zero.out")"
-grep -q "Not enough memory to review" "$work/zero.out" ||
+grep -qF "Not enough memory to review \"$work/zero.fifo\"." "$work/zero.out" ||
     fail "endless line: no out-of-memory message: $(cat "$work/zero.out")"
 
 exit "$failures"

@@ -393,10 +393,38 @@ TEST(AtomicFile, AFolderAtARemovalPathFailsTheCommitAndChangesNothing) {
     const std::vector<std::filesystem::path> removals = {dir / "part.txt"};
     const Status status = TemporaryFile::CommitTogether(files, removals);
     ASSERT_FALSE(status.has_value());
-    EXPECT_NE(status.error().message.find("part.txt"), std::string::npos);
+    EXPECT_EQ(status.error().message,
+              "Could not remove " + Quoted(dir / "part.txt") + ": it is a folder, not a file.");
     EXPECT_EQ(ReadBytes(dir / "a.txt"), "old a");
     EXPECT_TRUE(std::filesystem::is_directory(dir / "part.txt"));
     EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"a.txt", "part.txt"}));
+}
+
+TEST(AtomicFile, AFailedRemovalSaysSoAndWhatToDo) {
+    TempDir dir;
+    WriteBytes(dir / "a.txt", "old a");
+    WriteBytes(dir / "part.txt", "old part");
+    Expected<TemporaryFile> a = TemporaryFile::CreateBeside(dir / "a.txt");
+    ASSERT_TRUE(a.has_value());
+    a->Write("new a");
+    const std::vector<TemporaryFile*> files = {&*a};
+    const std::vector<std::filesystem::path> removals = {dir / "part.txt"};
+    Status status = Ok();
+    {
+        platform::ScopedFaultInjector refuse(
+            [&](platform::FileOperation operation, const std::filesystem::path& path) {
+                return operation == platform::FileOperation::kRemove && path == removals[0] ? EACCES
+                                                                                            : 0;
+            });
+        status = TemporaryFile::CommitTogether(files, removals);
+    }
+    ASSERT_FALSE(status.has_value());
+    EXPECT_EQ(status.error().code, ErrorCode::kCannotWrite);
+    EXPECT_EQ(status.error().message, "Could not remove " + Quoted(dir / "part.txt") +
+                                          ": permission denied. Choose a folder you can write "
+                                          "to, or ask for access.");
+    EXPECT_EQ(ReadBytes(dir / "a.txt"), "old a");
+    EXPECT_EQ(ReadBytes(dir / "part.txt"), "old part");
 }
 
 TEST(AtomicFile, TemporaryNamesAreRecognised) {

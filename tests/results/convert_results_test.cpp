@@ -299,11 +299,18 @@ TEST(ConvertResults, SummaryCountsTheRecordsByCode) {
                                            "1;555555555;E;8\n"
                                            "1;666666666;F;0\n");
     ASSERT_TRUE(done.outcome) << done.outcome.error().message;
+    EXPECT_EQ(done.outcome->rowsWithResultCode, 5U);
     ORRINDALE_SKIP_WITHOUT_WORKBOOK_READER();
     ASSERT_EQ(done.book.error, "");
     ExpectSummary(done.book.Sheet("Summary"), {3, 0, 0, 1, 0, 0, 0, 0, 1, 2, 7});
     // The Summary prints as a spreadsheet program would by default.
     EXPECT_EQ(done.book.Sheet("Summary").print, SeenPrint{});
+}
+
+TEST(ConvertResults, TheWarningForAFileWithoutResultCodesNamesIt) {
+    EXPECT_EQ(NoResultCodeMessage("lists/Ready for TIN Match.txt"),
+              "No line of \"lists/Ready for TIN Match.txt\" carries a result code from 0 to 8. Is "
+              "it the results file that the service sent back?");
 }
 
 TEST(ConvertResults, FileWithoutValidCodesGetsASummaryOfZeros) {
@@ -320,6 +327,12 @@ TEST(ConvertResults, FileWithoutValidCodesGetsASummaryOfZeros) {
         TempDir dir;
         const Conversion done = ConvertAndRead(dir, c.results);
         ASSERT_TRUE(done.outcome) << done.outcome.error().message;
+        // Written all the same, for the caller to warn about.
+        EXPECT_EQ(done.outcome->rowsWithResultCode, 0U);
+        EXPECT_TRUE(std::filesystem::exists(done.outcome->workbookFile));
+        // Written all the same, for the caller to warn about.
+        EXPECT_EQ(done.outcome->rowsWithResultCode, 0U);
+        EXPECT_TRUE(std::filesystem::exists(done.outcome->workbookFile));
         if (!testing::CanReadWorkbooks()) {
             continue;  // the test is marked skipped below
         }
@@ -529,7 +542,7 @@ TEST(ConvertResults, RunningOutOfMemoryWritesNothing) {
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().code, ErrorCode::kOutOfMemory);
     EXPECT_EQ(failed.error().message,
-              "Not enough memory to convert " + PathText(dir / "results.txt") + ".");
+              "Not enough memory to convert \"" + PathText(dir / "results.txt") + "\".");
     EXPECT_EQ(ReadBytes(dir / kWorkbookName), "earlier workbook");
     EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{kWorkbookName, "results.txt"}));
 }
@@ -686,7 +699,9 @@ TEST(ConvertResults, WorkbookCutShortByAFullDiskIsNeverPutInPlace) {
                              "Could not write \"" + PathText(dir / kWorkbookName) + "\": "))
             << failed.error().message;
         if (limit >= workbookSize) {
-            EXPECT_TRUE(Contains(failed.error().message, "the disk did not take all of it"))
+            EXPECT_TRUE(failed.error().message.ends_with(
+                "the disk did not take all of it (it may be full). Free some space on that disk "
+                "and try again."))
                 << failed.error().message;
         }
         EXPECT_EQ(ReadBytes(dir / kWorkbookName), "earlier workbook");

@@ -128,6 +128,10 @@ TEST(ListFormats, TheFirstRecordIsSkippedAsHeadingsOnlyWhenItsTinHasALetterAndNo
         {"Type;TIN;Name\n1;123456789;A\n", ListSeparator::kSemicolon, false, {"T", "1"}},
         // A semicolon anywhere in the first line keeps a list semicolon-separated.
         {"1,123456789,SMITH; JOHN\n", ListSeparator::kSemicolon, false, {"1"}},
+        // A record's type makes a record, whatever its TIN holds.
+        {"1,APPLIED FOR,NEW VENDOR LLC\n2,123456789,A\n", ListSeparator::kComma, false, {"1", "2"}},
+        {"3\tUNKNOWN\tX\n", ListSeparator::kTab, false, {"3"}},
+        {"4,APPLIED FOR,X\n1,123456789,A\n", ListSeparator::kComma, true, {"1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);
@@ -142,25 +146,124 @@ TEST(ListFormats, TheFirstRecordIsSkippedAsHeadingsOnlyWhenItsTinHasALetterAndNo
     }
 }
 
-TEST(ListFormats, AQuotedFieldThatNeverClosesIsRefusedNamingItsLine) {
-    TempDir dir;
-    const auto input = dir / "payees.csv";
-    WriteBytes(dir / "Ready for TIN Match.txt", "earlier ready");
-    WriteBytes(dir / "Potential Errors.txt", "earlier report");
-    // The quote opens on the third line of the file; the rest of the file
-    // would otherwise vanish into one name.
-    WriteBytes(input, "\r\n1,123456789,A\r\n2,987654321,\"JONES, MARY\r\n3,111223333,C\r\n");
-    const Expected<ReviewOutcome> outcome = RunReview(input);
-    ASSERT_FALSE(outcome.has_value());
-    EXPECT_EQ(outcome.error().code, ErrorCode::kCannotRead);
-    EXPECT_EQ(outcome.error().message,
-              "Could not read \"" + input.string() +
-                  "\": the quoted field that opens on line 3 never closes. A field in quotes "
-                  "must end in a quote, and a quote inside it is written twice (\"\").");
-    EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"), "earlier ready");
-    EXPECT_EQ(ReadBytes(dir / "Potential Errors.txt"), "earlier report");
-    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"Potential Errors.txt",
-                                                         "Ready for TIN Match.txt", "payees.csv"}));
+TEST(ListFormats, AQuotedFieldThatNeverClosesOrRunsIntoARecordIsRefusedNamingItsLines) {
+    const struct {
+        const char* name;
+        std::string list;
+        std::string reason;
+    } cases[] = {
+        // The quote opens on the third line of the file; the rest of the file
+        // would otherwise vanish into one name.
+        {"never closes", "\r\n1,123456789,A\r\n2,987654321,\"JONES, MARY\r\nACCOUNTS PAYABLE,C\r\n",
+         "the quoted field that opens on line 3 never closes. A field in quotes must end in a "
+         "quote, and a quote inside it is written twice (\"\")."},
+        // The quote before ACME closes after GAMMA: read as one field, it would
+        // put BETA's and GAMMA's TINs into ACME's name.
+        {"runs on into a record", "1,111111111,\"ACME\n2,222222222,BETA\n3,333333333,GAMMA\"\n",
+         "the quoted field that opens on line 1 runs on into line 2, which looks like a record "
+         "of its own. Check the quotes on line 1."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto input = dir / "payees.csv";
+        WriteBytes(dir / "Ready for TIN Match.txt", "earlier ready");
+        WriteBytes(dir / "Potential Errors.txt", "earlier report");
+        WriteBytes(input, c.list);
+        const Expected<ReviewOutcome> outcome = RunReview(input);
+        ASSERT_FALSE(outcome.has_value());
+        EXPECT_EQ(outcome.error().code, ErrorCode::kCannotRead);
+        EXPECT_EQ(outcome.error().message,
+                  "Could not read \"" + input.string() + "\": " + c.reason);
+        EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"), "earlier ready");
+        EXPECT_EQ(ReadBytes(dir / "Potential Errors.txt"), "earlier report");
+        EXPECT_EQ(dir.FileNames(),
+                  (std::vector<std::string>{"Potential Errors.txt", "Ready for TIN Match.txt",
+                                            "payees.csv"}));
+    }
+}
+
+TEST(ListFormats, QuotedSeparatorsAndBlankLinesLeaveTheListItsOwnSeparator) {
+    const struct {
+        const char* name;
+        std::string list;
+        std::string ready;
+    } cases[] = {
+        {"semicolon inside quotes, comma list",
+         "1,\"123456789\",\"SMITH; JOHN\"\n2,\"987654321\",\"DOE; JANE\"\n",
+         "1;123456789;SMITH JOHN;\r\n2;987654321;DOE JANE;\r\n"},
+        {"semicolon inside quotes, tab list", "1\t\"123456789\"\t\"SMITH; JOHN\"\n",
+         "1;123456789;SMITH JOHN;\r\n"},
+        {"tabs beside an unquoted comma", "1\t12-3456789\tACME SUPPLY, INC.\n2\t987654321\tB\n",
+         "1;123456789;ACME SUPPLY INC;\r\n2;987654321;B;\r\n"},
+        {"first line of spaces", "     \n\t \n1,123456789,A\n2,987654321,B\n",
+         "1;123456789;A;\r\n2;987654321;B;\r\n"},
+        {"first line of spaces, semicolon list", "   \n1;123456789;A;\n", "1;123456789;A;\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteBytes(dir / "list.txt", c.list);
+        const Expected<ReviewOutcome> outcome = RunReview(dir / "list.txt");
+        ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
+        EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"), c.ready);
+    }
+}
+
+TEST(ListFormats, ControlCharactersInAccountNumbersNeverReachTheUpload) {
+    for (const std::string list : {"1;123456789;A;\x1B"
+                                   "AC\x01"
+                                   "7\x7F\n",
+                                   "1,123456789,A,\x1B"
+                                   "AC\x01"
+                                   "7\x7F\n",
+                                   "1\t123456789\tA\t\x1B"
+                                   "AC\x01"
+                                   "7\x7F\n"}) {
+        SCOPED_TRACE(list);
+        TempDir dir;
+        WriteBytes(dir / "list.txt", list);
+        ASSERT_TRUE(RunReview(dir / "list.txt").has_value());
+        EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"), "1;123456789;A;AC7\r\n");
+    }
+}
+
+TEST(ListFormats, TheHeaderNamesEachRecordLineWrittenWithAnotherSeparator) {
+    const struct {
+        const char* name;
+        std::string list;
+        std::vector<std::string> header;  // after "File being reviewed"
+    } cases[] = {
+        {"semicolon list",
+         "1;123456789;A;\n2,987654321,B\n3\t111223333\tC\n1;222334444;\"X,Y\";\n"
+         "2,\"333445555\",\"P; Q\"\n",
+         {"Line 1 uses commas, not semicolons, and could not be read as fields.",
+          "Line 2 uses tabs, not semicolons, and could not be read as fields.",
+          "Line 4 uses commas, not semicolons, and could not be read as fields."}},
+        {"comma list after headings",
+         "Type,TIN,Name\n1,123456789,A\n2;987654321;B\n3\t111223333\tC\n\"A; B\"\n",
+         {"Read as comma-separated values.",
+          "The first line holds column headings and was skipped.",
+          "Line 1 uses semicolons, not commas, and could not be read as fields.",
+          "Line 2 uses tabs, not commas, and could not be read as fields."}},
+        {"tab list",
+         "1\t123456789\tA\n2,987654321;B\n3,111223333,C\nJOHN SMITH\n",
+         {"Read as tab-separated values.",
+          "Line 1 uses semicolons, not tabs, and could not be read as fields.",
+          "Line 2 uses commas, not tabs, and could not be read as fields."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteBytes(dir / "list.txt", c.list);
+        const Expected<ReviewOutcome> outcome = RunReview(dir / "list.txt");
+        ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
+        const std::string report = ReportAfterDate(dir / "Potential Errors.txt");
+        std::vector<std::string> header = {"File being reviewed: " + (dir / "list.txt").string()};
+        header.insert(header.end(), c.header.begin(), c.header.end());
+        header.push_back("");
+        EXPECT_EQ(report.substr(0, report.find("STEP 1")), CrLf(header));
+    }
 }
 
 TEST(ListFormats, AQuotedFieldLongerThanAReviewCanHoldStopsTheReading) {

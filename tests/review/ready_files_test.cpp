@@ -360,8 +360,10 @@ TEST(ReviewRecords, TheFooterSaysHowManyReadyFilesTheRecordsTake) {
         input.totalRows = c.records;
         Report report;
         ReviewRecords(input, "list.txt", "03/07/24", report, 2);
-        EXPECT_TRUE(report.Text().ends_with(report_text::Footer(c.records, 0, 0, c.partsLine)))
-            << report.Text();
+        const std::string footer = c.records == 0
+                                       ? report_text::NoRecordFooter(0, 0, 0)
+                                       : report_text::Footer(c.records, 0, 0, c.partsLine);
+        EXPECT_TRUE(report.Text().ends_with(footer)) << report.Text();
     }
 }
 

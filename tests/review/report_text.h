@@ -23,17 +23,11 @@ inline std::string CrLf(const std::vector<std::string>& lines) {
     return text;
 }
 
-// The footer; `partsLine` is the line on a list written as several ready
-// files, empty when there is none.
-inline std::string Footer(int totalRows, int tooLong, int tooShort,
-                          const std::string& partsLine = "") {
+// The footer after `closing`, its first lines.
+inline std::string FooterAfter(std::vector<std::string> lines, int totalRows, int tooLong,
+                               int tooShort) {
     const std::string site = config::kSiteAddress;
-    std::vector<std::string> lines = {
-        "", "All of the errors listed above have been corrected.  The new file 'Ready for",
-        "TIN Match.txt' is all set to upload."};
-    if (!partsLine.empty()) {
-        lines.push_back(partsLine);
-    }
+    lines.insert(lines.begin(), "");
     for (const std::string& line :
          {std::string(),
           "Total rows: " + std::to_string(totalRows) + ", TIN too long = " +
@@ -43,6 +37,26 @@ inline std::string Footer(int totalRows, int tooLong, int tooShort,
         lines.push_back(line);
     }
     return CrLf(lines);
+}
+
+// The footer; `partsLine` is the line on a list written as several ready
+// files, empty when there is none.
+inline std::string Footer(int totalRows, int tooLong, int tooShort,
+                          const std::string& partsLine = "") {
+    std::vector<std::string> lines = {
+        "All of the errors listed above have been corrected.  The new file 'Ready for",
+        "TIN Match.txt' is all set to upload."};
+    if (!partsLine.empty()) {
+        lines.push_back(partsLine);
+    }
+    return FooterAfter(lines, totalRows, tooLong, tooShort);
+}
+
+// The footer of a review that left no record to upload.
+inline std::string NoRecordFooter(int totalRows, int tooLong, int tooShort) {
+    return FooterAfter(
+        {"No record is left to upload: every one was removed for the reasons above."}, totalRows,
+        tooLong, tooShort);
 }
 
 // The report of a list in which no step finds anything.

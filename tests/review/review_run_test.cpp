@@ -40,6 +40,7 @@ using testing::WriteBytes;
 
 using report_text::CrLf;
 using report_text::Footer;
+using report_text::NoRecordFooter;
 using report_text::ReportAfterDate;
 using report_text::SectionsWithoutFindings;
 
@@ -116,7 +117,7 @@ TEST(RunReview, ListsWithoutRecordsGiveEmptySectionsAndZeroTotals) {
         EXPECT_EQ(ReadBytes(outcome->readyFiles.at(0)), "");
         EXPECT_EQ(ReportAfterDate(outcome->reportFile),
                   CrLf({"File being reviewed: " + (dir / "empty.txt").string(), ""}) +
-                      SectionsWithoutFindings() + Footer(0, 0, 0));
+                      SectionsWithoutFindings() + NoRecordFooter(0, 0, 0));
     }
 }
 
@@ -155,7 +156,13 @@ TEST(RunReview, ListsWhoseRecordsAllGoAreStillWrittenWithNoRecordReady) {
         ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
         EXPECT_EQ(outcome->recordsReady, 0);
         EXPECT_EQ(ReadBytes(outcome->readyFiles.at(0)), "");
-        EXPECT_NE(ReadBytes(outcome->reportFile).find("Total rows: "), std::string::npos);
+        // The footer claims no file to upload.
+        const std::string report = ReadBytes(outcome->reportFile);
+        EXPECT_NE(report.find("\r\n\r\nNo record is left to upload: every one was removed for "
+                              "the reasons above.\r\n\r\nTotal rows: "),
+                  std::string::npos)
+            << report;
+        EXPECT_EQ(report.find("all set to upload"), std::string::npos) << report;
     }
 }
 

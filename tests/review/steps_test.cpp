@@ -314,5 +314,27 @@ TEST(CleanAndTrimNames, NumberEachRecordByItsPosition) {
     EXPECT_EQ(table.names.ToStrings(), (std::vector<std::string>{"A", "B", "C", "D"}));
 }
 
+TEST(CleanAndTrimNames, AccountNumbersLoseControlCharactersAfterTheNamesFindings) {
+    ReviewTable table;
+    table.Append("1", "100000000", "A.\x1B" + std::string(75, 'N'), "A\x7F-\x01\x1B\x01");
+    table.Append("1", "100000001", "CLEAN",
+                 "\x1B"
+                 "7");
+    table.Append("1", "100000002", "B!", "\tA 1\t");  // white space stays, as in names
+    table.Append("1", "100000003", "C", "");
+    Report errors;
+    CleanNames(table, errors);
+    EXPECT_EQ(errors.Text(),
+              Section(kStep4, {"Line 0 - Name contains a ..",
+                               "Line 0 - Name contains control character 0x1B.",
+                               "Line 0 - The name must be no more than 70 characters in length.",
+                               "Line 0 - Account number contains control character 0x01.",
+                               "Line 0 - Account number contains control character 0x1B.",
+                               "Line 0 - Account number contains control character 0x7F.",
+                               "Line 1 - Account number contains control character 0x1B.",
+                               "Line 2 - Name contains a !."}));
+    EXPECT_EQ(table.accounts.ToStrings(), (std::vector<std::string>{"A-", "7", "\tA 1\t", ""}));
+}
+
 }  // namespace
 }  // namespace orrindale::review

@@ -1,5 +1,6 @@
-// The message the "Run" button ends with, for a list that fits one upload
-// and for one that takes several ready files.
+// The messages the "Run" and "Convert" buttons end with: for a list that
+// fits one upload and for one that takes several ready files, and the
+// warnings for outputs with nothing in them to use.
 #include "window/jobs.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,34 @@ TEST(Jobs, ShowTheRefusalOfAnOutputAndTheNoteOfAFinishedCommit) {
     EXPECT_EQ(converted->text, "Finished the interrupted commit of an earlier run in this folder.");
     EXPECT_EQ(converted->icon, MessageIcon::kNone);
     EXPECT_EQ(ConvertResultsJob(dir / "results.txt"), std::nullopt);
+}
+
+TEST(RunReviewJob, WarnsWhenNoRecordIsLeftOrNoneWasThere) {
+    TempDir dir;
+    WriteBytes(dir / "bad.txt", "4;123456789;A;\n");
+    const JobMessage removed = RunReviewJob(dir / "bad.txt");
+    EXPECT_EQ(removed.text,
+              "No record is left to upload. Potential Errors.txt lists why each one was removed.");
+    EXPECT_EQ(removed.icon, MessageIcon::kWarning);
+
+    WriteBytes(dir / "empty.txt", "\n");
+    const JobMessage empty = RunReviewJob(dir / "empty.txt");
+    EXPECT_EQ(empty.text, "\"" + (dir / "empty.txt").string() + "\" holds no record.");
+    EXPECT_EQ(empty.icon, MessageIcon::kWarning);
+}
+
+TEST(ConvertResultsJob, WarnsAboutAFileWithoutResultCodes) {
+    TempDir dir;
+    WriteBytes(dir / "results.txt", "1;123456789;A;0\n");
+    EXPECT_FALSE(ConvertResultsJob(dir / "results.txt").has_value());
+
+    WriteBytes(dir / "list.txt", "1;123456789;A;\n");
+    const std::optional<JobMessage> warning = ConvertResultsJob(dir / "list.txt");
+    ASSERT_TRUE(warning.has_value());
+    EXPECT_EQ(warning->text, "No line of \"" + (dir / "list.txt").string() +
+                                 "\" carries a result code from 0 to 8. Is it the results file "
+                                 "that the service sent back?");
+    EXPECT_EQ(warning->icon, MessageIcon::kWarning);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "common/error.h"
@@ -17,7 +18,16 @@ struct ConversionOutcome {
     // The run first finished the commit that an earlier run in the folder
     // left half-way: callers say kFinishedInterruptedCommit.
     bool finishedInterruptedCommit = false;
+    // Rows whose line carries a result code from 0 to 8. None at all means
+    // the file is hardly the service's results (a list, a sheet saved from
+    // Excel): the workbook is written, but callers warn (NoResultCodeMessage).
+    std::size_t rowsWithResultCode = 0;
 };
+
+// `No line of "PATH" carries a result code from 0 to 8. Is it the results
+// file that the service sent back?`, for a conversion of `resultsFile` whose
+// rowsWithResultCode is 0.
+std::string NoResultCodeMessage(const std::filesystem::path& resultsFile);
 
 // Converts the results file at `resultsFile` into the workbook beside it,
 // replacing an earlier one only when the new one is complete. The file is

@@ -35,6 +35,10 @@ bool IsReadyFileName(std::string_view name);
 inline constexpr std::string_view kNoRecordLeft =
     "No record is left to upload. Potential Errors.txt lists why each one was removed.";
 
+// What the user is told in place of kNoRecordLeft when the list at `list`
+// held no record at all: `"PATH" holds no record.`
+std::string NoRecordMessage(const std::filesystem::path& list);
+
 struct ReviewOutcome {
     // The ready files in order, each of at most kMaxRecordsPerFile records;
     // one (empty) file when no record is left.
@@ -57,10 +61,11 @@ struct ReviewOutcome {
 // commit that also removes the ready files of an earlier run this one did not
 // write; so on any error the earlier outputs stay as they were. A list that
 // leaves no record for the upload is no error (recordsReady is 0; callers say
-// kNoRecordLeft). A list that is one of the outputs, or that has no folder
-// of its own (read from a device), is refused before it is read. Errors:
-// kNoFileChosen for an empty path, kCannotRead (also for a quoted field that
-// never closes, and for those refusals), kUnsupportedEncoding, kTooLarge,
+// kNoRecordLeft, or NoRecordMessage when totalRows is 0 too). A list that is
+// one of the outputs, or that has no folder of its own (read from a device),
+// is refused before it is read. Errors: kNoFileChosen for an empty path,
+// kCannotRead (also for a quoted field that never closes, and for those
+// refusals), kUnsupportedEncoding, kTooLarge,
 // kPathUnresolvable, kCannotWrite, kFolderBusy, kOutOfMemory.
 Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath);
 

@@ -18,14 +18,15 @@ struct JobMessage {
 
 // "Run": reviews the TIN list at `inputPath`. Always ends with a message:
 // kFileReady (kFilesReady and the files' names when a long list took
-// several), the warning that no record is left to upload, or the error;
-// after kFinishedInterruptedCommit when the job first finished the commit
-// of an earlier run in the folder.
+// several), the warning that no record is left to upload or that the list
+// holds none, or the error; after kFinishedInterruptedCommit when the job
+// first finished the commit of an earlier run in the folder.
 JobMessage RunReviewJob(const std::filesystem::path& inputPath);
 
 // "Convert": turns the results file at `resultsPath` into a workbook. Silent
 // on success, unless it first finished the commit of an earlier run in the
-// folder (kFinishedInterruptedCommit); an error comes back as a warning.
+// folder (kFinishedInterruptedCommit); an error comes back as a warning, and
+// so does a workbook written from a file in which no line carries a result code.
 std::optional<JobMessage> ConvertResultsJob(const std::filesystem::path& resultsPath);
 
 // "Orrindale Version <major>.<minor>", from the build's version, for the about box.
