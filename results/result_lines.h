@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "common/job_progress.h"
 #include "common/text_reader.h"
 #include "results_rows.h"
 
@@ -30,8 +31,9 @@ public:
 
     // The first reading, through the whole file. A line counts as carrying
     // an account number when `makeRow` gives its row one. Errors: those of
-    // the reads, and kCannotWrite when a pipe's lines can't be kept.
-    Status Survey(RowMaker makeRow);
+    // the reads, and kCannotWrite when a pipe's lines can't be kept. With a
+    // `meter`, reports the bytes read, and fails with kStopped on request.
+    Status Survey(RowMaker makeRow, ProgressMeter* meter = nullptr);
 
     ResultLines(ResultLines&&) noexcept = default;
     ResultLines& operator=(ResultLines&&) noexcept = default;

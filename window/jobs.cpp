@@ -1,6 +1,8 @@
-// The jobs behind "Run" and "Convert", each run to its end inside the click.
+// The jobs behind "Run" and "Convert", and the texts the window shows while
+// and after they run.
 #include "window/jobs.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -12,17 +14,14 @@
 #include "window/resources.h"
 
 namespace orrindale::window {
+namespace {
 
-JobMessage RunReviewJob(const std::filesystem::path& inputPath) {
-    const Expected<review::ReviewOutcome> outcome = review::RunReview(inputPath);
-    if (!outcome) {
-        return {outcome.error().message, MessageIcon::kWarning};
-    }
-    if (outcome->recordsReady == 0) {
+JobMessage ReviewMessage(const review::ReviewOutcome& outcome) {
+    if (outcome.recordsReady == 0) {
         // The outputs are written, but the ready file is empty: nothing to upload.
         return {std::string(review::kNoRecordLeft), MessageIcon::kWarning};
     }
-    const std::vector<std::filesystem::path>& readyFiles = outcome->readyFiles;
+    const std::vector<std::filesystem::path>& readyFiles = outcome.readyFiles;
     if (readyFiles.size() > 1) {
         // The window shows no paths; without this a user would upload the
         // first file only.
@@ -35,12 +34,105 @@ JobMessage RunReviewJob(const std::filesystem::path& inputPath) {
     return {std::string(kFileReady), MessageIcon::kNone};
 }
 
-std::optional<JobMessage> ConvertResultsJob(const std::filesystem::path& resultsPath) {
-    const Expected<results::ConversionOutcome> outcome = results::ConvertResults(resultsPath);
+JobEnd ReviewEnd(const std::filesystem::path& inputPath, const JobControl& control) {
+    const Expected<review::ReviewOutcome> outcome = review::RunReview(inputPath, control);
+    JobEnd end;
     if (!outcome) {
-        return JobMessage{outcome.error().message, MessageIcon::kWarning};
+        end.stopped = outcome.error().code == ErrorCode::kStopped;
+        if (!end.stopped) {
+            end.message = JobMessage{outcome.error().message, MessageIcon::kWarning};
+        }
+        return end;
     }
-    return std::nullopt;
+    end.message = ReviewMessage(*outcome);
+    end.readyFile = outcome->readyFiles.front();
+    return end;
+}
+
+JobEnd ConversionEnd(const std::filesystem::path& resultsPath, const JobControl& control) {
+    const Expected<results::ConversionOutcome> outcome =
+        results::ConvertResults(resultsPath, control);
+    JobEnd end;
+    if (!outcome) {
+        end.stopped = outcome.error().code == ErrorCode::kStopped;
+        if (!end.stopped) {
+            end.message = JobMessage{outcome.error().message, MessageIcon::kWarning};
+        }
+        return end;
+    }
+    end.status = ConversionStatus(outcome->rows, outcome->matched);
+    end.workbook = outcome->workbookFile;
+    return end;
+}
+
+}  // namespace
+
+JobEnd RunJob(JobKind kind, const std::filesystem::path& path, const JobControl& control) {
+    return kind == JobKind::kReview ? ReviewEnd(path, control) : ConversionEnd(path, control);
+}
+
+JobMessage RunReviewJob(const std::filesystem::path& inputPath) {
+    return *RunJob(JobKind::kReview, inputPath).message;
+}
+
+std::optional<JobMessage> ConvertResultsJob(const std::filesystem::path& resultsPath) {
+    return RunJob(JobKind::kConversion, resultsPath).message;
+}
+
+std::string_view PhaseText(JobKind kind, JobPhase phase) {
+    switch (phase) {
+        case JobPhase::kReadingList:
+            return kReadingListText;
+        case JobPhase::kCheckingRecords:
+            return kCheckingRecordsText;
+        case JobPhase::kWritingFiles:
+            return kWritingFilesText;
+        case JobPhase::kWritingWorkbook:
+            return kWritingWorkbookText;
+        case JobPhase::kCheckingWorkbook:
+            return kCheckingWorkbookText;
+        case JobPhase::kCommitting:
+            break;
+    }
+    return kind == JobKind::kReview ? kWritingFilesText : kCheckingWorkbookText;
+}
+
+std::optional<int> ProgressPermille(const JobProgress& progress) {
+    if (progress.total == 0 || progress.phase == JobPhase::kCommitting) {
+        return std::nullopt;
+    }
+    const std::uint64_t done = std::min(progress.done, progress.total);
+    return static_cast<int>(done * 1000 / progress.total);
+}
+
+std::string_view StopQuestion(JobKind kind) {
+    return kind == JobKind::kReview ? kStopReviewQuestion : kStopConversionQuestion;
+}
+
+std::string ConversionStatus(std::uint64_t records, std::uint64_t matched) {
+    // A share to one decimal, rounded half up; an empty file matched 0.0%.
+    const std::uint64_t tenths = records == 0 ? 0 : (matched * 2000 / records + 1) / 2;
+    return std::string(results::kWorkbookFileName) + ": " + results::WithThousands(records) +
+           " records, " + results::WithThousands(matched) + " matched (" +
+           std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "%).";
+}
+
+std::vector<std::string> TextsShownIn(int controlId) {
+    switch (controlId) {
+        case kReviewPhaseId:
+            return {std::string(kReadingListText), std::string(kCheckingRecordsText),
+                    std::string(kWritingFilesText)};
+        case kConvertPhaseId:
+            return {std::string(kReadingListText), std::string(kWritingWorkbookText),
+                    std::string(kCheckingWorkbookText)};
+        case kConvertStatusId: {
+            // A sheet's most rows, all matched: the widest digits there are.
+            constexpr std::uint64_t kMostRows = 1048575;
+            return {ConversionStatus(kMostRows, kMostRows) + " " + std::string(kOpenLinkText)};
+        }
+        default:
+            return {};
+    }
 }
 
 std::string VersionLine() {

@@ -1,5 +1,6 @@
 // The main window driven as a user drives it: typing paths, pressing "Run" and
-// "Convert", reading the message boxes, and the keyboard, colours and size.
+// "Convert", reading the message boxes, stopping a job, and the keyboard,
+// colours and size.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -42,7 +43,8 @@ struct ShownBox {
 };
 
 // Watches for the message boxes that the window shows, notes each one and
-// closes it with its OK button, so that the click that opened it returns.
+// closes it: a message with its OK button (or the button named `press`), the
+// stop question with Yes or No as `stopAnswer` says.
 class MessageBoxCatcher : public QObject {
 public:
     MessageBoxCatcher() {
@@ -51,6 +53,10 @@ public:
     }
 
     QList<ShownBox> boxes;
+    QList<QStringList> buttons;  // of each box, as shown
+    QList<QString> defaults;     // each box's default button
+    QMessageBox::StandardButton stopAnswer = QMessageBox::Yes;
+    QString press;  // a button's text, pressed in place of OK
 
 private:
     void Catch() {
@@ -59,9 +65,21 @@ private:
             return;
         }
         boxes.append({box->windowTitle(), box->text(), box->icon()});
-        QAbstractButton* ok = box->button(QMessageBox::Ok);
-        QVERIFY(ok != nullptr);
-        ok->click();
+        QStringList texts;
+        QAbstractButton* named = nullptr;
+        for (QAbstractButton* button : box->buttons()) {
+            texts << button->text();
+            if (button->text() == press) {
+                named = button;
+            }
+        }
+        buttons.append(texts);
+        defaults.append(box->defaultButton() != nullptr ? box->defaultButton()->text() : "");
+        QAbstractButton* answer = box->button(QMessageBox::Yes) != nullptr
+                                      ? box->button(stopAnswer)
+                                      : (named != nullptr ? named : box->button(QMessageBox::Ok));
+        QVERIFY(answer != nullptr);
+        answer->click();
     }
 
     QTimer m_timer;
@@ -92,6 +110,9 @@ QString InDir(const QTemporaryDir& dir, std::string_view name) {
 }
 
 enum class Press { kClick, kSpace, kReturn, kEnter };
+
+// How long a test waits for a job of a few lines to end.
+constexpr int kJobTimeoutMs = 20000;
 
 }  // namespace
 
@@ -152,7 +173,9 @@ void TestOrrindaleDlg::runReviewsTheTypedFile() {
     TypePath(Picker("inputPicker"), list);
 
     MessageBoxCatcher catcher;
+    QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
     QTest::mouseClick(Button("runButton"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kJobTimeoutMs);
 
     QCOMPARE(catcher.boxes.size(), 1);
     QCOMPARE(catcher.boxes[0].title, QStringLiteral("Orrindale"));
@@ -179,7 +202,9 @@ void TestOrrindaleDlg::reviewLeavingNoRecordWarns() {
     TypePath(Picker("inputPicker"), path);
 
     MessageBoxCatcher catcher;
+    QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
     QTest::mouseClick(Button("runButton"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kJobTimeoutMs);
 
     QCOMPARE(catcher.boxes.size(), 1);
     QCOMPARE(catcher.boxes[0].title, QStringLiteral("Orrindale"));
@@ -211,6 +236,7 @@ void TestOrrindaleDlg::emptyPickerAsksForAFile() {
     QSignalSpy clicks(pressed, &QPushButton::clicked);
 
     MessageBoxCatcher catcher;
+    QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
     switch (press) {
         case Press::kClick:
             QTest::mouseClick(pressed, Qt::LeftButton);
@@ -228,6 +254,7 @@ void TestOrrindaleDlg::emptyPickerAsksForAFile() {
             QTest::keyClick(pressed, Qt::Key_Enter, Qt::KeypadModifier);
             break;
     }
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kJobTimeoutMs);
 
     QCOMPARE(clicks.size(), 1);
     QCOMPARE(catcher.boxes.size(), 1);
@@ -245,7 +272,9 @@ void TestOrrindaleDlg::convertShowsTheConversionError() {
     TypePath(Picker("resultsPicker"), missing);
 
     MessageBoxCatcher catcher;
+    QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
     QTest::mouseClick(Button("convertButton"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kJobTimeoutMs);
 
     QCOMPARE(catcher.boxes.size(), 1);
     QCOMPARE(catcher.boxes[0].title, QStringLiteral("Orrindale"));
@@ -264,7 +293,9 @@ void TestOrrindaleDlg::convertWritesTheWorkbookSilently() {
     TypePath(Picker("resultsPicker"), results);
 
     MessageBoxCatcher catcher;
+    QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
     QTest::mouseClick(Button("convertButton"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kJobTimeoutMs);
 
     for (const ShownBox& box : catcher.boxes) {
         qWarning() << "Unexpected message:" << box.text;

@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "common/error.h"
+#include "common/job_progress.h"
 
 namespace orrindale::results {
 
@@ -14,7 +17,12 @@ inline constexpr std::string_view kWorkbookFileName = "Tin Match Results.xlsx";
 struct ConversionOutcome {
     std::filesystem::path workbookFile;
     std::size_t rows = 0;  // data rows written below the header
+    // Rows whose code says the TIN and name matched: 0, 6, 7 and 8.
+    std::uint64_t matched = 0;
 };
+
+// `number` in digits grouped by thousands: 1048576 as "1,048,576".
+std::string WithThousands(std::uint64_t number);
 
 // Converts the results file at `resultsFile` into the workbook beside it,
 // replacing an earlier one only when the new one is complete. The file is
@@ -22,5 +30,11 @@ struct ConversionOutcome {
 // empty path, kCannotRead, kUnsupportedEncoding, kTooLarge, kPathUnresolvable,
 // kCannotWrite, kOutOfMemory; after any of them nothing was written.
 Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsFile);
+
+// The same, reporting its progress through `control` (reading, writing the
+// workbook, checking it, the commit) and ending with kStopped, any earlier
+// workbook as it was, when `control` asks to stop before the commit.
+Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsFile,
+                                           const JobControl& control);
 
 }  // namespace orrindale::results
