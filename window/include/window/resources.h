@@ -143,6 +143,16 @@ inline constexpr std::array<ControlTemplate, 5> kJobControls = {{
     {ControlKind::kLink, kConvertStatusId, 52, 341, 356, 8, ""},
 }};
 
+// True for the controls of kJobControls, which a window creates hidden.
+constexpr bool IsJobControl(int id) {
+    for (const ControlTemplate& control : kJobControls) {
+        if (control.id == id) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // About box.
 inline constexpr int kAboutOkId = 1;
 
