@@ -34,16 +34,22 @@ JobMessage ReviewMessage(const review::ReviewOutcome& outcome) {
     return {std::string(kFileReady), MessageIcon::kNone};
 }
 
+// A job that failed shows its error as a warning; one that was stopped, nothing.
+JobEnd FailedEnd(const Error& error) {
+    JobEnd end;
+    end.stopped = error.code == ErrorCode::kStopped;
+    if (!end.stopped) {
+        end.message = JobMessage{error.message, MessageIcon::kWarning};
+    }
+    return end;
+}
+
 JobEnd ReviewEnd(const std::filesystem::path& inputPath, const JobControl& control) {
     const Expected<review::ReviewOutcome> outcome = review::RunReview(inputPath, control);
-    JobEnd end;
     if (!outcome) {
-        end.stopped = outcome.error().code == ErrorCode::kStopped;
-        if (!end.stopped) {
-            end.message = JobMessage{outcome.error().message, MessageIcon::kWarning};
-        }
-        return end;
+        return FailedEnd(outcome.error());
     }
+    JobEnd end;
     end.message = ReviewMessage(*outcome);
     end.readyFile = outcome->readyFiles.front();
     return end;
@@ -52,14 +58,10 @@ JobEnd ReviewEnd(const std::filesystem::path& inputPath, const JobControl& contr
 JobEnd ConversionEnd(const std::filesystem::path& resultsPath, const JobControl& control) {
     const Expected<results::ConversionOutcome> outcome =
         results::ConvertResults(resultsPath, control);
-    JobEnd end;
     if (!outcome) {
-        end.stopped = outcome.error().code == ErrorCode::kStopped;
-        if (!end.stopped) {
-            end.message = JobMessage{outcome.error().message, MessageIcon::kWarning};
-        }
-        return end;
+        return FailedEnd(outcome.error());
     }
+    JobEnd end;
     end.status = ConversionStatus(outcome->rows, outcome->matched);
     end.workbook = outcome->workbookFile;
     return end;

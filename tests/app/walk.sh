@@ -20,10 +20,9 @@ during=${2:-}
 after=${3:-}
 work=$(mktemp -d)
 
-exec {display_fd}< <(Xvfb -displayfd 1 -screen 0 1024x800x24 -nolisten tcp 2>/dev/null & echo "pid $!")
-read -r _ xvfb <&"$display_fd"
-read -r -t 30 number <&"$display_fd" || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$number QT_QPA_PLATFORM=xcb
+source tests/support/x_windows.sh
+start_xvfb
+export QT_QPA_PLATFORM=xcb
 app_pid=
 cleanup() {
     [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null || true
@@ -37,27 +36,6 @@ fail() {
     exit 1
 }
 
-wait_for_window() {
-    local i id
-    for ((i = 0; i < $2 * 4; ++i)); do
-        if id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) && [[ -n "$id" ]]; then
-            echo "$id"
-            return 0
-        fi
-        sleep 0.25
-    done
-    fail "no window named \"$1\" after $2 s"
-}
-
-wait_for_no_window() {
-    local i
-    for ((i = 0; i < $2 * 4; ++i)); do
-        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-        sleep 0.25
-    done
-    fail "the window named \"$1\" is still there after $2 s"
-}
-
 shot() {
     [[ -z "$2" ]] && return 0
     import -window "$1" "$2"
@@ -67,8 +45,7 @@ temporaries() {
     ls -A "$work" | grep '\.tmp$' || true
 }
 
-awk 'BEGIN { for (k = 0; k < 1000000; ++k) printf "1;%09d;NAME NUMBER %d;%d\r\n", 100000000 + k, k, k % 9 }' \
-    >"$work/results.txt"
+make_long_results "$work/results.txt"
 "$exe" >/dev/null 2>&1 &
 app_pid=$!
 main=$(wait_for_window "Orrindale and Display" 60)
@@ -80,10 +57,7 @@ xdotool key shift+Tab space
 sleep 2
 [[ -n "$(temporaries)" ]] || fail "no conversion under way"
 shot "$main" "$during"
-before=$(xdotool getwindowgeometry "$main" | sed -n 's/.*Position: //p')
-xdotool windowmove --sync "$main" 60 50
-moved=$(xdotool getwindowgeometry "$main" | sed -n 's/.*Position: //p')
-[[ "$before" != "$moved" ]] || fail "the window did not move during the conversion"
+expect_window_moves "$main"
 
 start=$(date +%s%N)
 xdotool windowfocus --sync "$main" key Escape

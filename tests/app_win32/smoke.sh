@@ -26,11 +26,9 @@ screenshot=${2:-}
 work=$(mktemp -d)
 export WINEDEBUG=-all
 
-# Xvfb picks a free display number itself and writes it on the given fd.
-exec {display_fd}< <(Xvfb -displayfd 1 -screen 0 1024x800x24 -nolisten tcp 2>/dev/null & echo "pid $!")
-read -r _ xvfb <&"$display_fd"
-read -r -t 30 number <&"$display_fd" || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$number
+# A virtual screen of its own, and the helpers that find windows on it.
+source tests/support/x_windows.sh
+start_xvfb
 wine_pid=
 cleanup() {
     [[ -n "$wine_pid" ]] && kill "$wine_pid" 2>/dev/null || true
@@ -42,29 +40,6 @@ trap cleanup EXIT
 fail() {
     echo "Win32 window: $*" >&2
     exit 1
-}
-
-# Waits up to $2 seconds for a window named exactly $1, and gives its id.
-wait_for_window() {
-    local i id
-    for ((i = 0; i < $2 * 4; ++i)); do
-        if id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) && [[ -n "$id" ]]; then
-            echo "$id"
-            return 0
-        fi
-        sleep 0.25
-    done
-    fail "no window named \"$1\" after $2 s"
-}
-
-# Waits up to $2 seconds for the window named $1 to go.
-wait_for_no_window() {
-    local i
-    for ((i = 0; i < $2 * 4; ++i)); do
-        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-        sleep 0.25
-    done
-    fail "the window named \"$1\" is still there after $2 s"
 }
 
 # Fails unless the message box with window id $1 says $2; then Enter closes it.
@@ -110,8 +85,7 @@ wait_for_no_window "Orrindale" 10
 # A long conversion, from "Run": Tab, Tab to the results picker, its path,
 # Shift+Tab to "Convert", Space.
 mkdir "$work/big"
-awk 'BEGIN { for (k = 0; k < 1000000; ++k) printf "1;%09d;NAME NUMBER %d;%d\r\n", 100000000 + k, k, k % 9 }' \
-    >"$work/big/results.txt"
+make_long_results "$work/big/results.txt"
 xdotool windowfocus --sync "$main" key Tab Tab
 xdotool type --delay 20 "$(winepath -w "$work/big/results.txt")"
 xdotool key shift+Tab space
@@ -123,10 +97,7 @@ if [[ -n "$screenshot" ]]; then
         "$screenshot"
 fi
 # The window moves while the job runs.
-before=$(xdotool getwindowgeometry "$main" | sed -n 's/.*Position: //p')
-xdotool windowmove --sync "$main" 60 50
-after=$(xdotool getwindowgeometry "$main" | sed -n 's/.*Position: //p')
-[[ "$before" != "$after" ]] || fail "the window did not move during the conversion"
+expect_window_moves "$main"
 xdotool windowfocus --sync "$main" key Escape
 box=$(wait_for_window "Orrindale" 30)
 text=$(wine "$reader" Orrindale 10 2>/dev/null | tr -d '\r') || text=
