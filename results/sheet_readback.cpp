@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "common/platform.h"
 
 namespace orrindale::results {
 namespace {
@@ -44,10 +47,27 @@ std::uint32_t ReadLittleEndian(const char* bytes, std::size_t count) {
     return value;
 }
 
-bool ReadAt(std::ifstream& in, std::uint64_t offset, char* into, std::size_t count) {
-    in.clear();
-    in.seekg(static_cast<std::streamoff>(offset));
-    return static_cast<bool>(in.read(into, static_cast<std::streamsize>(count)));
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using Package = std::unique_ptr<std::FILE, FileCloser>;
+
+// Reads exactly `count` bytes from where the package stands.
+bool ReadExactly(std::FILE* in, char* into, std::size_t count) {
+    while (count > 0) {
+        int failure = 0;
+        const std::size_t got = platform::ReadFile(in, into, count, failure);
+        if (failure != 0 || got == 0) {
+            return false;
+        }
+        into += got;
+        count -= got;
+    }
+    return true;
+}
+
+bool ReadAt(std::FILE* in, std::uint64_t offset, char* into, std::size_t count) {
+    return platform::SeekFile(in, offset) && ReadExactly(in, into, count);
 }
 
 bool IsSpace(char c) {
@@ -69,15 +89,14 @@ struct Directory {
 };
 
 // The central directory, found through the end record at the end of the file.
-std::optional<Directory> ReadDirectory(std::ifstream& in) {
-    in.seekg(0, std::ios::end);
-    const std::streamoff fileSize = in.tellg();
-    if (fileSize < static_cast<std::streamoff>(kEndRecordSize)) {
+std::optional<Directory> ReadDirectory(std::FILE* in) {
+    const std::optional<std::uint64_t> fileSize = platform::RegularFileSize(in);
+    if (!fileSize || *fileSize < kEndRecordSize) {
         return std::nullopt;
     }
     const auto tailSize = static_cast<std::size_t>(
-        std::min<std::streamoff>(fileSize, kEndRecordSize + kMaxCommentSize));
-    const auto tailOffset = static_cast<std::uint64_t>(fileSize) - tailSize;
+        std::min<std::uint64_t>(*fileSize, kEndRecordSize + kMaxCommentSize));
+    const std::uint64_t tailOffset = *fileSize - tailSize;
     std::string tail(tailSize, '\0');
     if (!ReadAt(in, tailOffset, tail.data(), tail.size())) {
         return std::nullopt;
@@ -161,7 +180,7 @@ bool EntriesFit(const Directory& directory) {
 
 // Inflates the data of `entry`, which starts at `dataOffset`, into `scanner`;
 // true when the bytes match the size and CRC-32 that the directory records.
-bool Inflate(std::ifstream& in, const DirectoryEntry& entry, std::uint64_t dataOffset,
+bool Inflate(std::FILE* in, const DirectoryEntry& entry, std::uint64_t dataOffset,
              SheetXmlScanner& scanner) {
     z_stream stream{};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
@@ -177,13 +196,14 @@ bool Inflate(std::ifstream& in, const DirectoryEntry& entry, std::uint64_t dataO
     std::uint64_t unread = entry.packedSize;
     std::uint64_t size = 0;
     uLong crc = crc32(0L, Z_NULL, 0);
-    in.clear();
-    in.seekg(static_cast<std::streamoff>(dataOffset));
+    if (!platform::SeekFile(in, dataOffset)) {
+        return false;
+    }
     for (int status = Z_OK; status != Z_STREAM_END;) {
         if (stream.avail_in == 0 && unread > 0) {
             const auto count =
                 static_cast<std::size_t>(std::min<std::uint64_t>(unread, packed.size()));
-            if (!in.read(packed.data(), static_cast<std::streamsize>(count))) {
+            if (!ReadExactly(in, packed.data(), count)) {
                 return false;
             }
             unread -= count;
@@ -366,10 +386,11 @@ void SheetXmlScanner::FailUnless(bool condition) {
 }
 
 std::optional<SheetTally> ReadBackSheet(const std::filesystem::path& file, std::string_view entry) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    const Package package(platform::OpenFile(file, "rb"));
+    if (!package) {
         return std::nullopt;
     }
+    std::FILE* in = package.get();
     const std::optional<Directory> directory = ReadDirectory(in);
     if (!directory || !EntriesFit(*directory)) {
         return std::nullopt;
