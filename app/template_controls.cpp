@@ -47,6 +47,8 @@ QWidget* Create(const ControlTemplate& control, const QRect& place, QWidget* dia
         }
         case ControlKind::kPicker:
         case ControlKind::kPushButton:
+        case ControlKind::kProgress:
+        case ControlKind::kLink:
             return nullptr;
     }
     return nullptr;

@@ -51,13 +51,25 @@ DialogTemplateData::DialogTemplateData(const window::DialogTemplate& dialog,
     Word(MAKEWORD(FALSE, DEFAULT_CHARSET));  // italic, then charset
     Text(kFontFace);
 
-    for (const window::ControlTemplate& control : controls) {
+    for (std::size_t place = 0; place < controls.size(); ++place) {
+        const window::ControlTemplate& control = controls[place];
         const std::wstring text = WideFromUtf8(control.text);
+        const DWORD visible = window::IsJobControl(control.id) ? 0 : WS_VISIBLE;
         switch (control.kind) {
             case window::ControlKind::kStatic:
                 // Plain text: an ampersand is a character, not a mnemonic.
-                Item(WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, control.x, control.y,
-                     control.width, control.height, control.id, kStaticClass, text);
+                Item(WS_CHILD | visible | SS_LEFT | SS_NOPREFIX, 0, control.x, control.y,
+                     control.width, control.height,
+                     control.id != 0 ? control.id : kStaticIdBase + static_cast<int>(place),
+                     kStaticClass, text);
+                break;
+            case window::ControlKind::kProgress:
+                Item(WS_CHILD | visible, 0, control.x, control.y, control.width, control.height,
+                     control.id, L"msctls_progress32", L"");
+                break;
+            case window::ControlKind::kLink:
+                Item(WS_CHILD | visible | WS_TABSTOP, 0, control.x, control.y, control.width,
+                     control.height, control.id, L"SysLink", text);
                 break;
             case window::ControlKind::kPicture:
                 // The icon is set when the dialog starts.
@@ -107,6 +119,23 @@ void DialogTemplateData::AlignToDword() {
 
 void DialogTemplateData::Item(DWORD style, DWORD exStyle, int x, int y, int width, int height,
                               int id, WORD classAtom, std::wstring_view text) {
+    ItemHeader(style, exStyle, x, y, width, height, id);
+    Word(0xFFFF);
+    Word(classAtom);
+    Text(text);
+    Word(0);  // no creation data
+}
+
+void DialogTemplateData::Item(DWORD style, DWORD exStyle, int x, int y, int width, int height,
+                              int id, std::wstring_view className, std::wstring_view text) {
+    ItemHeader(style, exStyle, x, y, width, height, id);
+    Text(className);
+    Text(text);
+    Word(0);  // no creation data
+}
+
+void DialogTemplateData::ItemHeader(DWORD style, DWORD exStyle, int x, int y, int width, int height,
+                                    int id) {
     AlignToDword();
     Dword(0);  // helpID
     Dword(exStyle);
@@ -116,10 +145,6 @@ void DialogTemplateData::Item(DWORD style, DWORD exStyle, int x, int y, int widt
     Word(static_cast<WORD>(width));
     Word(static_cast<WORD>(height));
     Dword(static_cast<DWORD>(id));
-    Word(0xFFFF);
-    Word(classAtom);
-    Text(text);
-    Word(0);  // no creation data
 }
 
 }  // namespace orrindale::win32

@@ -22,11 +22,15 @@ inline constexpr int kBrowseButtonOffset = 100;
 inline constexpr int kPictureId = 200;
 // The browse button's width at the right end of a picker, in dialog units.
 inline constexpr int kBrowseButtonWidth = 16;
+// A static text without an id of its own gets this plus its place in the
+// template, so that the dialog can measure it and move it.
+inline constexpr int kStaticIdBase = 1000;
 
 class DialogTemplateData {
 public:
     // The template of a fixed-size dialog with a caption, a system menu and a
     // close box, holding `controls` in their order (which is the Tab order).
+    // The job controls (window::kJobControls) are created hidden.
     DialogTemplateData(const window::DialogTemplate& dialog,
                        std::span<const window::ControlTemplate> controls);
 
@@ -40,6 +44,10 @@ private:
     void AlignToDword();
     void Item(DWORD style, DWORD exStyle, int x, int y, int width, int height, int id,
               WORD classAtom, std::wstring_view text);
+    // The same for a class known by name.
+    void Item(DWORD style, DWORD exStyle, int x, int y, int width, int height, int id,
+              std::wstring_view className, std::wstring_view text);
+    void ItemHeader(DWORD style, DWORD exStyle, int x, int y, int width, int height, int id);
 
     std::vector<WORD> m_words;
 };

@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "common/error.h"
 #include "common/file_error.h"
 #include "common/folder.h"
+#include "common/job_progress.h"
 #include "common/orrindale_config.h"
 #include "results/convert_results.h"
 #include "review/review_run.h"
@@ -136,6 +138,57 @@ int ForEachFile(const std::vector<std::string>& names, std::string_view verb, st
     return status;
 }
 
+// One line on the terminal that follows a long job, written over in place
+// and cleared at the end: "Converting results.txt: 45% (450000 of 1000000
+// lines)". Shows only once the job has run a second, and never when standard
+// error is not a terminal.
+class ProgressLine {
+public:
+    ProgressLine(std::ostream& err, bool terminal, std::string verb, std::string file)
+        : m_err(err), m_terminal(terminal), m_verb(std::move(verb)), m_file(std::move(file)) {
+        // Reported even off a terminal, where it is dropped: the jobs run alike.
+        m_control.report = [this](const JobProgress& progress) { Show(progress); };
+    }
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+    ~ProgressLine() {
+        if (m_shown) {
+            m_err << "\r\x1b[K" << std::flush;  // back to the start, the line erased
+        }
+    }
+
+    const JobControl& Control() const { return m_control; }
+
+private:
+    void Show(const JobProgress& progress) {
+        if (!m_terminal || std::chrono::steady_clock::now() - m_start < std::chrono::seconds(1)) {
+            return;
+        }
+        std::string line = m_verb + " " + m_file + ": ";
+        const bool lines = progress.phase == JobPhase::kWritingWorkbook ||
+                           progress.phase == JobPhase::kWritingFiles;
+        if (progress.total == 0 || progress.phase == JobPhase::kCommitting) {
+            line +=
+                progress.phase == JobPhase::kCommitting ? "putting the files in place" : "working";
+        } else {
+            const std::uint64_t done = std::min(progress.done, progress.total);
+            line += std::to_string(done * 100 / progress.total) + "% (" + std::to_string(done) +
+                    " of " + std::to_string(progress.total) +
+                    (lines ? (m_verb == "Converting" ? " lines)" : " records)") : " bytes)");
+        }
+        m_err << "\r\x1b[K" << line << std::flush;
+        m_shown = true;
+    }
+
+    std::ostream& m_err;
+    bool m_terminal;
+    std::string m_verb;
+    std::string m_file;
+    JobControl m_control;
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+    bool m_shown = false;
+};
+
 int Failed(const Error& error, std::ostream& err) {
     err << "orrindale-cli: " << error.message << "\n";
     return ExitStatusFor(error.code);
@@ -148,8 +201,11 @@ void TellFinishedCommit(bool finished, const std::filesystem::path& file, std::o
     }
 }
 
-int Review(const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
-    Expected<review::ReviewOutcome> outcome = review::RunReview(file);
+int Review(const std::filesystem::path& file, std::ostream& out, std::ostream& err, bool terminal) {
+    Expected<review::ReviewOutcome> outcome = [&] {
+        const ProgressLine progress(err, terminal, "Reviewing", PathText(file.filename()));
+        return review::RunReview(file, progress.Control());
+    }();
     if (!outcome) {
         return Failed(outcome.error(), err);
     }
@@ -174,8 +230,12 @@ int Review(const std::filesystem::path& file, std::ostream& out, std::ostream& e
     return kExitSuccess;
 }
 
-int Convert(const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
-    Expected<results::ConversionOutcome> outcome = results::ConvertResults(file);
+int Convert(const std::filesystem::path& file, std::ostream& out, std::ostream& err,
+            bool terminal) {
+    Expected<results::ConversionOutcome> outcome = [&] {
+        const ProgressLine progress(err, terminal, "Converting", PathText(file.filename()));
+        return results::ConvertResults(file, progress.Control());
+    }();
     if (!outcome) {
         return Failed(outcome.error(), err);
     }
@@ -192,6 +252,11 @@ int Convert(const std::filesystem::path& file, std::ostream& out, std::ostream& 
 }  // namespace
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return Run(args, out, err, false);
+}
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+        bool errIsTerminal) {
     CLI::App app("", "orrindale-cli");
     app.formatter(std::make_shared<SynopsisFormatter>());
     app.set_help_flag("-h,--help", "Show this help and exit.");
@@ -238,11 +303,12 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
     if (jobs.front()->get_name() == "review") {
         return ForEachFile(files, "Review", err, [&](const std::filesystem::path& file) {
-            return Review(file, out, err);
+            return Review(file, out, err, errIsTerminal);
         });
     }
-    return ForEachFile(files, "Convert", err,
-                       [&](const std::filesystem::path& file) { return Convert(file, out, err); });
+    return ForEachFile(files, "Convert", err, [&](const std::filesystem::path& file) {
+        return Convert(file, out, err, errIsTerminal);
+    });
 }
 
 }  // namespace orrindale::cli

@@ -19,4 +19,9 @@ inline constexpr int kExitUsage = 2;
 // Returns the exit status.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// The same; with `errIsTerminal`, a job that runs longer than a second shows
+// a progress line on `err`, cleared when it ends.
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+        bool errIsTerminal);
+
 }  // namespace orrindale::cli

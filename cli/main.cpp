@@ -18,6 +18,12 @@
 #include <cwchar>
 #endif
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "cli.h"
 #include "common/interrupt_cleanup.h"
 
@@ -77,10 +83,18 @@ struct Utf8Console {};
 
 #endif
 
+bool StderrIsTerminal() {
+#ifdef _WIN32
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(STDERR_FILENO) != 0;
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     [[maybe_unused]] const Utf8Console console;
     orrindale::RemoveTemporaryFilesOnInterrupt();
-    return orrindale::cli::Run(Arguments(argc, argv), std::cout, std::cerr);
+    return orrindale::cli::Run(Arguments(argc, argv), std::cout, std::cerr, StderrIsTerminal());
 }

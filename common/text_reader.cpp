@@ -104,6 +104,7 @@ bool TextFileReader::Refill() {
     const std::size_t got =
         platform::ReadFile(m_file.get(), m_buffer.data() + m_end, kBlockSize, failure);
     m_end += got;
+    m_bytesRead += got;
     if (failure != 0) {
         m_failure = ReadError(m_path, FromErrno(failure));
         return false;

@@ -13,6 +13,6 @@ namespace orrindale::results {
 
 // ConvertResults(resultsFile), each line made into its row by `makeRow`.
 Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsFile,
-                                           RowMaker makeRow);
+                                           RowMaker makeRow, const JobControl& control = {});
 
 }  // namespace orrindale::results

@@ -111,7 +111,8 @@ Expected<Styles> AddStyles(XlsxWorkbook& workbook) {
     return Styles{made[0], made[1], made[2], made[3], made[4]};
 }
 
-// 1048576 as "1,048,576".
+}  // namespace
+
 std::string WithThousands(std::uint64_t number) {
     const std::string digits = std::to_string(number);
     std::string grouped;
@@ -123,6 +124,8 @@ std::string WithThousands(std::uint64_t number) {
     }
     return grouped;
 }
+
+namespace {
 
 Error TooLarge(const std::filesystem::path& resultsFile, std::uint64_t lines) {
     return Error{ErrorCode::kTooLarge,
@@ -234,7 +237,14 @@ Status WriteSummarySheet(XlsxWorkbook& workbook, const Styles& styles, const Res
     });
 }
 
-Expected<ConversionOutcome> Convert(const std::filesystem::path& resultsFile, RowMaker makeRow) {
+// Lines whose code says the TIN and name matched the IRS records: 0, and 6
+// to 8 (matched after the service looked further).
+std::uint64_t MatchedLines(const ResultTally& tally) {
+    return tally.byCode[0] + tally.byCode[6] + tally.byCode[7] + tally.byCode[8];
+}
+
+Expected<ConversionOutcome> Convert(const std::filesystem::path& resultsFile, RowMaker makeRow,
+                                    const JobControl& control) {
     if (resultsFile.empty()) {
         return NoFileChosen();
     }
@@ -269,7 +279,8 @@ Expected<ConversionOutcome> Convert(const std::filesystem::path& resultsFile, Ro
     // The header row comes first but depends on every line (is there an
     // account number anywhere?), so the file is read through before any row
     // is written.
-    if (Status surveyed = lines->Survey(makeRow); !surveyed) {
+    ProgressMeter meter(control);
+    if (Status surveyed = lines->Survey(makeRow, &meter); !surveyed) {
         return surveyed.error();
     }
     if (lines->Count() > kMaxDataRows) {
@@ -297,6 +308,9 @@ Expected<ConversionOutcome> Convert(const std::filesystem::path& resultsFile, Ro
         !written) {
         return written.error();
     }
+    if (!meter.Enter(JobPhase::kWritingWorkbook, lines->Count())) {
+        return StoppedError();
+    }
     ResultTally tally;
     std::string line;
     while (lines->ReadLine(line)) {
@@ -318,6 +332,9 @@ Expected<ConversionOutcome> Convert(const std::filesystem::path& resultsFile, Ro
         if (cells.code) {
             ++outcome.rowsWithResultCode;
         }
+        if (!meter.Tick(outcome.rows)) {
+            return StoppedError();
+        }
     }
     if (lines->Failure()) {
         return *lines->Failure();
@@ -330,10 +347,18 @@ Expected<ConversionOutcome> Convert(const std::filesystem::path& resultsFile, Ro
     if (Status written = WriteSummarySheet(*workbook, *styles, tally); !written) {
         return written.error();
     }
+    outcome.matched = MatchedLines(tally);
+    if (!meter.Enter(JobPhase::kCheckingWorkbook)) {
+        return StoppedError();
+    }
 
     if (Status closed = workbook->Close(); !closed) {
         return closed.error();
     }
+    if (meter.StopRequested()) {
+        return StoppedError();
+    }
+    meter.EnterCommit();
     // The workbook goes in while no other job is putting files in this folder.
     Expected<FolderLock> lock = FolderLock::Acquire(*folder);
     if (!lock) {
@@ -356,11 +381,11 @@ std::string NoResultCodeMessage(const std::filesystem::path& resultsFile) {
 }
 
 Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsFile,
-                                           RowMaker makeRow) {
+                                           RowMaker makeRow, const JobControl& control) {
     // Memory can run out on any line; whatever was begun is thrown away as
     // the stack unwinds, so nothing is written.
     try {
-        return Convert(resultsFile, makeRow);
+        return Convert(resultsFile, makeRow, control);
     } catch (const std::bad_alloc&) {
         return OutOfMemoryError("convert", resultsFile);
     }
@@ -368,6 +393,11 @@ Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsF
 
 Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsFile) {
     return ConvertResults(resultsFile, MakeResultRow);
+}
+
+Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsFile,
+                                           const JobControl& control) {
+    return ConvertResults(resultsFile, MakeResultRow, control);
 }
 
 }  // namespace orrindale::results

@@ -40,10 +40,17 @@ Expected<ResultLines> ResultLines::Open(const std::filesystem::path& file,
     return lines;
 }
 
-Status ResultLines::Survey(RowMaker makeRow) {
+Status ResultLines::Survey(RowMaker makeRow, ProgressMeter* meter) {
+    if (meter != nullptr &&
+        !meter->Enter(JobPhase::kReadingList, m_reader->RegularFileSize().value_or(0))) {
+        return StoppedError();
+    }
     std::string line;
     while (m_reader->ReadLine(line)) {
         ++m_count;
+        if (meter != nullptr && !meter->Tick(m_reader->BytesRead())) {
+            return StoppedError();
+        }
         // Most lines carry no account number, and the answer is known at the
         // first that does.
         if (!m_anyAccountNumber && !ResultAccountNumber(line).empty()) {

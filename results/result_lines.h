@@ -17,6 +17,7 @@
 
 #include "common/atomic_file.h"
 #include "common/error.h"
+#include "common/job_progress.h"
 #include "common/text_reader.h"
 #include "results_rows.h"
 
@@ -34,7 +35,8 @@ public:
     // The first reading, through the whole file. A line counts as carrying
     // an account number when `makeRow` gives its row one. Errors: those of
     // the reads. A pipe's lines that can't be kept are reported by Rewind().
-    Status Survey(RowMaker makeRow);
+    // With a `meter`, reports the bytes read, and fails with kStopped on request.
+    Status Survey(RowMaker makeRow, ProgressMeter* meter = nullptr);
 
     ResultLines(ResultLines&&) noexcept = default;
     ResultLines& operator=(ResultLines&&) noexcept = default;

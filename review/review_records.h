@@ -10,6 +10,7 @@
 
 #include "common/delimited_reader.h"
 #include "common/error.h"
+#include "common/job_progress.h"
 #include "report.h"
 #include "review/review_run.h"
 #include "review_table.h"
@@ -43,9 +44,11 @@ struct InputList {
 // quoted field still open at the end of the file, or running on into a line
 // that looks like a record) or kUnsupportedEncoding, and with kTooLarge when
 // the records outgrow the lists or a line or record is longer than
-// `maxLineBytes` (the reading stops there).
+// `maxLineBytes` (the reading stops there). With a `meter`, reports the
+// bytes read, and fails with kStopped on request.
 Expected<InputList> ReadInputList(const std::filesystem::path& path,
-                                  std::size_t maxLineBytes = FieldList::kMaxBytes);
+                                  std::size_t maxLineBytes = FieldList::kMaxBytes,
+                                  ProgressMeter* meter = nullptr);
 
 // How many ready files `records` records take: one per `recordsPerFile`, and
 // one (empty) file for none.
@@ -54,9 +57,12 @@ std::int64_t ReadyFileCount(std::size_t records, std::int64_t recordsPerFile = k
 // Writes the whole report while the five steps clean `input.table`: the header
 // naming `reviewedPath`, `reportDate` and how the list was read, a section per
 // step, and the footer with the totals and, when the records take several
-// ready files of `recordsPerFile`, how many.
-void ReviewRecords(InputList& input, std::string_view reviewedPath, std::string_view reportDate,
-                   Report& report, std::int64_t recordsPerFile = kMaxRecordsPerFile);
+// ready files of `recordsPerFile`, how many. With a `meter`, reports each
+// step done, and returns false, with the report unfinished, when the caller
+// asks to stop.
+bool ReviewRecords(InputList& input, std::string_view reviewedPath, std::string_view reportDate,
+                   Report& report, std::int64_t recordsPerFile = kMaxRecordsPerFile,
+                   ProgressMeter* meter = nullptr);
 
 // Passes the text of a ready file of `count` records from position `first`
 // on to `readyFile` in blocks: one line "type;TIN;name;account" per record
@@ -71,6 +77,6 @@ void WriteReadyFile(const ReviewTable& table,
 // RunReview with ready files of `recordsPerFile` records, so that tests can
 // split short lists.
 Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath,
-                                  std::int64_t recordsPerFile);
+                                  std::int64_t recordsPerFile, const JobControl& control = {});
 
 }  // namespace orrindale::review

@@ -19,6 +19,7 @@
 #include "common/file_error.h"
 #include "common/folder.h"
 #include "common/folder_lock.h"
+#include "common/job_progress.h"
 #include "common/orrindale_config.h"
 #include "common/platform.h"
 #include "common/text_reader.h"
@@ -142,7 +143,7 @@ void NoteForeignSeparator(std::string_view line, InputList& input) {
 // starting on `firstLine` (line `lineNumber` of the file).
 Status ReadDelimitedRecords(const std::filesystem::path& path, TextFileReader& reader,
                             std::string firstLine, std::uint64_t lineNumber,
-                            std::size_t maxRecordBytes, InputList& input) {
+                            std::size_t maxRecordBytes, InputList& input, ProgressMeter* meter) {
     DelimitedRecordReader records(reader, input.separator, std::move(firstLine), lineNumber);
     records.LimitRecordLength(maxRecordBytes);
     std::array<std::string, 4> fields;
@@ -164,6 +165,9 @@ Status ReadDelimitedRecords(const std::filesystem::path& path, TextFileReader& r
             return TooLargeError(path);
         }
         ++input.totalRows;
+        if (meter != nullptr && !meter->Tick(reader.BytesRead())) {
+            return StoppedError();
+        }
     }
     if (reader.Failure()) {
         return *reader.Failure();
@@ -224,7 +228,8 @@ bool IsReadyFileName(std::string_view name) {
     return number.front() != '0' && (number.size() > 1 || number.front() != '1');
 }
 
-Expected<InputList> ReadInputList(const std::filesystem::path& path, std::size_t maxLineBytes) {
+Expected<InputList> ReadInputList(const std::filesystem::path& path, std::size_t maxLineBytes,
+                                  ProgressMeter* meter) {
     // A file larger than the lists can hold is refused from its size alone,
     // before a long read that could only end in the same refusal.
     if (IsLargerThanAReviewTakes(path)) {
@@ -233,6 +238,10 @@ Expected<InputList> ReadInputList(const std::filesystem::path& path, std::size_t
     Expected<TextFileReader> reader = TextFileReader::Open(path);
     if (!reader) {
         return reader.error();
+    }
+    if (meter != nullptr &&
+        !meter->Enter(JobPhase::kReadingList, reader->RegularFileSize().value_or(0))) {
+        return StoppedError();
     }
     // No record can hold more than the lists do: a longer line (one endless
     // line from a device, say) ends the read before it takes all the memory.
@@ -262,7 +271,7 @@ Expected<InputList> ReadInputList(const std::filesystem::path& path, std::size_t
     input.separator = anyLine ? DetectListSeparator(line) : ListSeparator::kSemicolon;
     if (input.separator != ListSeparator::kSemicolon) {
         if (Status read = ReadDelimitedRecords(path, *reader, std::move(line), lineNumber,
-                                               maxLineBytes, input);
+                                               maxLineBytes, input, meter);
             !read) {
             return read.error();
         }
@@ -280,6 +289,9 @@ Expected<InputList> ReadInputList(const std::filesystem::path& path, std::size_t
             return TooLargeError(path);
         }
         ++input.totalRows;
+        if (meter != nullptr && !meter->Tick(reader->BytesRead())) {
+            return StoppedError();
+        }
     }
     if (reader->Failure()) {
         return *reader->Failure();
@@ -323,19 +335,29 @@ void WriteReadyFile(const ReviewTable& table,
     WriteReadyFile(table, 0, table.size(), readyFile);
 }
 
-void ReviewRecords(InputList& input, std::string_view reviewedPath, std::string_view reportDate,
-                   Report& report, std::int64_t recordsPerFile) {
+bool ReviewRecords(InputList& input, std::string_view reviewedPath, std::string_view reportDate,
+                   Report& report, std::int64_t recordsPerFile, ProgressMeter* meter) {
     WriteReportHeader(report, reportDate, reviewedPath, input);
 
     ReviewTable& table = input.table;
     TinCounters counters;
-    CheckTins(table, report, counters);
-    RemoveDuplicateTins(table, report);
-    CheckTinTypes(table, report);
-    CleanNames(table, report);
-    TrimNames(table, report);
+    const std::array<std::function<void()>, 5> steps = {
+        [&] { CheckTins(table, report, counters); }, [&] { RemoveDuplicateTins(table, report); },
+        [&] { CheckTinTypes(table, report); },       [&] { CleanNames(table, report); },
+        [&] { TrimNames(table, report); },
+    };
+    if (meter != nullptr && !meter->Enter(JobPhase::kCheckingRecords, steps.size())) {
+        return false;
+    }
+    for (std::size_t step = 0; step < steps.size(); ++step) {
+        steps[step]();
+        if (meter != nullptr && !meter->Update(step + 1)) {
+            return false;
+        }
+    }
 
     WriteReportFooter(report, input.totalRows, counters, table.size(), recordsPerFile);
+    return true;
 }
 
 namespace {
@@ -381,11 +403,16 @@ Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath) {
     return RunReview(inputPath, kMaxRecordsPerFile);
 }
 
+Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath,
+                                  const JobControl& control) {
+    return RunReview(inputPath, kMaxRecordsPerFile, control);
+}
+
 // The whole job is one try block: running out of memory anywhere in it (a
 // list too big for the machine) becomes an error like any other, and the
 // temporary outputs go with the unwinding, so nothing is written.
 Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath,
-                                  std::int64_t recordsPerFile) try {
+                                  std::int64_t recordsPerFile, const JobControl& control) try {
     if (inputPath.empty()) {
         return NoFileChosen();
     }
@@ -398,7 +425,8 @@ Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath,
         !checked) {
         return checked.error();
     }
-    Expected<InputList> input = ReadInputList(inputPath);
+    ProgressMeter meter(control);
+    Expected<InputList> input = ReadInputList(inputPath, FieldList::kMaxBytes, &meter);
     if (!input) {
         return input.error();
     }
@@ -412,7 +440,10 @@ Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath,
         return reportFile.error();
     }
     Report report([&reportFile](std::string_view block) { reportFile->Write(block); });
-    ReviewRecords(*input, PathText(inputPath), MakeReportDate(), report, recordsPerFile);
+    if (!ReviewRecords(*input, PathText(inputPath), MakeReportDate(), report, recordsPerFile,
+                       &meter)) {
+        return StoppedError();
+    }
     report.Flush();
 
     // Each part is finished (synced and closed) as soon as it is written, so
@@ -422,6 +453,9 @@ Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath,
     const auto perFile = static_cast<std::size_t>(recordsPerFile);
     std::vector<TemporaryFile> parts;
     parts.reserve(static_cast<std::size_t>(partCount));
+    if (!meter.Enter(JobPhase::kWritingFiles, table.size())) {
+        return StoppedError();
+    }
     for (std::int64_t part = 1; part <= partCount; ++part) {
         outcome.readyFiles.push_back(*folder / ReadyFileName(part));
         Expected<TemporaryFile> readyFile = TemporaryFile::CreateBeside(outcome.readyFiles.back());
@@ -434,12 +468,19 @@ Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath,
             return finished.error();
         }
         parts.push_back(std::move(*readyFile));
+        if (!meter.Update(std::min(table.size(), static_cast<std::size_t>(part) * perFile))) {
+            return StoppedError();
+        }
     }
     outcome.recordsReady = static_cast<std::int64_t>(table.size());
 
     // One job at a time puts its files in a folder, so two reviews side by
     // side never leave one's ready files beside the other's report. Holding
     // the folder, we may also clear what killed runs left.
+    if (meter.StopRequested()) {
+        return StoppedError();
+    }
+    meter.EnterCommit();
     Expected<FolderLock> lock = FolderLock::Acquire(*folder);
     if (!lock) {
         return lock.error();

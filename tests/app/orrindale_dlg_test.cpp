@@ -1,5 +1,6 @@
 // The main window driven as a user drives it: typing paths, pressing "Run" and
-// "Convert", reading the message boxes, and the keyboard, colours and size.
+// "Convert", reading the message boxes, stopping a job, and the keyboard,
+// colours and size.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -12,22 +13,30 @@
 #include <QList>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "app/about_dlg.h"
 #include "app/base_dialog.h"
 #include "app/browse_ctrl.h"
 #include "app/orrindale_dlg.h"
 #include "app/qt_text.h"
+#include "common/job_progress.h"
 #include "results/convert_results.h"
 #include "review/review_run.h"
 
+using orrindale::JobPhase;
+using orrindale::JobProgress;
 using orrindale::app::CAboutDlg;
 using orrindale::app::CBaseDialog;
 using orrindale::app::CBrowseCtrl;
@@ -42,7 +51,8 @@ struct ShownBox {
 };
 
 // Watches for the message boxes that the window shows, notes each one and
-// closes it with its OK button, so that the click that opened it returns.
+// closes it: a message with its OK button (or the button named `press`), the
+// stop question with Yes or No as `stopAnswer` says.
 class MessageBoxCatcher : public QObject {
 public:
     MessageBoxCatcher() {
@@ -51,6 +61,10 @@ public:
     }
 
     QList<ShownBox> boxes;
+    QList<QStringList> buttons;  // of each box, as shown
+    QList<QString> defaults;     // each box's default button
+    QMessageBox::StandardButton stopAnswer = QMessageBox::Yes;
+    QString press;  // a button's text, pressed in place of OK
 
 private:
     void Catch() {
@@ -59,9 +73,21 @@ private:
             return;
         }
         boxes.append({box->windowTitle(), box->text(), box->icon()});
-        QAbstractButton* ok = box->button(QMessageBox::Ok);
-        QVERIFY(ok != nullptr);
-        ok->click();
+        QStringList texts;
+        QAbstractButton* named = nullptr;
+        for (QAbstractButton* button : box->buttons()) {
+            texts << button->text();
+            if (button->text() == press) {
+                named = button;
+            }
+        }
+        buttons.append(texts);
+        defaults.append(box->defaultButton() != nullptr ? box->defaultButton()->text() : "");
+        QAbstractButton* answer = box->button(QMessageBox::Yes) != nullptr
+                                      ? box->button(stopAnswer)
+                                      : (named != nullptr ? named : box->button(QMessageBox::Ok));
+        QVERIFY(answer != nullptr);
+        answer->click();
     }
 
     QTimer m_timer;
@@ -93,6 +119,9 @@ QString InDir(const QTemporaryDir& dir, std::string_view name) {
 
 enum class Press { kClick, kSpace, kReturn, kEnter };
 
+// How long a test waits for a job of a few lines to end.
+constexpr int kJobTimeoutMs = 20000;
+
 }  // namespace
 
 class TestOrrindaleDlg : public QObject {
@@ -119,15 +148,27 @@ private slots:
     void everyTextFitsItsRectangle();
     void contextMenuOpensTheAboutBox();
 
+    void jobRunsOffTheWindowThread();
+    void stopAtEachPhase_data();
+    void stopAtEachPhase();
+    void answeringNoLetsTheJobFinish();
+    void closingDuringAJobStopsItThenCloses();
+    void openFolderOpensTheListsFolder();
+    void conversionShowsAStatusLineWithAnOpenLink();
+
 private:
     CBrowseCtrl* Picker(const char* name) const { return m_dlg->findChild<CBrowseCtrl*>(name); }
     QPushButton* Button(const char* name) const { return m_dlg->findChild<QPushButton*>(name); }
     void TypePath(CBrowseCtrl* picker, const QString& path);
+    // Holds the worker at the start of `phase` until `release` is set.
+    void HoldAt(JobPhase phase, std::shared_ptr<std::atomic<bool>> reached,
+                std::shared_ptr<std::atomic<bool>> release);
 
     std::unique_ptr<COrrindaleDlg> m_dlg;
 };
 
 Q_DECLARE_METATYPE(Press)
+Q_DECLARE_METATYPE(JobPhase)
 
 void TestOrrindaleDlg::init() {
     m_dlg = std::make_unique<COrrindaleDlg>();
@@ -152,7 +193,9 @@ void TestOrrindaleDlg::runReviewsTheTypedFile() {
     TypePath(Picker("inputPicker"), list);
 
     MessageBoxCatcher catcher;
+    QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
     QTest::mouseClick(Button("runButton"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kJobTimeoutMs);
 
     QCOMPARE(catcher.boxes.size(), 1);
     QCOMPARE(catcher.boxes[0].title, QStringLiteral("Orrindale"));
@@ -181,7 +224,9 @@ void TestOrrindaleDlg::reviewLeavingNoRecordWarns() {
     TypePath(Picker("inputPicker"), path);
 
     MessageBoxCatcher catcher;
+    QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
     QTest::mouseClick(Button("runButton"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kJobTimeoutMs);
 
     QCOMPARE(catcher.boxes.size(), 1);
     QCOMPARE(catcher.boxes[0].title, QStringLiteral("Orrindale"));
@@ -214,6 +259,7 @@ void TestOrrindaleDlg::emptyPickerAsksForAFile() {
     QSignalSpy clicks(pressed, &QPushButton::clicked);
 
     MessageBoxCatcher catcher;
+    QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
     switch (press) {
         case Press::kClick:
             QTest::mouseClick(pressed, Qt::LeftButton);
@@ -231,6 +277,7 @@ void TestOrrindaleDlg::emptyPickerAsksForAFile() {
             QTest::keyClick(pressed, Qt::Key_Enter, Qt::KeypadModifier);
             break;
     }
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kJobTimeoutMs);
 
     QCOMPARE(clicks.size(), 1);
     QCOMPARE(catcher.boxes.size(), 1);
@@ -248,7 +295,9 @@ void TestOrrindaleDlg::convertShowsTheConversionError() {
     TypePath(Picker("resultsPicker"), missing);
 
     MessageBoxCatcher catcher;
+    QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
     QTest::mouseClick(Button("convertButton"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kJobTimeoutMs);
 
     QCOMPARE(catcher.boxes.size(), 1);
     QCOMPARE(catcher.boxes[0].title, QStringLiteral("Orrindale"));
@@ -267,7 +316,9 @@ void TestOrrindaleDlg::convertWritesTheWorkbookSilently() {
     TypePath(Picker("resultsPicker"), results);
 
     MessageBoxCatcher catcher;
+    QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
     QTest::mouseClick(Button("convertButton"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kJobTimeoutMs);
 
     for (const ShownBox& box : catcher.boxes) {
         qWarning() << "Unexpected message:" << box.text;
@@ -419,6 +470,276 @@ void TestOrrindaleDlg::contextMenuOpensTheAboutBox() {
     QVERIFY2(aboutTexts.contains(QStringLiteral(ORRINDALE_TEST_VERSION_LINE)),
              qPrintable(aboutTexts.join(" | ")));
     QVERIFY(m_dlg->isVisible());
+}
+
+namespace {
+
+// Waits on the worker's thread until `done` holds, at most ten seconds.
+void WaitOnWorker(const std::function<bool()>& done) {
+    for (int k = 0; k < 1000 && !done(); ++k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+QByteArray ResultLines(int lines) {
+    QByteArray text;
+    for (int k = 0; k < lines; ++k) {
+        text += "1;" + QByteArray::number(100000000 + k) + ";NAME " + QByteArray::number(k) + ";" +
+                QByteArray::number(k % 9) + "\r\n";
+    }
+    return text;
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+// The names in `dir`, hidden ones too: a temporary file left behind shows.
+QStringList FilesIn(const QTemporaryDir& dir) {
+    return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+}  // namespace
+
+void TestOrrindaleDlg::HoldAt(JobPhase phase, std::shared_ptr<std::atomic<bool>> reached,
+                              std::shared_ptr<std::atomic<bool>> release) {
+    m_dlg->SetProgressHook([phase, reached, release](const JobProgress& progress) {
+        if (progress.phase == phase && !reached->exchange(true)) {
+            WaitOnWorker([&] { return release->load(); });
+        }
+    });
+}
+
+void TestOrrindaleDlg::jobRunsOffTheWindowThread() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString list = dir.filePath("payees.txt");
+    WriteFile(list, "1;123456789;JOHN SMITH;\n");
+    TypePath(Picker("inputPicker"), list);
+    auto reached = std::make_shared<std::atomic<bool>>(false);
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    HoldAt(JobPhase::kReadingList, reached, release);
+
+    MessageBoxCatcher catcher;
+    QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
+    QTest::mouseClick(Button("runButton"), Qt::LeftButton);
+    // The click has returned while the job waits on its own thread.
+    QVERIFY(m_dlg->JobRunning());
+    QTRY_VERIFY(reached->load());
+    QCOMPARE(Button("runButton")->text(), QStringLiteral("Stop"));
+    QVERIFY(Button("runButton")->isEnabled());
+    QVERIFY(!Button("convertButton")->isEnabled());
+    QVERIFY(!Picker("inputPicker")->isEnabled());
+    QVERIFY(!Picker("resultsPicker")->isEnabled());
+    QVERIFY(QApplication::overrideCursor() != nullptr);
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    // After half a second the bar shows, under step 1, with its phase.
+    auto* bar = m_dlg->findChild<QProgressBar*>("reviewProgress");
+    auto* phase = m_dlg->findChild<QLabel*>("reviewPhase");
+    QVERIFY(!bar->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 2000);
+    QCOMPARE(phase->text(), QString::fromUtf8("Reading the list\u2026"));
+    QVERIFY(!m_dlg->findChild<QProgressBar*>("convertProgress")->isVisible());
+
+    release->store(true);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kJobTimeoutMs);
+    QCOMPARE(catcher.boxes.size(), 1);
+    QCOMPARE(catcher.boxes[0].text, QStringLiteral("File is ready."));
+    QCOMPARE(catcher.buttons[0], (QStringList{"OK", "Open Folder"}));
+    QCOMPARE(catcher.defaults[0], QStringLiteral("OK"));
+    QCOMPARE(Button("runButton")->text(), QStringLiteral("Run"));
+    QVERIFY(Button("convertButton")->isEnabled());
+    QVERIFY(Picker("inputPicker")->isEnabled());
+    QVERIFY(Picker("resultsPicker")->isEnabled());
+    QVERIFY(!bar->isVisible());
+    QVERIFY(!phase->isVisible());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QCOMPARE(m_dlg->focusWidget(), Button("runButton"));
+}
+
+void TestOrrindaleDlg::stopAtEachPhase_data() {
+    QTest::addColumn<bool>("review");
+    QTest::addColumn<JobPhase>("phase");
+    QTest::addColumn<bool>("stops");  // else the commit has begun and is finished
+    QTest::newRow("review, reading") << true << JobPhase::kReadingList << true;
+    QTest::newRow("review, checking") << true << JobPhase::kCheckingRecords << true;
+    QTest::newRow("review, writing") << true << JobPhase::kWritingFiles << true;
+    QTest::newRow("review, committing") << true << JobPhase::kCommitting << false;
+    QTest::newRow("conversion, reading") << false << JobPhase::kReadingList << true;
+    QTest::newRow("conversion, writing") << false << JobPhase::kWritingWorkbook << true;
+    QTest::newRow("conversion, checking") << false << JobPhase::kCheckingWorkbook << true;
+    QTest::newRow("conversion, committing") << false << JobPhase::kCommitting << false;
+}
+
+// Esc while the job is held at a phase: the question, Yes. Before the commit
+// the outputs stay as they were and no temporary file is left; once the
+// commit has begun, it finishes.
+void TestOrrindaleDlg::stopAtEachPhase() {
+    QFETCH(bool, review);
+    QFETCH(JobPhase, phase);
+    QFETCH(bool, stops);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString input = dir.filePath(review ? "payees.txt" : "results.txt");
+    WriteFile(input, review ? QByteArray("1;123456789;JOHN SMITH;\n") : ResultLines(3));
+    const QStringList outputs =
+        review ? QStringList{InDir(dir, orrindale::review::kReadyFileName),
+                             InDir(dir, orrindale::review::kReportFileName)}
+               : QStringList{InDir(dir, orrindale::results::kWorkbookFileName)};
+    for (const QString& output : outputs) {
+        WriteFile(output, "earlier");
+    }
+    const QStringList filesBefore = FilesIn(dir);
+    TypePath(Picker(review ? "inputPicker" : "resultsPicker"), input);
+    auto reached = std::make_shared<std::atomic<bool>>(false);
+    const COrrindaleDlg* dlg = m_dlg.get();
+    m_dlg->SetProgressHook([phase, reached, dlg](const JobProgress& progress) {
+        if (progress.phase == phase && !reached->exchange(true)) {
+            WaitOnWorker([dlg] { return dlg->StopRequested(); });
+        }
+    });
+
+    MessageBoxCatcher catcher;
+    QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
+    QTest::mouseClick(Button(review ? "runButton" : "convertButton"), Qt::LeftButton);
+    QTRY_VERIFY(reached->load());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kJobTimeoutMs);
+
+    QVERIFY(m_dlg->isVisible());
+    QVERIFY(catcher.boxes.size() >= 1);
+    QCOMPARE(catcher.boxes[0].title, QStringLiteral("Orrindale"));
+    QCOMPARE(catcher.boxes[0].text,
+             review ? QStringLiteral("Stop the review? Nothing will be changed.")
+                    : QStringLiteral("Stop the conversion? Nothing will be changed."));
+    QCOMPARE(catcher.buttons[0], (QStringList{"&Yes", "&No"}));
+    QCOMPARE(catcher.defaults[0], QStringLiteral("&No"));
+    auto* status = m_dlg->findChild<QLabel*>("convertStatus");
+    if (stops) {
+        QCOMPARE(catcher.boxes.size(), 1);
+        QCOMPARE(FilesIn(dir), filesBefore);
+        for (const QString& output : outputs) {
+            QCOMPARE(ReadAll(output), QByteArray("earlier"));
+        }
+        QVERIFY(!status->isVisible());
+    } else {
+        for (const QString& output : outputs) {
+            QVERIFY(ReadAll(output) != QByteArray("earlier"));
+        }
+        QCOMPARE(catcher.boxes.size(), review ? 2 : 1);
+        QCOMPARE(status->isVisible(), !review);
+    }
+}
+
+void TestOrrindaleDlg::answeringNoLetsTheJobFinish() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString results = dir.filePath("results.txt");
+    WriteFile(results, ResultLines(2));
+    TypePath(Picker("resultsPicker"), results);
+    auto reached = std::make_shared<std::atomic<bool>>(false);
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    HoldAt(JobPhase::kWritingWorkbook, reached, release);
+
+    MessageBoxCatcher catcher;
+    catcher.stopAnswer = QMessageBox::No;
+    QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
+    QTest::mouseClick(Button("convertButton"), Qt::LeftButton);
+    QTRY_VERIFY(reached->load());
+    // The button that reads "Stop" asks too.
+    QTest::mouseClick(Button("convertButton"), Qt::LeftButton);
+    QTRY_COMPARE(catcher.boxes.size(), 1);
+    QVERIFY(!m_dlg->StopRequested());
+    release->store(true);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kJobTimeoutMs);
+    QVERIFY(QFileInfo(InDir(dir, orrindale::results::kWorkbookFileName)).size() > 0);
+}
+
+void TestOrrindaleDlg::closingDuringAJobStopsItThenCloses() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString results = dir.filePath("results.txt");
+    WriteFile(results, ResultLines(2));
+    TypePath(Picker("resultsPicker"), results);
+    auto reached = std::make_shared<std::atomic<bool>>(false);
+    const COrrindaleDlg* dlg = m_dlg.get();
+    m_dlg->SetProgressHook([reached, dlg](const JobProgress& progress) {
+        if (progress.phase == JobPhase::kWritingWorkbook && !reached->exchange(true)) {
+            WaitOnWorker([dlg] { return dlg->StopRequested(); });
+        }
+    });
+
+    MessageBoxCatcher catcher;
+    QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
+    QTest::mouseClick(Button("convertButton"), Qt::LeftButton);
+    QTRY_VERIFY(reached->load());
+    m_dlg->close();  // the close box
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kJobTimeoutMs);
+    QCOMPARE(catcher.boxes.size(), 1);
+    QVERIFY(!m_dlg->isVisible());
+    QCOMPARE(FilesIn(dir), QStringList{"results.txt"});
+}
+
+void TestOrrindaleDlg::openFolderOpensTheListsFolder() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString list = dir.filePath("payees.txt");
+    WriteFile(list, "1;123456789;JOHN SMITH;\n");
+    TypePath(Picker("inputPicker"), list);
+    QList<QUrl> opened;
+    m_dlg->SetOpener([&](const QUrl& url) {
+        opened.append(url);
+        return true;
+    });
+
+    MessageBoxCatcher catcher;
+    catcher.press = QStringLiteral("Open Folder");
+    QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
+    QTest::mouseClick(Button("runButton"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kJobTimeoutMs);
+
+    QCOMPARE(catcher.boxes.size(), 1);
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(QDir(dir.path()).canonicalPath())});
+}
+
+void TestOrrindaleDlg::conversionShowsAStatusLineWithAnOpenLink() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString results = dir.filePath("results.txt");
+    // Codes 0 to 8 once each, and a line without a code: 4 of 10 matched.
+    WriteFile(results, ResultLines(9) + "1;123456789;NO CODE\r\n");
+    TypePath(Picker("resultsPicker"), results);
+    QList<QUrl> opened;
+    m_dlg->SetOpener([&](const QUrl& url) {
+        opened.append(url);
+        return true;
+    });
+
+    MessageBoxCatcher catcher;
+    QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
+    QTest::mouseClick(Button("convertButton"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kJobTimeoutMs);
+
+    QCOMPARE(catcher.boxes.size(), 0);
+    auto* status = m_dlg->findChild<QLabel*>("convertStatus");
+    QVERIFY(status->isVisible());
+    QTextDocument shown;
+    shown.setHtml(status->text());
+    QCOMPARE(shown.toPlainText(),
+             QStringLiteral("Tin Match Results.xlsx: 10 records, 4 matched (40.0%). Open"));
+    QVERIFY(m_dlg->rect().contains(status->geometry()));
+    QVERIFY(status->fontMetrics().horizontalAdvance(shown.toPlainText()) <= status->width());
+    emit status->linkActivated(QStringLiteral("open"));
+    QCOMPARE(opened,
+             QList<QUrl>{QUrl::fromLocalFile(InDir(dir, orrindale::results::kWorkbookFileName))});
+
+    // A new job clears it.
+    Picker("inputPicker")->setFocus();
+    QTest::mouseClick(Button("runButton"), Qt::LeftButton);
+    QVERIFY(!status->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 2, kJobTimeoutMs);
+    QVERIFY(!status->isVisible());
 }
 
 QTEST_MAIN(TestOrrindaleDlg)

@@ -5,9 +5,13 @@
 #   - the system menu (Alt+Space) holds "About Orrindale", which opens the box;
 #   - a path typed into the first picker, Tab to "Run", Space: both outputs
 #     appear beside the list and the "File is ready." box shows;
+#   - a conversion of 1,000,000 lines: while it runs the window can be moved,
+#     and Esc asks "Stop the conversion? Nothing will be changed."; Yes leaves
+#     no workbook and no temporary file; a second run ends with the status
+#     line under step 5;
 #   - Esc ends the program.
 # A message box's text is read by message_box_text.exe, built beside the tests.
-# Leaves a screenshot of the window in $2 when given.
+# Leaves a screenshot of the window during the long conversion in $2 when given.
 #
 #   tests/app_win32/smoke.sh BUILD_FOLDER [SCREENSHOT.png]
 #
@@ -22,11 +26,9 @@ screenshot=${2:-}
 work=$(mktemp -d)
 export WINEDEBUG=-all
 
-# Xvfb picks a free display number itself and writes it on the given fd.
-exec {display_fd}< <(Xvfb -displayfd 1 -screen 0 1024x800x24 -nolisten tcp 2>/dev/null & echo "pid $!")
-read -r _ xvfb <&"$display_fd"
-read -r -t 30 number <&"$display_fd" || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$number
+# A virtual screen of its own, and the helpers that find windows on it.
+source tests/support/x_windows.sh
+start_xvfb
 wine_pid=
 cleanup() {
     [[ -n "$wine_pid" ]] && kill "$wine_pid" 2>/dev/null || true
@@ -38,29 +40,6 @@ trap cleanup EXIT
 fail() {
     echo "Win32 window: $*" >&2
     exit 1
-}
-
-# Waits up to $2 seconds for a window named exactly $1, and gives its id.
-wait_for_window() {
-    local i id
-    for ((i = 0; i < $2 * 4; ++i)); do
-        if id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) && [[ -n "$id" ]]; then
-            echo "$id"
-            return 0
-        fi
-        sleep 0.25
-    done
-    fail "no window named \"$1\" after $2 s"
-}
-
-# Waits up to $2 seconds for the window named $1 to go.
-wait_for_no_window() {
-    local i
-    for ((i = 0; i < $2 * 4; ++i)); do
-        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-        sleep 0.25
-    done
-    fail "the window named \"$1\" is still there after $2 s"
 }
 
 # Fails unless the message box with window id $1 says $2; then Enter closes it.
@@ -76,12 +55,6 @@ wine "$exe" >/dev/null 2>&1 &
 wine_pid=$!
 
 main=$(wait_for_window "Orrindale and Display" 60)
-if [[ -n "$screenshot" ]]; then
-    sleep 1
-    import -window root -crop "$(xdotool getwindowgeometry --shell "$main" |
-        awk -F= '/WIDTH/{w=$2} /HEIGHT/{h=$2} /^X/{x=$2} /^Y/{y=$2} END{print w "x" h "+" x "+" y}')" \
-        "$screenshot"
-fi
 
 # Run with nothing chosen.
 xdotool windowfocus --sync "$main" key Tab space
@@ -109,6 +82,48 @@ done
 expect_message_box "$box" "File is ready."
 wait_for_no_window "Orrindale" 10
 
+# A long conversion, from "Run": Tab, Tab to the results picker, its path,
+# Shift+Tab to "Convert", Space.
+mkdir "$work/big"
+make_long_results "$work/big/results.txt"
+xdotool windowfocus --sync "$main" key Tab Tab
+xdotool type --delay 20 "$(winepath -w "$work/big/results.txt")"
+xdotool key shift+Tab space
+sleep 2
+[[ -n "$(ls "$work/big" | grep '\.tmp$')" ]] || fail "no conversion under way"
+if [[ -n "$screenshot" ]]; then
+    import -window root -crop "$(xdotool getwindowgeometry --shell "$main" |
+        awk -F= '/WIDTH/{w=$2} /HEIGHT/{h=$2} /^X/{x=$2} /^Y/{y=$2} END{print w "x" h "+" x "+" y}')" \
+        "$screenshot"
+fi
+# The window moves while the job runs.
+expect_window_moves "$main"
+xdotool windowfocus --sync "$main" key Escape
+box=$(wait_for_window "Orrindale" 30)
+text=$(wine "$reader" Orrindale 10 2>/dev/null | tr -d '\r') || text=
+[[ "$text" == "Stop the conversion? Nothing will be changed." ]] ||
+    fail "Esc asked \"$text\""
+xdotool windowfocus --sync "$box" key y
+wait_for_no_window "Orrindale" 10
+for ((i = 0; i < 120; ++i)); do
+    [[ -z "$(ls "$work/big" | grep '\.tmp$')" ]] && break
+    sleep 0.5
+done
+[[ "$(ls -A "$work/big")" == "results.txt" ]] ||
+    fail "a stopped conversion left $(ls -A "$work/big" | tr '\n' ' ')"
+
+# Again, to its end: the status line under step 5.
+xdotool windowfocus --sync "$main" key space
+for ((i = 0; i < 1200; ++i)); do
+    [[ -f "$work/big/Tin Match Results.xlsx" ]] && break
+    sleep 0.5
+done
+[[ -f "$work/big/Tin Match Results.xlsx" ]] || fail "the second conversion wrote no workbook"
+sleep 1
+status=$(wine "$reader" "Orrindale and Display" 10 24 2>/dev/null | tr -d '\r') || status=
+[[ "$status" == "Tin Match Results.xlsx: 1,000,000 records, 444,445 matched (44.4%). <a>Open</a>" ]] ||
+    fail "the status line says \"$status\""
+
 xdotool windowfocus --sync "$main" key Escape
 for ((i = 0; i < 80; ++i)); do
     kill -0 "$wine_pid" 2>/dev/null || break
@@ -116,4 +131,4 @@ for ((i = 0; i < 80; ++i)); do
 done
 kill -0 "$wine_pid" 2>/dev/null && fail "Esc did not end the program"
 wine_pid=
-echo "Win32 window: empty picker, About, review and Esc all work"
+echo "Win32 window: empty picker, About, review, a stopped and a whole long conversion, and Esc all work"

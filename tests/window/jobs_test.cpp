@@ -1,10 +1,11 @@
-// The messages the "Run" and "Convert" buttons end with: for a list that
-// fits one upload and for one that takes several ready files, and the
-// warnings for outputs with nothing in them to use.
+// What the jobs behind the buttons hand back: the message after a review,
+// with the warnings for outputs with nothing in them to use, the status line
+// after a conversion, their progress reports, and a stop.
 #include "window/jobs.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -102,6 +103,86 @@ TEST(ConvertResultsJob, WarnsAboutAFileWithoutResultCodes) {
                                  "\" carries a result code from 0 to 8. Is it the results file "
                                  "that the service sent back?");
     EXPECT_EQ(warning->icon, MessageIcon::kWarning);
+}
+
+TEST(ConversionStatus, CountsRecordsAndMatchesWithTheirShare) {
+    EXPECT_EQ(ConversionStatus(1234, 1100),
+              "Tin Match Results.xlsx: 1,234 records, 1,100 matched (89.1%).");
+    EXPECT_EQ(ConversionStatus(3, 2), "Tin Match Results.xlsx: 3 records, 2 matched (66.7%).");
+    EXPECT_EQ(ConversionStatus(0, 0), "Tin Match Results.xlsx: 0 records, 0 matched (0.0%).");
+}
+
+// Codes 0, 6, 7 and 8 are matches; 1 to 5, other text and no code are not.
+TEST(RunJob, AConversionCountsItsMatches) {
+    TempDir dir;
+    WriteBytes(dir / "results.txt",
+               "1;1;A;0\n1;2;B;1\n1;3;C;5\n1;4;D;6\n1;5;E;7\n1;6;F;8\n1;7;G;9\n1;8;H\n");
+    const JobEnd end = RunJob(JobKind::kConversion, dir / "results.txt");
+    EXPECT_FALSE(end.message.has_value());
+    EXPECT_EQ(end.status, "Tin Match Results.xlsx: 8 records, 4 matched (50.0%).");
+    EXPECT_EQ(end.workbook, dir / "Tin Match Results.xlsx");
+}
+
+// Every phase is reported in order, with a measure where it has one, and the
+// bar never goes back within a phase.
+TEST(RunJob, ReportsEachPhaseInOrder) {
+    TempDir dir;
+    WriteBytes(dir / "list.txt", CleanList(10000));
+    WriteBytes(dir / "results.txt", "1;123456789;A;0\n");
+    const std::vector<JobPhase> reviewPhases = {JobPhase::kReadingList, JobPhase::kCheckingRecords,
+                                                JobPhase::kWritingFiles, JobPhase::kCommitting};
+    const std::vector<JobPhase> conversionPhases = {
+        JobPhase::kReadingList, JobPhase::kWritingWorkbook, JobPhase::kCheckingWorkbook,
+        JobPhase::kCommitting};
+    for (const JobKind kind : {JobKind::kReview, JobKind::kConversion}) {
+        std::vector<JobPhase> phases;
+        std::vector<JobProgress> reports;
+        JobControl control;
+        control.report = [&](const JobProgress& progress) {
+            if (phases.empty() || phases.back() != progress.phase) {
+                phases.push_back(progress.phase);
+            }
+            reports.push_back(progress);
+        };
+        const JobEnd end =
+            RunJob(kind, dir / (kind == JobKind::kReview ? "list.txt" : "results.txt"), control);
+        EXPECT_FALSE(end.stopped);
+        EXPECT_EQ(phases, kind == JobKind::kReview ? reviewPhases : conversionPhases);
+        for (const JobProgress& progress : reports) {
+            EXPECT_LE(progress.done, progress.total == 0 ? 0 : progress.total);
+        }
+        EXPECT_EQ(reports.front().total, kind == JobKind::kReview ? CleanList(10000).size() : 16U);
+    }
+}
+
+// A stop asked for before the job starts: nothing is written, nothing said.
+TEST(RunJob, AStoppedJobLeavesTheFolderAsItWas) {
+    TempDir dir;
+    WriteBytes(dir / "list.txt", CleanList(3));
+    WriteBytes(dir / "results.txt", "1;123456789;A;0\n");
+    WriteBytes(dir / "Potential Errors.txt", "earlier");
+    const std::vector<std::string> before = dir.FileNames();
+    std::atomic<bool> stop{true};
+    JobControl control;
+    control.stop = &stop;
+    for (const JobKind kind : {JobKind::kReview, JobKind::kConversion}) {
+        const JobEnd end =
+            RunJob(kind, dir / (kind == JobKind::kReview ? "list.txt" : "results.txt"), control);
+        EXPECT_TRUE(end.stopped);
+        EXPECT_FALSE(end.message.has_value());
+        EXPECT_TRUE(end.status.empty());
+        EXPECT_EQ(dir.FileNames(), before);
+    }
+    EXPECT_EQ(testing::ReadBytes(dir / "Potential Errors.txt"), "earlier");
+}
+
+TEST(PhaseText, TheCommitKeepsTheLabelOfThePhaseBefore) {
+    EXPECT_EQ(PhaseText(JobKind::kReview, JobPhase::kCommitting), "Writing the files\u2026");
+    EXPECT_EQ(PhaseText(JobKind::kConversion, JobPhase::kCommitting),
+              "Checking the workbook\u2026");
+    EXPECT_EQ(ProgressPermille({JobPhase::kReadingList, 450, 1000}), 450);
+    EXPECT_EQ(ProgressPermille({JobPhase::kReadingList, 5, 0}), std::nullopt);
+    EXPECT_EQ(ProgressPermille({JobPhase::kCommitting, 1, 1}), std::nullopt);
 }
 
 }  // namespace

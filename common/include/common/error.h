@@ -20,6 +20,7 @@ enum class ErrorCode {
     kTooLarge,             // the input holds more than its output format can take
     kOutOfMemory,          // the job needed more memory than the system would give
     kFolderBusy,           // another job is writing its outputs in the same folder
+    kStopped,              // the user stopped the job before it put its files in place
 };
 
 struct Error {

@@ -45,6 +45,10 @@ public:
 
     const std::optional<Error>& Failure() const { return m_failure; }
 
+    // The bytes taken from the file so far, a byte order mark included:
+    // against RegularFileSize, how far the reading has come.
+    std::uint64_t BytesRead() const { return m_bytesRead; }
+
 private:
     struct FileCloser {
         void operator()(std::FILE* file) const { std::fclose(file); }
@@ -66,6 +70,7 @@ private:
     std::size_t m_maxLineLength = SIZE_MAX;
     bool m_lineTooLong = false;
     bool m_afterCr = false;  // the last line ended in a CR at the end of the buffer
+    std::uint64_t m_bytesRead = 0;
 };
 
 }  // namespace orrindale

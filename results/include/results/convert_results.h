@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "common/error.h"
+#include "common/job_progress.h"
 
 namespace orrindale::results {
 
@@ -22,12 +24,17 @@ struct ConversionOutcome {
     // the file is hardly the service's results (a list, a sheet saved from
     // Excel): the workbook is written, but callers warn (NoResultCodeMessage).
     std::size_t rowsWithResultCode = 0;
+    // Rows whose code says the TIN and name matched: 0, 6, 7 and 8.
+    std::uint64_t matched = 0;
 };
 
 // `No line of "PATH" carries a result code from 0 to 8. Is it the results
 // file that the service sent back?`, for a conversion of `resultsFile` whose
 // rowsWithResultCode is 0.
 std::string NoResultCodeMessage(const std::filesystem::path& resultsFile);
+
+// `number` in digits grouped by thousands: 1048576 as "1,048,576".
+std::string WithThousands(std::uint64_t number);
 
 // Converts the results file at `resultsFile` into the workbook beside it,
 // replacing an earlier one only when the new one is complete. The file is
@@ -37,5 +44,11 @@ std::string NoResultCodeMessage(const std::filesystem::path& resultsFile);
 // empty path, kCannotRead, kUnsupportedEncoding, kTooLarge, kPathUnresolvable,
 // kCannotWrite, kOutOfMemory; after any of them nothing was written.
 Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsFile);
+
+// The same, reporting its progress through `control` (reading, writing the
+// workbook, checking it, the commit) and ending with kStopped, any earlier
+// workbook as it was, when `control` asks to stop before the commit.
+Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsFile,
+                                           const JobControl& control);
 
 }  // namespace orrindale::results

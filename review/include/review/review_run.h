@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "common/job_progress.h"
 
 namespace orrindale::review {
 
@@ -68,5 +69,11 @@ struct ReviewOutcome {
 // refusals), kUnsupportedEncoding, kTooLarge,
 // kPathUnresolvable, kCannotWrite, kFolderBusy, kOutOfMemory.
 Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath);
+
+// The same, reporting its progress through `control` (reading, checking,
+// writing the files, the commit) and ending with kStopped, every output as
+// it was, when `control` asks to stop before the commit.
+Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath,
+                                  const JobControl& control);
 
 }  // namespace orrindale::review

@@ -14,6 +14,8 @@ enum class ControlKind {
     kGroupBox,    // a frame without a caption
     kPicker,      // a path picker: an edit box with a browse button at its right end
     kPushButton,  // a push button with the template's text
+    kProgress,    // a progress bar
+    kLink,        // a one-line text that may end in a link
 };
 
 // One control of a dialog template: what it is, its id (0 for none), its
@@ -39,6 +41,25 @@ inline constexpr std::string_view kFileReady = "File is ready.";
 // The start of the message after a review whose list took several ready files.
 inline constexpr std::string_view kFilesReady = "Files are ready.";
 inline constexpr std::string_view kAboutMenuText = "&About Orrindale...";
+
+// While a job runs, the button that started it reads kStopText; it, Esc or the
+// close box ask the stop question, with Yes and No and No the default.
+inline constexpr std::string_view kStopText = "Stop";
+inline constexpr std::string_view kStopReviewQuestion = "Stop the review? Nothing will be changed.";
+inline constexpr std::string_view kStopConversionQuestion =
+    "Stop the conversion? Nothing will be changed.";
+// The phase beside a job's progress bar.
+inline constexpr std::string_view kReadingListText = "Reading the list\u2026";
+inline constexpr std::string_view kCheckingRecordsText = "Checking records\u2026";
+inline constexpr std::string_view kWritingFilesText = "Writing the files\u2026";
+inline constexpr std::string_view kWritingWorkbookText = "Writing the workbook\u2026";
+inline constexpr std::string_view kCheckingWorkbookText = "Checking the workbook\u2026";
+// The second button of the box after a review that wrote its files.
+inline constexpr std::string_view kOpenFolderText = "Open Folder";
+// The link at the end of the status line after a conversion.
+inline constexpr std::string_view kOpenLinkText = "Open";
+// A job shows its progress bar once it has run this long.
+inline constexpr int kProgressDelayMs = 500;
 // The command of the about entry in the Windows system menu; the system keeps
 // the low four bits of a system command for itself.
 inline constexpr unsigned kAboutCommand = 0x0010;
@@ -94,6 +115,43 @@ inline constexpr std::array<ControlTemplate, 21> kMainControls = {{
     {ControlKind::kStatic, 0, 53, 306, 71, 8, "4.  Find the results file:"},
     {ControlKind::kPicker, kResultsPickerId, 128, 304, 185, 14, ""},
 }};
+
+// The template's text of the main window's control `id` ("Run" for
+// kRunButtonId), which a button takes back after it has read "Stop".
+constexpr std::string_view MainControlText(int id) {
+    for (const ControlTemplate& control : kMainControls) {
+        if (control.id == id) {
+            return control.text;
+        }
+    }
+    return {};
+}
+
+// Shown while a job runs (the bar and its phase), or after a conversion (the
+// status line), hidden otherwise; in the free space right of each job's button.
+inline constexpr int kReviewProgressId = 20;
+inline constexpr int kReviewPhaseId = 21;
+inline constexpr int kConvertProgressId = 22;
+inline constexpr int kConvertPhaseId = 23;
+inline constexpr int kConvertStatusId = 24;
+
+inline constexpr std::array<ControlTemplate, 5> kJobControls = {{
+    {ControlKind::kProgress, kReviewProgressId, 140, 90, 100, 10, ""},
+    {ControlKind::kStatic, kReviewPhaseId, 246, 91, 110, 8, ""},
+    {ControlKind::kProgress, kConvertProgressId, 222, 323, 80, 10, ""},
+    {ControlKind::kStatic, kConvertPhaseId, 308, 324, 100, 8, ""},
+    {ControlKind::kLink, kConvertStatusId, 52, 341, 356, 8, ""},
+}};
+
+// True for the controls of kJobControls, which a window creates hidden.
+constexpr bool IsJobControl(int id) {
+    for (const ControlTemplate& control : kJobControls) {
+        if (control.id == id) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // About box.
 inline constexpr int kAboutOkId = 1;

@@ -1,0 +1,90 @@
+// How far a long job has come, and the caller's wish to stop it. A job takes
+// both from its caller and knows nothing of who listens: a window shows a bar,
+// the command line a line on the terminal, and a plain caller gives neither.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "common/error.h"
+
+namespace orrindale {
+
+// The phases of the two jobs, in the order they run. The commit, which puts
+// the finished files in place, can't be stopped once it has begun.
+enum class JobPhase {
+    kReadingList,       // the input read: bytes of the file's size
+    kCheckingRecords,   // the review's steps: steps done of five
+    kWritingFiles,      // the review's outputs: records written of records kept
+    kWritingWorkbook,   // the conversion's rows: lines written of lines counted
+    kCheckingWorkbook,  // the workbook finished and read back: no measure
+    kCommitting,        // the outputs put in place: no measure
+};
+
+struct JobProgress {
+    JobPhase phase = JobPhase::kReadingList;
+    std::uint64_t done = 0;
+    std::uint64_t total = 0;  // 0 when the phase has no measure (or a pipe has no size)
+};
+
+// What a caller hands a job; both parts may be left empty. `report` is
+// called on the job's own thread, at the start of each phase and then at most
+// every kReportInterval. `stop` is read at the same moments; once set, the job
+// ends before its commit with an error of code kStopped, and leaves no file.
+struct JobControl {
+    std::function<void(const JobProgress&)> report;
+    const std::atomic<bool>* stop = nullptr;
+};
+
+inline constexpr std::chrono::milliseconds kReportInterval{50};
+
+inline Error StoppedError() {
+    return {ErrorCode::kStopped, "Stopped."};
+}
+
+// A job's side of its JobControl. The job ticks it once per unit of work
+// (a line, a record); only every few thousand ticks does it look at the clock,
+// so ticking costs a counter and a comparison.
+class ProgressMeter {
+public:
+    explicit ProgressMeter(const JobControl& control) : m_control(control) {}
+
+    // Starts `phase` with `total` units to do: reports it at once and
+    // returns false when the caller has asked to stop.
+    bool Enter(JobPhase phase, std::uint64_t total = 0);
+
+    // `done` units of the current phase are done. Returns false when the
+    // caller has asked to stop, which is seen within a few thousand ticks.
+    bool Tick(std::uint64_t done) {
+        if (--m_countdown != 0) {
+            return true;
+        }
+        return Update(done);
+    }
+
+    // `done` units are done, reported now unless the last report was too
+    // recent. Returns false when the caller has asked to stop.
+    bool Update(std::uint64_t done);
+
+    // Starts the commit: reported, and from here on the stop is not heeded.
+    void EnterCommit();
+
+    bool StopRequested() const {
+        return m_control.stop != nullptr && m_control.stop->load(std::memory_order_relaxed);
+    }
+
+private:
+    static constexpr std::uint32_t kTicksPerPoll = 4096;
+
+    void Report(std::uint64_t done);
+
+    const JobControl& m_control;
+    JobProgress m_progress;
+    std::uint32_t m_countdown = kTicksPerPoll;
+    std::chrono::steady_clock::time_point m_lastReport{};
+};
+
+}  // namespace orrindale

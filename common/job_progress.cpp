@@ -1,0 +1,35 @@
+// The clock side of ProgressMeter: reports no more often than kReportInterval.
+#include "common/job_progress.h"
+
+namespace orrindale {
+
+bool ProgressMeter::Enter(JobPhase phase, std::uint64_t total) {
+    m_progress = {phase, 0, total};
+    m_countdown = kTicksPerPoll;
+    Report(0);
+    return !StopRequested();
+}
+
+void ProgressMeter::EnterCommit() {
+    m_progress = {JobPhase::kCommitting, 0, 0};
+    Report(0);
+}
+
+bool ProgressMeter::Update(std::uint64_t done) {
+    m_countdown = kTicksPerPoll;
+    if (m_control.report && std::chrono::steady_clock::now() - m_lastReport >= kReportInterval) {
+        Report(done);
+    }
+    return !StopRequested();
+}
+
+void ProgressMeter::Report(std::uint64_t done) {
+    if (!m_control.report) {
+        return;
+    }
+    m_progress.done = done;
+    m_lastReport = std::chrono::steady_clock::now();
+    m_control.report(m_progress);
+}
+
+}  // namespace orrindale
