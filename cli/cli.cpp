@@ -131,6 +131,9 @@ int Review(const std::filesystem::path& file, std::ostream& out, std::ostream& e
         err << "orrindale-cli: " << PathText(file) << ": " << review::kNoRecordLeft << "\n";
         return kExitJobFailed;
     }
+    if (outcome->recordsFlagged > 0) {
+        out << review::FlaggedRecordsLine(outcome->recordsFlagged) << "\n";
+    }
     out << (outcome->readyFiles.size() > 1 ? "Files are ready.\n" : "File is ready.\n");
     return kExitSuccess;
 }

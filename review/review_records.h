@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "common/delimited_reader.h"
 #include "common/error.h"
+#include "list_columns.h"
 #include "report.h"
 #include "review/review_run.h"
 #include "review_table.h"
@@ -19,19 +22,27 @@ struct InputList {
     ReviewTable table;
     std::int64_t totalRows = 0;  // records read, a heading row not counted
     ListSeparator separator = ListSeparator::kSemicolon;
-    bool headingSkipped = false;  // a comma- or tab-separated list began with column headings
+    bool headingSkipped = false;  // a spreadsheet's list began with column headings
+    // The name of the sheet read, for a list kept in an Excel workbook.
+    std::optional<std::string> sheetName;
+    // The columns that the headings named; by position when there are none.
+    std::optional<ListColumns> columns;
 };
 
-// Reads every record of `path` into a table. A list whose first non-empty
-// line holds no semicolon is read as comma- or tab-separated values when that
-// line holds a comma or a tab (DetectListSeparator): fields 1 to 4 are the
-// type, the TIN, the name and the account number, and a first record whose
-// TIN holds a letter and no digit is column headings and skipped. Any other
-// list is read line by line, "type;TIN;name;account". An empty line is no
-// record; a line that holds only blanks is one. Fails with kCannotRead
-// (also for a quoted field still open at the end of the file) or
-// kUnsupportedEncoding, and with kTooLarge when the records outgrow the lists
-// or a line or record is longer than `maxLineBytes` (the reading stops there).
+// Reads every record of `path` into a table. An Excel workbook (told by its
+// content) is read from its first sheet. A list whose first non-empty line
+// holds no semicolon is read as comma- or tab-separated values when that line
+// holds a comma or a tab (DetectListSeparator). In both, a first row of
+// column headings (ReadHeadingRow) is skipped, and says which columns hold
+// the TIN, the name, the type and the account number when it names a TIN and
+// a name column; otherwise fields 1 to 4 are the type, the TIN, the name and
+// the account number. Any other list is read line by line,
+// "type;TIN;name;account". An empty line or row is no record; a line that
+// holds only blanks is one. Fails with kCannotRead (also for a quoted field
+// still open at the end of the file, an Excel 97-2003, encrypted or damaged
+// workbook, or another zip archive) or kUnsupportedEncoding, and with
+// kTooLarge when the records outgrow the lists or a line or record is longer
+// than `maxLineBytes` (the reading stops there).
 Expected<InputList> ReadInputList(const std::filesystem::path& path,
                                   std::size_t maxLineBytes = FieldList::kMaxBytes);
 
@@ -39,12 +50,14 @@ Expected<InputList> ReadInputList(const std::filesystem::path& path,
 // one (empty) file for none.
 std::int64_t ReadyFileCount(std::size_t records, std::int64_t recordsPerFile = kMaxRecordsPerFile);
 
-// Writes the whole report while the five steps clean `input.table`: the header
+// Writes the whole report while the six steps clean `input.table`: the header
 // naming `reviewedPath`, `reportDate` and how the list was read, a section per
 // step, and the footer with the totals and, when the records take several
-// ready files of `recordsPerFile`, how many.
-void ReviewRecords(InputList& input, std::string_view reviewedPath, std::string_view reportDate,
-                   Report& report, std::int64_t recordsPerFile = kMaxRecordsPerFile);
+// ready files of `recordsPerFile`, how many. Returns how many records step 6
+// flagged as likely to come back with an error code.
+std::int64_t ReviewRecords(InputList& input, std::string_view reviewedPath,
+                           std::string_view reportDate, Report& report,
+                           std::int64_t recordsPerFile = kMaxRecordsPerFile);
 
 // Passes the text of a ready file of `count` records from position `first`
 // on to `readyFile` in blocks: one line "type;TIN;name;account" per record

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "common/orrindale_config.h"
 #include "common/platform.h"
 #include "common/text_reader.h"
+#include "common/workbook_reader.h"
+#include "list_columns.h"
 #include "report.h"
 #include "review_records.h"
 #include "steps.h"
@@ -37,13 +40,18 @@ void WriteReportHeader(Report& report, std::string_view reportDate, std::string_
                        const InputList& input) {
     report.WriteLine("Today's Date: ", reportDate);
     report.WriteLine("File being reviewed: ", reviewedPath);
-    if (input.separator == ListSeparator::kComma) {
+    if (input.sheetName) {
+        report.WriteLine("Read from the Excel workbook, sheet \"", *input.sheetName, "\".");
+    } else if (input.separator == ListSeparator::kComma) {
         report.WriteLine("Read as comma-separated values.");
     } else if (input.separator == ListSeparator::kTab) {
         report.WriteLine("Read as tab-separated values.");
     }
-    if (input.headingSkipped) {
-        report.WriteLine("The first line holds column headings and was skipped.");
+    if (input.columns) {
+        report.WriteLine(ColumnsUsedLine(*input.columns));
+    } else if (input.headingSkipped) {
+        report.WriteLine(input.sheetName ? "The first row holds column headings and was skipped."
+                                         : "The first line holds column headings and was skipped.");
     }
     report.WriteLine();
 }
@@ -75,19 +83,77 @@ Error TooLargeError(const std::filesystem::path& path) {
                 " holds more text than one review can take. Split the list into smaller files."};
 }
 
-// Column headings, not a record: a TIN field with a letter and no digit
-// ("TIN", "Taxpayer ID"). A TIN with a letter among digits is a bad TIN,
-// which step 1 reports.
-bool IsHeadingTin(std::string_view tin) {
-    bool letter = false;
-    for (const char c : tin) {
-        if (c >= '0' && c <= '9') {
+// The cells that the first row is searched for column headings in: a
+// payer's export may hold many columns before the TIN.
+constexpr std::size_t kHeadingCells = 256;
+
+std::string_view CellAt(std::span<const std::string> cells, std::size_t index) {
+    return index < cells.size() ? std::string_view(cells[index]) : std::string_view();
+}
+
+// Turns the rows of a spreadsheet (comma- or tab-separated, or a workbook's
+// sheet) into records: a first row of headings is skipped, and says which
+// cells hold the fields.
+class RowRecords {
+public:
+    explicit RowRecords(InputList& input) : m_input(input) {}
+
+    // How many cells of each row after the first hold a field.
+    std::size_t CellsWanted() const {
+        const std::optional<ListColumns>& columns = m_input.columns;
+        if (!columns) {
+            return 4;
+        }
+        std::size_t last = std::max(columns->tin.index, columns->name.index);
+        for (const auto& column : {columns->type, columns->account}) {
+            last = column ? std::max(last, column->index) : last;
+        }
+        return last + 1;
+    }
+
+    // Appends the record of one row; false when the table is full.
+    bool Take(std::span<std::string> cells) {
+        if (std::exchange(m_first, false)) {
+            HeadingRow heading = ReadHeadingRow(cells);
+            if (heading.isHeadings) {
+                m_input.headingSkipped = true;
+                m_input.columns = std::move(heading.columns);
+                return true;
+            }
+        }
+        std::string_view type;
+        std::string_view tin;
+        std::string_view name;
+        std::size_t account = 3;
+        if (const std::optional<ListColumns>& columns = m_input.columns) {
+            tin = CellAt(cells, columns->tin.index);
+            name = CellAt(cells, columns->name.index);
+            type = columns->type ? CellAt(cells, columns->type->index) : TypeFromTinForm(tin);
+            account = columns->account ? columns->account->index : cells.size();
+        } else {
+            type = CellAt(cells, 0);
+            tin = CellAt(cells, 1);
+            name = CellAt(cells, 2);
+        }
+        // The ready file is semicolon-separated. A semicolon in a name is
+        // left for step 4 to remove and report; account numbers, which no
+        // step reads, lose theirs as in a semicolon list.
+        std::string_view accountText;
+        if (account < cells.size()) {
+            std::erase(cells[account], ';');
+            accountText = cells[account];
+        }
+        if (!m_input.table.Append(type, tin, name, accountText)) {
             return false;
         }
-        letter = letter || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        ++m_input.totalRows;
+        return true;
     }
-    return letter;
-}
+
+private:
+    InputList& m_input;
+    bool m_first = true;
+};
 
 // Reads the records of a comma- or tab-separated list, the first of them
 // starting on `firstLine` (line `lineNumber` of the file).
@@ -96,22 +162,16 @@ Status ReadDelimitedRecords(const std::filesystem::path& path, TextFileReader& r
                             std::size_t maxRecordBytes, InputList& input) {
     DelimitedRecordReader records(reader, input.separator, std::move(firstLine), lineNumber);
     records.LimitRecordLength(maxRecordBytes);
-    std::array<std::string, 4> fields;
+    RowRecords rows(input);
+    std::vector<std::string> fields(kHeadingCells);
     bool first = true;
     while (records.ReadRecord(fields)) {
-        auto& [type, tin, name, account] = fields;
-        if (std::exchange(first, false) && IsHeadingTin(tin)) {
-            input.headingSkipped = true;
-            continue;
-        }
-        // The ready file is semicolon-separated. A semicolon in a name is
-        // left for step 4 to remove and report; account numbers, which no
-        // step reads, lose theirs as in a semicolon list.
-        std::erase(account, ';');
-        if (!input.table.Append(type, tin, name, account)) {
+        if (!rows.Take(fields)) {
             return TooLargeError(path);
         }
-        ++input.totalRows;
+        if (std::exchange(first, false)) {
+            fields.resize(rows.CellsWanted());
+        }
     }
     if (reader.Failure()) {
         return *reader.Failure();
@@ -128,6 +188,11 @@ Status ReadDelimitedRecords(const std::filesystem::path& path, TextFileReader& r
 }
 
 }  // namespace
+
+std::string FlaggedRecordsLine(std::int64_t recordsFlagged) {
+    return std::to_string(recordsFlagged) + (recordsFlagged == 1 ? " record" : " records") +
+           " may come back with an error code: see step 6 of Potential Errors.txt.";
+}
 
 std::string ReadyFileName(std::int64_t part) {
     if (part <= 1) {
@@ -160,7 +225,37 @@ bool IsReadyFileName(std::string_view name) {
     return number.front() != '0' && (number.size() > 1 || number.front() != '1');
 }
 
+namespace {
+
+Expected<InputList> ReadWorkbookList(const std::filesystem::path& path) {
+    InputList input;
+    RowRecords rows(input);
+    bool full = false;
+    Expected<std::string> sheet = ReadFirstSheet(path, [&](std::span<std::string> cells) {
+        full = !rows.Take(cells);
+        return !full;
+    });
+    if (!sheet) {
+        return sheet.error();
+    }
+    if (full) {
+        return TooLargeError(path);
+    }
+    input.sheetName = std::move(*sheet);
+    return input;
+}
+
+}  // namespace
+
 Expected<InputList> ReadInputList(const std::filesystem::path& path, std::size_t maxLineBytes) {
+    switch (const ListFileKind kind = SniffListFile(path)) {
+        case ListFileKind::kText:
+            break;
+        case ListFileKind::kWorkbook:
+            return ReadWorkbookList(path);
+        default:
+            return UnreadableListError(path, kind);
+    }
     Expected<TextFileReader> reader = TextFileReader::Open(path);
     if (!reader) {
         return reader.error();
@@ -252,8 +347,9 @@ void WriteReadyFile(const ReviewTable& table,
     WriteReadyFile(table, 0, table.size(), readyFile);
 }
 
-void ReviewRecords(InputList& input, std::string_view reviewedPath, std::string_view reportDate,
-                   Report& report, std::int64_t recordsPerFile) {
+std::int64_t ReviewRecords(InputList& input, std::string_view reviewedPath,
+                           std::string_view reportDate, Report& report,
+                           std::int64_t recordsPerFile) {
     WriteReportHeader(report, reportDate, reviewedPath, input);
 
     ReviewTable& table = input.table;
@@ -263,9 +359,11 @@ void ReviewRecords(InputList& input, std::string_view reviewedPath, std::string_
     CheckTinTypes(table, report);
     CleanNames(table, report);
     TrimNames(table, report);
+    const std::int64_t flagged = FlagLikelyRejections(table, report);
 
     WriteReportFooter(report, input.totalRows, counters,
                       ReadyFileCount(table.size(), recordsPerFile), recordsPerFile);
+    return flagged;
 }
 
 namespace {
@@ -333,7 +431,8 @@ Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath,
         return reportFile.error();
     }
     Report report([&reportFile](std::string_view block) { reportFile->Write(block); });
-    ReviewRecords(*input, PathText(inputPath), MakeReportDate(), report, recordsPerFile);
+    outcome.recordsFlagged =
+        ReviewRecords(*input, PathText(inputPath), MakeReportDate(), report, recordsPerFile);
     report.Flush();
 
     // Each part is finished (synced and closed) as soon as it is written, so

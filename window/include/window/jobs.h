@@ -18,7 +18,9 @@ struct JobMessage {
 
 // "Run": reviews the TIN list at `inputPath`. Always ends with a message:
 // kFileReady (kFilesReady and the files' names when a long list took
-// several), the warning that no record is left to upload, or the error.
+// several), followed on a line of its own by how many records may come back
+// with an error code when step 6 flagged any; the warning that no record is
+// left to upload; or the error.
 JobMessage RunReviewJob(const std::filesystem::path& inputPath);
 
 // "Convert": turns the results file at `resultsPath` into a workbook. Silent

@@ -1,0 +1,177 @@
+// minizip's unz* calls over the platform's file calls: the package is opened
+// with platform::OpenFile and read with platform::ReadFile, so a workbook
+// behind a path outside the ANSI code page opens on Windows too, and tests
+// can make its reads fail.
+#include "common/zip_package.h"
+
+#include <unzip.h>
+
+#include <array>
+#include <cstdio>
+#include <utility>
+
+#include "common/platform.h"
+
+namespace orrindale {
+namespace {
+
+constexpr std::size_t kPieceSize = 64 * 1024;
+// Case-insensitive lookups: a workbook's part names are not case-sensitive.
+constexpr int kIgnoreCase = 2;
+
+voidpf OpenCallback(voidpf, const void* path, int mode) {
+    // The package is only ever read.
+    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) {
+        return nullptr;
+    }
+    return platform::OpenFile(*static_cast<const std::filesystem::path*>(path), "rb");
+}
+
+uLong ReadCallback(voidpf, voidpf stream, void* buffer, uLong size) {
+    int failure = 0;
+    const std::size_t got = platform::ReadFile(static_cast<std::FILE*>(stream),
+                                               static_cast<char*>(buffer), size, failure);
+    return failure != 0 ? 0 : static_cast<uLong>(got);
+}
+
+uLong WriteCallback(voidpf, voidpf, const void*, uLong) {
+    return 0;
+}
+
+ZPOS64_T TellCallback(voidpf, voidpf stream) {
+#ifdef _WIN32
+    const long long at = _ftelli64(static_cast<std::FILE*>(stream));
+#else
+    const off_t at = ftello(static_cast<std::FILE*>(stream));
+#endif
+    return at < 0 ? static_cast<ZPOS64_T>(-1) : static_cast<ZPOS64_T>(at);
+}
+
+long SeekCallback(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+    int whence = SEEK_SET;
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR) {
+        whence = SEEK_CUR;
+    } else if (origin == ZLIB_FILEFUNC_SEEK_END) {
+        whence = SEEK_END;
+    }
+#ifdef _WIN32
+    return _fseeki64(static_cast<std::FILE*>(stream), static_cast<long long>(offset), whence);
+#else
+    return fseeko(static_cast<std::FILE*>(stream), static_cast<off_t>(offset), whence);
+#endif
+}
+
+int CloseCallback(voidpf, voidpf stream) {
+    return platform::CloseFile(static_cast<std::FILE*>(stream)) ? 0 : -1;
+}
+
+int ErrorCallback(voidpf, voidpf stream) {
+    return std::ferror(static_cast<std::FILE*>(stream));
+}
+
+}  // namespace
+
+struct ZipPackage::State {
+    unzFile zip = nullptr;
+    std::array<char, kPieceSize> piece{};
+    ~State() {
+        if (zip != nullptr) {
+            unzClose(zip);
+        }
+    }
+};
+
+ZipPackage::ZipPackage(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+ZipPackage::ZipPackage(ZipPackage&&) noexcept = default;
+ZipPackage& ZipPackage::operator=(ZipPackage&&) noexcept = default;
+ZipPackage::~ZipPackage() = default;
+
+std::optional<ZipPackage> ZipPackage::Open(const std::filesystem::path& path) {
+    zlib_filefunc64_def calls{};
+    calls.zopen64_file = OpenCallback;
+    calls.zread_file = ReadCallback;
+    calls.zwrite_file = WriteCallback;
+    calls.ztell64_file = TellCallback;
+    calls.zseek64_file = SeekCallback;
+    calls.zclose_file = CloseCallback;
+    calls.zerror_file = ErrorCallback;
+    auto state = std::make_unique<State>();
+    // minizip hands the path back to OpenCallback untouched.
+    state->zip = unzOpen2_64(&path, &calls);
+    if (state->zip == nullptr) {
+        return std::nullopt;
+    }
+    return ZipPackage(std::move(state));
+}
+
+std::optional<std::vector<ZipPackage::Part>> ZipPackage::Parts() {
+    std::vector<Part> parts;
+    int status = unzGoToFirstFile(m_state->zip);
+    for (; status == UNZ_OK; status = unzGoToNextFile(m_state->zip)) {
+        unz_file_info64 info{};
+        // Part names of a workbook are short; a longer one is cut, which
+        // only a damaged package would need.
+        std::array<char, 1024> name{};
+        if (unzGetCurrentFileInfo64(m_state->zip, &info, name.data(), name.size() - 1, nullptr, 0,
+                                    nullptr, 0) != UNZ_OK) {
+            return std::nullopt;
+        }
+        parts.push_back({name.data(), info.uncompressed_size});
+    }
+    if (status != UNZ_END_OF_LIST_OF_FILE) {
+        return std::nullopt;
+    }
+    return parts;
+}
+
+bool ZipPackage::Contains(std::string_view name) {
+    const std::string wanted(name);
+    return unzLocateFile(m_state->zip, wanted.c_str(), kIgnoreCase) == UNZ_OK;
+}
+
+ZipPackage::ReadResult ZipPackage::ReadPart(std::string_view name,
+                                            const std::function<bool(std::string_view)>& sink) {
+    const std::string wanted(name);
+    if (unzLocateFile(m_state->zip, wanted.c_str(), kIgnoreCase) != UNZ_OK) {
+        return ReadResult::kMissing;
+    }
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(m_state->zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) !=
+        UNZ_OK) {
+        return ReadResult::kDamaged;
+    }
+    // Bit 0 of the flags: the part is encrypted.
+    if ((info.flag & 1U) != 0) {
+        return ReadResult::kEncrypted;
+    }
+    if (unzOpenCurrentFile(m_state->zip) != UNZ_OK) {
+        return ReadResult::kDamaged;
+    }
+    std::uint64_t size = 0;
+    ReadResult result = ReadResult::kWhole;
+    for (;;) {
+        const int got = unzReadCurrentFile(m_state->zip, m_state->piece.data(),
+                                           static_cast<unsigned>(m_state->piece.size()));
+        if (got < 0) {
+            result = ReadResult::kDamaged;
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        size += static_cast<std::uint64_t>(got);
+        if (!sink(std::string_view(m_state->piece.data(), static_cast<std::size_t>(got)))) {
+            result = ReadResult::kStopped;
+            break;
+        }
+    }
+    // minizip checks the CRC-32 only when the part has given as many bytes as
+    // its recorded size, so a part that ends early is caught by its size.
+    const int closed = unzCloseCurrentFile(m_state->zip);
+    if (result == ReadResult::kWhole && (closed != UNZ_OK || size != info.uncompressed_size)) {
+        result = ReadResult::kDamaged;
+    }
+    return result;
+}
+
+}  // namespace orrindale
