@@ -116,7 +116,13 @@ std::optional<std::vector<ZipPackage::Part>> ZipPackage::Parts() {
                                     nullptr, 0) != UNZ_OK) {
             return std::nullopt;
         }
-        parts.push_back({name.data(), info.uncompressed_size});
+        // Opening a part reads its local header, after which its data starts.
+        if (unzOpenCurrentFile(m_state->zip) != UNZ_OK) {
+            return std::nullopt;
+        }
+        const ZPOS64_T dataOffset = unzGetCurrentFileZStreamPos64(m_state->zip);
+        unzCloseCurrentFile(m_state->zip);
+        parts.push_back({name.data(), info.uncompressed_size, info.compressed_size, dataOffset});
     }
     if (status != UNZ_END_OF_LIST_OF_FILE) {
         return std::nullopt;

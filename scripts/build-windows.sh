@@ -7,9 +7,11 @@
 #
 #   scripts/build-windows.sh
 #
-# Everything goes into build-windows/: the Windows builds of libxlsxwriter (with
-# scripts/windows/libxlsxwriter-wide-paths.patch) and GoogleTest in deps/ (built
-# once, then reused until the patch changes), the project's build in build/,
+# Everything goes into build-windows/: the Windows builds of minizip and expat
+# (which read the workbooks that the review takes), libxlsxwriter (with
+# scripts/windows/libxlsxwriter-wide-paths.patch, on the same minizip) and
+# GoogleTest in deps/ (built once, then reused until the patch or a source
+# package's version changes), the project's build in build/,
 # Wine's own prefix in wineprefix/ (so ~/.wine is never touched) and, once
 # the tests and the window's keyboard test pass, the portable zip
 # dist/Orrindale-<version>-win64.zip and the installer
@@ -22,8 +24,11 @@ out=$root/build-windows
 deps=$out/deps
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 xlsxwriter_patch=$root/scripts/windows/libxlsxwriter-wide-paths.patch
-# The libxlsxwriter build is redone whenever the patch changes.
-xlsxwriter_key="libxlsxwriter 1.1.4 with its licence, patch $(sha256sum "$xlsxwriter_patch" | cut -d ' ' -f 1)"
+# Each build is redone when what it is made of changes: the Debian source
+# package's version, and for libxlsxwriter the patch and the minizip below it.
+minizip_key="minizip 1.1-8+deb12u1, static, with iowin32"
+expat_key="expat 2.5.0-1+deb12u5, static"
+xlsxwriter_key="libxlsxwriter 1.1.4 with its licence, patch $(sha256sum "$xlsxwriter_patch" | cut -d ' ' -f 1), on $minizip_key"
 
 scripts/install-packages.sh scripts/packages-windows.txt
 
@@ -40,43 +45,124 @@ logged() {
     fi
 }
 
-# The Debian mirror that this machine's apt uses, from deb822 .sources files or
-# a classic sources.list, whichever it has; empty when it names none.
-debian_mirror() {
+# The addresses of the Debian archives that this machine's apt uses, from
+# deb822 .sources files or a classic sources.list, whichever it has.
+apt_addresses() {
     cat /etc/apt/sources.list.d/*.sources /etc/apt/sources.list /etc/apt/sources.list.d/*.list \
         2>/dev/null |
         sed -n -e 's/^URIs:[[:space:]]*\([^[:space:]]*\).*/\1/p' \
             -e 's/^deb[[:space:]]\{1,\}\(\[[^]]*\][[:space:]]\{1,\}\)\{0,1\}\([^[:space:]]*\).*/\2/p' |
-        grep -v -e security -e '^cdrom:' | head -n 1 || true
+        grep -v '^cdrom:' || true
 }
 
-# libxlsxwriter has no MinGW build in Debian: its Debian source package is
-# built here. apt reads a sources list of its own from build-windows/source,
-# so the machine's apt configuration stays as it is.
-build_xlsxwriter() {
-    local source=$out/source
+# The Debian mirror that this machine's apt uses; empty when it names none.
+debian_mirror() {
+    apt_addresses | grep -v security | head -n 1 || true
+}
+
+# Its mirror of the security updates; empty when it names none.
+debian_security_mirror() {
+    apt_addresses | grep security | head -n 1 || true
+}
+
+# Fetches and unpacks the Debian source package $1 (bookworm and its updates,
+# with Debian's patches) into build-windows/source-$1, and prints the unpacked
+# tree. apt reads a sources list of its own there, so the machine's apt
+# configuration stays as it is.
+fetch_source() {
+    local package=$1
+    local source=$out/source-$package
     local mirror
     mirror=$(debian_mirror)
     mirror=${mirror:-http://deb.debian.org/debian}
     rm -rf "$source"
     mkdir -p "$source/lists/partial"
-    echo "deb-src $mirror bookworm main" >"$source/sources.list"
+    local security
+    security=$(debian_security_mirror)
+    {
+        echo "deb-src $mirror bookworm main"
+        echo "deb-src $mirror bookworm-updates main"
+        [[ -z "$security" ]] || echo "deb-src $security bookworm-security main"
+    } >"$source/sources.list"
     local apt=(apt-get -q -o "Dir::Etc::SourceList=$source/sources.list"
         -o Dir::Etc::SourceParts=/dev/null -o "Dir::State::Lists=$source/lists")
-    local log=$source/build.log
+    local log=$source/fetch.log
     logged "$log" "${apt[@]}" update
-    (cd "$source" && logged "$log" "${apt[@]}" source libxlsxwriter)
+    (cd "$source" && logged "$log" "${apt[@]}" source "$package")
     rm -rf "$source/lists"  # the whole archive's index of sources, no longer needed
     local tree
-    tree=$(find "$source" -mindepth 1 -maxdepth 1 -type d -name 'libxlsxwriter-*' | head -n 1)
-    [[ -n "$tree" ]] || { echo "libxlsxwriter's source package did not unpack" >&2; return 1; }
+    tree=$(find "$source" -mindepth 1 -maxdepth 1 -type d -name "$package-*" | head -n 1)
+    [[ -n "$tree" ]] || { echo "$package's source package did not unpack" >&2; return 1; }
+    echo "$tree"
+}
+
+# minizip: its unzip calls read the workbooks, its zip calls write them for
+# libxlsxwriter. Its few C files are compiled as they are, iowin32 (the wide
+# Windows file calls that libxlsxwriter opens its workbook with) included.
+build_minizip() {
+    local tree
+    tree=$(fetch_source minizip)
+    local build=$out/source-minizip/build
+    local log=$out/source-minizip/build.log
+    mkdir -p "$build" "$deps/lib/pkgconfig" "$deps/include/minizip"
+    local file
+    for file in ioapi unzip zip iowin32; do
+        logged "$log" x86_64-w64-mingw32-gcc-posix -O2 -c "$tree/$file.c" -I"$tree" \
+            -o "$build/$file.o"
+    done
+    rm -f "$deps/lib/libminizip.a"
+    logged "$log" x86_64-w64-mingw32-ar rcs "$deps/lib/libminizip.a" "$build"/*.o
+    install -m 644 "$tree"/{ioapi,unzip,zip,iowin32,crypt}.h "$deps/include/minizip/"
+    {
+        echo "prefix=$deps"
+        echo 'libdir=${prefix}/lib'
+        echo 'includedir=${prefix}/include/minizip'
+        echo
+        echo 'Name: minizip'
+        echo 'Description: Minizip zip file manipulation library, static, for Windows'
+        echo 'Version: 1.1'
+        echo 'Libs: -L${libdir} -lminizip -lz'
+        echo 'Cflags: -I${includedir}'
+    } >"$deps/lib/pkgconfig/minizip.pc"
+    install -D -m 644 "$tree/debian/copyright" "$deps/share/licenses/minizip.txt"
+    echo "$minizip_key" >"$deps/minizip.built"
+}
+
+# expat, the XML parser that reads the workbooks' parts, as a static library.
+build_expat() {
+    local tree
+    tree=$(fetch_source expat)
+    local source=$out/source-expat
+    local log=$source/build.log
+    # Upstream's tree holds the CMake build at its top or in expat/.
+    local cmake_tree=$tree
+    [[ -f "$cmake_tree/CMakeLists.txt" ]] || cmake_tree=$tree/expat
+    logged "$log" cmake -S "$cmake_tree" -B "$source/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps" -DEXPAT_SHARED_LIBS=OFF \
+        -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF \
+        -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_FUZZERS=OFF -DEXPAT_BUILD_PKGCONFIG=ON
+    logged "$log" cmake --build "$source/build" --parallel "$jobs"
+    logged "$log" cmake --install "$source/build"
+    install -D -m 644 "$cmake_tree/COPYING" "$deps/share/licenses/expat.txt"
+    echo "$expat_key" >"$deps/expat.built"
+}
+
+# libxlsxwriter has no MinGW build in Debian: its Debian source package is
+# built here, on the minizip above rather than the copy it bundles, so that
+# the programs hold one minizip.
+build_xlsxwriter() {
+    local tree
+    tree=$(fetch_source libxlsxwriter)
+    local source=$out/source-libxlsxwriter
+    local log=$source/build.log
     # Our patch: the workbook, its scratch files and TMP/TEMP through the wide
     # Windows calls, so that UTF-8 paths outside the ANSI code page work. The
     # tree is unpacked afresh above, so the patch always meets the pristine source.
     logged "$log" patch -d "$tree" -p1 --forward -i "$xlsxwriter_patch"
     logged "$log" cmake -S "$tree" -B "$source/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps" -DBUILD_SHARED_LIBS=OFF \
-        -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF
+        -DORRINDALE_WINDOWS_DEPS="$deps" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$deps" -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTS=OFF \
+        -DBUILD_EXAMPLES=OFF -DUSE_SYSTEM_MINIZIP=ON
     logged "$log" cmake --build "$source/build" --parallel "$jobs"
     logged "$log" cmake --install "$source/build"
     # Its licence covers the code it bundles too (minizip, tmpfileplus, md5).
@@ -98,6 +184,14 @@ build_googletest() {
     dpkg-query -W -f='${Version}\n' libgtest-dev >"$deps/googletest.built"
 }
 
+if [[ ! -f "$deps/minizip.built" ]] || [[ "$(cat "$deps/minizip.built")" != "$minizip_key" ]]; then
+    echo "== Build minizip for Windows"
+    build_minizip
+fi
+if [[ ! -f "$deps/expat.built" ]] || [[ "$(cat "$deps/expat.built")" != "$expat_key" ]]; then
+    echo "== Build expat for Windows"
+    build_expat
+fi
 if [[ ! -f "$deps/xlsxwriter.built" ]] || [[ "$(cat "$deps/xlsxwriter.built")" != "$xlsxwriter_key" ]]; then
     echo "== Build libxlsxwriter for Windows"
     build_xlsxwriter
@@ -176,9 +270,9 @@ Matching service, and read its answer. The portable folder needs no
 installing: run the programs from it, wherever it is.
 
 orrindale.exe      The window. "Run" reviews a TIN list (one record a line:
-                   type;TIN;name or type;TIN;name;account number, or a list
-                   saved from Excel as CSV or as tab-delimited text) and
-                   writes "Ready for TIN Match.txt" and "Potential Errors.txt"
+                   type;TIN;name or type;TIN;name;account number, an Excel
+                   workbook (.xlsx), or a list saved from Excel as CSV or as
+                   tab-delimited text) and writes "Ready for TIN Match.txt" and "Potential Errors.txt"
                    beside it. "Convert" turns the results file that the
                    service sends back into "Tin Match Results.xlsx". A file
                    dragged from Explorer onto a file box puts its path there.
@@ -187,10 +281,12 @@ orrindale-cli.exe  The same two jobs from a command prompt; run
                    "orrindale-cli --help" for its usage.
 
 licenses\          The licences of the libraries built into both programs:
-                   libxlsxwriter (with the code it bundles), zlib, the
-                   MinGW-w64 runtime and GCC's C++ runtime.
+                   libxlsxwriter (with the code it bundles), minizip, expat,
+                   zlib, the MinGW-w64 runtime and GCC's C++ runtime.
 EOF
 crlf "$deps/share/licenses/libxlsxwriter.txt" >"$stage/Orrindale/licenses/libxlsxwriter.txt"
+crlf "$deps/share/licenses/minizip.txt" >"$stage/Orrindale/licenses/minizip.txt"
+crlf "$deps/share/licenses/expat.txt" >"$stage/Orrindale/licenses/expat.txt"
 crlf /usr/share/doc/libz-mingw-w64-dev/copyright >"$stage/Orrindale/licenses/zlib.txt"
 crlf /usr/share/doc/mingw-w64-x86-64-dev/copyright >"$stage/Orrindale/licenses/mingw-w64.txt"
 crlf /usr/share/doc/gcc-mingw-w64-base/copyright >"$stage/Orrindale/licenses/gcc-runtime.txt"
@@ -211,8 +307,9 @@ done
 
 (cd "$stage" && zip -q -r -X "$zipfile" Orrindale)
 listed=$(unzip -Z1 "$zipfile" | sort | tr '\n' ' ')
-expected="Orrindale/ Orrindale/README.txt Orrindale/licenses/ Orrindale/licenses/gcc-runtime.txt"
-expected+=" Orrindale/licenses/libxlsxwriter.txt Orrindale/licenses/mingw-w64.txt"
+expected="Orrindale/ Orrindale/README.txt Orrindale/licenses/ Orrindale/licenses/expat.txt"
+expected+=" Orrindale/licenses/gcc-runtime.txt Orrindale/licenses/libxlsxwriter.txt"
+expected+=" Orrindale/licenses/mingw-w64.txt Orrindale/licenses/minizip.txt"
 expected+=" Orrindale/licenses/zlib.txt Orrindale/orrindale-cli.exe Orrindale/orrindale.exe "
 if [[ "$listed" != "$expected" ]]; then
     echo "The zip holds: $listed; expected: $expected" >&2

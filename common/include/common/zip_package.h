@@ -27,10 +27,12 @@ public:
 
     struct Part {
         std::string name;
-        std::uint64_t size = 0;  // inflated, as the directory records it
+        std::uint64_t size = 0;        // inflated, as the directory records it
+        std::uint64_t packedSize = 0;  // deflated, as the directory records it
+        std::uint64_t dataOffset = 0;  // where its packed bytes start in the file
     };
     // Every part, in the directory's order; nothing when the directory can't
-    // be walked to its end.
+    // be walked to its end or a part's local header can't be read.
     std::optional<std::vector<Part>> Parts();
 
     // Whether the package holds `name` (compared without regard to case, as
