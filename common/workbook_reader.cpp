@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -41,8 +42,9 @@ constexpr std::string_view kCompoundFileSignature = "\xD0\xCF\x11\xE0\xA1\xB1\x1
 constexpr std::string_view kEncryptedPackageName =
     "E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0";
 
+// Read only: nothing written can be lost on closing.
 struct FileCloser {
-    void operator()(std::FILE* file) const { platform::CloseFile(file); }
+    void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
@@ -533,14 +535,22 @@ private:
 
 }  // namespace
 
-ListFileKind SniffListFile(const std::filesystem::path& path) {
+Expected<ListFileKind> SniffListFile(const std::filesystem::path& path) {
+    // A pipe or a device can't be read twice: its text is all the list can be.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        return ListFileKind::kText;
+    }
     const File file(platform::OpenFile(path, "rb"));
     if (!file) {
-        return ListFileKind::kText;
+        return ReadError(path, SystemReason(errno));
     }
     std::array<char, 8> start{};
     int failure = 0;
     const std::size_t got = platform::ReadFile(file.get(), start.data(), start.size(), failure);
+    if (failure != 0) {
+        return ReadError(path, SystemReason(failure));
+    }
     const std::string_view head(start.data(), got);
     if (head == kCompoundFileSignature) {
         return HoldsEncryptedPackage(file.get()) ? ListFileKind::kEncryptedWorkbook

@@ -61,8 +61,9 @@ long SeekCallback(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
 #endif
 }
 
+// The package is only read: nothing can be lost on closing it.
 int CloseCallback(voidpf, voidpf stream) {
-    return platform::CloseFile(static_cast<std::FILE*>(stream)) ? 0 : -1;
+    return std::fclose(static_cast<std::FILE*>(stream));
 }
 
 int ErrorCallback(voidpf, voidpf stream) {

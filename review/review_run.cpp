@@ -248,13 +248,17 @@ Expected<InputList> ReadWorkbookList(const std::filesystem::path& path) {
 }  // namespace
 
 Expected<InputList> ReadInputList(const std::filesystem::path& path, std::size_t maxLineBytes) {
-    switch (const ListFileKind kind = SniffListFile(path)) {
+    const Expected<ListFileKind> kind = SniffListFile(path);
+    if (!kind) {
+        return kind.error();
+    }
+    switch (*kind) {
         case ListFileKind::kText:
             break;
         case ListFileKind::kWorkbook:
             return ReadWorkbookList(path);
         default:
-            return UnreadableListError(path, kind);
+            return UnreadableListError(path, *kind);
     }
     Expected<TextFileReader> reader = TextFileReader::Open(path);
     if (!reader) {

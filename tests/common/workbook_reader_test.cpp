@@ -51,20 +51,24 @@ ZipParts LibreOfficeWorkbook(const std::string& firstSheet) {
         "differentOddEven=\"false\"><oddHeader>&amp;C&amp;\"Times New Roman,Regular\"&amp;12&amp;A"
         "</oddHeader></headerFooter></worksheet>";
     const std::string payees =
-        sheetStart +
-        "<row r=\"1\"" + rowAttributes +
+        sheetStart + "<row r=\"1\"" + rowAttributes +
         "><c r=\"A1\" s=\"0\" t=\"s\"><v>0</v></c><c r=\"B1\" s=\"0\" t=\"s\"><v>1</v></c>"
         "<c r=\"C1\" s=\"0\" t=\"s\"><v>2</v></c><c r=\"D1\" s=\"0\" t=\"s\"><v>3</v></c></row>"
-        "<row r=\"2\"" + rowAttributes +
+        "<row r=\"2\"" +
+        rowAttributes +
         "><c r=\"A2\" s=\"0\" t=\"s\"><v>4</v></c><c r=\"B2\" s=\"0\" t=\"s\"><v>5</v></c>"
         "<c r=\"C2\" s=\"1\"/><c r=\"D2\" s=\"0\" t=\"n\"><v>12345678</v></c></row>"
-        "<row r=\"3\"" + rowAttributes + "><c r=\"C3\" s=\"1\"/></row>"
-        "<row r=\"5\"" + rowAttributes +
+        "<row r=\"3\"" +
+        rowAttributes +
+        "><c r=\"C3\" s=\"1\"/></row>"
+        "<row r=\"5\"" +
+        rowAttributes +
         "><c r=\"A5\" s=\"0\" t=\"n\"><v>1002.5</v></c><c r=\"B5\" s=\"0\" t=\"str\">"
         "<f aca=\"false\">UPPER(&quot;Acme &amp; Sons&quot;)</f><v>ACME &amp; SONS</v></c>"
         "<c r=\"D5\" s=\"0\" t=\"n\"><f aca=\"false\">D2+1</f><v>12345679</v></c>"
         "<c r=\"E5\" s=\"0\" t=\"b\"><v>1</v></c></row>"
-        "<row r=\"7\"" + rowAttributes +
+        "<row r=\"7\"" +
+        rowAttributes +
         "><c r=\"B7\" s=\"0\" t=\"s\"><v>6</v></c><c r=\"D7\" s=\"0\" t=\"e\">"
         "<f aca=\"false\">NA()</f><v>#N/A</v></c><c r=\"E7\" s=\"0\" t=\"b\"><v>0</v></c></row>" +
         sheetEnd;
@@ -77,7 +81,8 @@ ZipParts LibreOfficeWorkbook(const std::string& firstSheet) {
              std::string(kMain) + "\" xmlns:r=\"" + std::string(kRelationships) +
              "\"><fileVersion appName=\"Calc\"/><workbookPr backupFile=\"false\" "
              "showObjects=\"all\" date1904=\"false\"/><workbookProtection/><bookViews>"
-             "<workbookView activeTab=\"0\"/></bookViews><sheets><sheet name=\"" + firstSheet +
+             "<workbookView activeTab=\"0\"/></bookViews><sheets><sheet name=\"" +
+             firstSheet +
              "\" sheetId=\"2\" state=\"visible\" r:id=\"rId3\"/><sheet name=\"Notes\" "
              "sheetId=\"1\" state=\"visible\" r:id=\"rId2\"/></sheets><calcPr "
              "iterateCount=\"100\" refMode=\"A1\" iterate=\"false\" iterateDelta=\"0.001\"/>"
@@ -85,12 +90,17 @@ ZipParts LibreOfficeWorkbook(const std::string& firstSheet) {
         {"xl/_rels/workbook.xml.rels",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Relationships "
          "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
-         "Id=\"rId1\" Type=\"" + std::string(kRelationships) + "/styles\" Target=\"styles.xml\"/>"
-         "<Relationship Id=\"rId2\" Type=\"" + std::string(kRelationships) +
-         "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId3\" Type=\"" +
-         std::string(kRelationships) + "/worksheet\" Target=\"worksheets/sheet2.xml\"/>"
-         "<Relationship Id=\"rId4\" Type=\"" + std::string(kRelationships) +
-         "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
+         "Id=\"rId1\" Type=\"" +
+             std::string(kRelationships) +
+             "/styles\" Target=\"styles.xml\"/>"
+             "<Relationship Id=\"rId2\" Type=\"" +
+             std::string(kRelationships) +
+             "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId3\" Type=\"" +
+             std::string(kRelationships) +
+             "/worksheet\" Target=\"worksheets/sheet2.xml\"/>"
+             "<Relationship Id=\"rId4\" Type=\"" +
+             std::string(kRelationships) +
+             "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
         {"xl/sharedStrings.xml",
          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst xmlns=\"" +
              std::string(kMain) +
@@ -126,7 +136,7 @@ Expected<Rows> ReadRows(const std::filesystem::path& path, std::string* sheetNam
 TEST(WorkbookReader, ReadsTheFirstSheetOfALibreOfficeWorkbook) {
     TempDir dir;
     ASSERT_TRUE(WriteZip(dir / "payees.xlsx", LibreOfficeWorkbook("Payees")));
-    EXPECT_EQ(SniffListFile(dir / "payees.xlsx"), ListFileKind::kWorkbook);
+    EXPECT_EQ(SniffListFile(dir / "payees.xlsx").value(), ListFileKind::kWorkbook);
     std::string sheet;
     const Expected<Rows> rows = ReadRows(dir / "payees.xlsx", &sheet);
     ASSERT_TRUE(rows) << rows.error().message;
@@ -185,11 +195,16 @@ TEST(WorkbookReader, WritesNumbersAsAGeneralCellShowsThem) {
         std::string_view stored;
         std::string_view shown;
     } cases[] = {
-        {"123456789", "123456789"},    {"12345678", "12345678"},
-        {"1.23456789E+8", "123456789"}, {"123456789012345678", "123456789012345677"},
-        {"1E+20", "100000000000000000000"}, {"-0", "0"},
-        {"1002.5", "1002.5"},          {"0.30000000000000004", "0.3"},
-        {"-7", "-7"},                  {"abc", "abc"},
+        {"123456789", "123456789"},
+        {"12345678", "12345678"},
+        {"1.23456789E+8", "123456789"},
+        {"123456789012345678", "123456789012345677"},
+        {"1E+20", "100000000000000000000"},
+        {"-0", "0"},
+        {"1002.5", "1002.5"},
+        {"0.30000000000000004", "0.3"},
+        {"-7", "-7"},
+        {"abc", "abc"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GeneralNumberText(c.stored), c.shown) << c.stored;
@@ -227,7 +242,7 @@ TEST(WorkbookReader, TellsListsApartByTheirContent) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WriteBytes(dir / c.name, c.bytes);
-        EXPECT_EQ(SniffListFile(dir / c.name), c.kind);
+        EXPECT_EQ(SniffListFile(dir / c.name).value(), c.kind);
         if (!c.message.empty()) {
             EXPECT_EQ(UnreadableListError(dir / c.name, c.kind).message,
                       "Could not read \"" + (dir / c.name).string() + "\": " + c.message);
@@ -249,7 +264,8 @@ TEST(WorkbookReader, RefusesADamagedWorkbookSayingWhatIsWrong) {
     TempDir dir;
     const ZipParts good = LibreOfficeWorkbook("Payees");
     ZipParts withoutSheet = good;
-    std::erase_if(withoutSheet, [](const auto& part) { return part.first.ends_with("sheet2.xml"); });
+    std::erase_if(withoutSheet,
+                  [](const auto& part) { return part.first.ends_with("sheet2.xml"); });
     ASSERT_TRUE(WriteZip(dir / "good.xlsx", good));
     // A byte in the middle of the deflated sheet, the last part but one.
     std::string flipped = ReadBytes(dir / "good.xlsx");
@@ -269,8 +285,9 @@ TEST(WorkbookReader, RefusesADamagedWorkbookSayingWhatIsWrong) {
          "the workbook is damaged: its part xl/worksheets/sheet2.xml is not well-formed XML "
          "(line 1: no element found)"},
         {"a shared string that is not there",
-         WithPart(good, sheet,
-                  "<worksheet><sheetData><row><c t=\"s\"><v>8</v></c></row></sheetData></worksheet>"),
+         WithPart(
+             good, sheet,
+             "<worksheet><sheetData><row><c t=\"s\"><v>8</v></c></row></sheetData></worksheet>"),
          "",
          "the workbook is damaged: a cell of its part xl/worksheets/sheet2.xml refers to shared "
          "string \"8\", and the workbook holds 8"},
@@ -283,7 +300,9 @@ TEST(WorkbookReader, RefusesADamagedWorkbookSayingWhatIsWrong) {
          "\"XFE1\", which is not one Excel has"},
         {"no sheet", WithPart(good, "xl/workbook.xml", "<workbook><sheets/></workbook>"), "",
          "the workbook holds no sheet"},
-        {"a flipped byte", {}, flipped,
+        {"a flipped byte",
+         {},
+         flipped,
          "the workbook is damaged: its part xl/worksheets/sheet2.xml does not unpack to the size "
          "and CRC-32 that its zip directory records"},
     };

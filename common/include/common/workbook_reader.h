@@ -22,9 +22,11 @@ enum class ListFileKind {
     kEncryptedWorkbook  // an OLE2 compound file holding an encrypted workbook
 };
 
-// Tells the kind of the file at `path` from its content, not its name. A file
-// that can't be opened or read is kText, for the text reader to report.
-ListFileKind SniffListFile(const std::filesystem::path& path);
+// Tells the kind of the file at `path` from its content, not its name. What
+// is not a regular file (a folder, a pipe, a missing file) is kText, for the
+// text reader to read or report. Fails with kCannotRead when the file can't
+// be opened or read.
+Expected<ListFileKind> SniffListFile(const std::filesystem::path& path);
 
 // The error for a list of `kind` that is no workbook to read (kOtherZip,
 // kDamagedZip, kLegacyWorkbook, kEncryptedWorkbook): kCannotRead, saying what
