@@ -26,8 +26,8 @@ toolchain=$root/cmake/mingw-w64-x86_64.cmake
 xlsxwriter_patch=$root/scripts/windows/libxlsxwriter-wide-paths.patch
 # Each build is redone when what it is made of changes: the Debian source
 # package's version, and for libxlsxwriter the patch and the minizip below it.
-minizip_key="minizip 1.1-8+deb12u1, static, with iowin32"
-expat_key="expat 2.5.0-1+deb12u5, static"
+minizip_key="minizip 1.1 from Debian 12's sources, static, with iowin32"
+expat_key="expat 2.5.0 from Debian 12's sources, static"
 xlsxwriter_key="libxlsxwriter 1.1.4 with its licence, patch $(sha256sum "$xlsxwriter_patch" | cut -d ' ' -f 1), on $minizip_key"
 
 scripts/install-packages.sh scripts/packages-windows.txt
@@ -60,36 +60,35 @@ debian_mirror() {
     apt_addresses | grep -v security | head -n 1 || true
 }
 
-# Its mirror of the security updates; empty when it names none.
-debian_security_mirror() {
-    apt_addresses | grep security | head -n 1 || true
-}
+
+# apt reads a sources list of its own from build-windows/apt-sources, so the
+# machine's apt configuration stays as it is. The archive's index of sources
+# is fetched once for all the packages built in one run, and removed after.
+apt_sources=$out/apt-sources
+apt_source=(apt-get -q -o "Dir::Etc::SourceList=$apt_sources/sources.list"
+    -o Dir::Etc::SourceParts=/dev/null -o "Dir::State::Lists=$apt_sources/lists")
 
 # Fetches and unpacks the Debian source package $1 (bookworm and its updates,
 # with Debian's patches) into build-windows/source-$1, and prints the unpacked
-# tree. apt reads a sources list of its own there, so the machine's apt
-# configuration stays as it is.
+# tree.
 fetch_source() {
     local package=$1
     local source=$out/source-$package
-    local mirror
-    mirror=$(debian_mirror)
-    mirror=${mirror:-http://deb.debian.org/debian}
+    if [[ ! -d "$apt_sources/lists" ]]; then
+        local mirror
+        mirror=$(debian_mirror)
+        mirror=${mirror:-http://deb.debian.org/debian}
+        mkdir -p "$apt_sources/lists/partial"
+        {
+            echo "deb-src $mirror bookworm main"
+            echo "deb-src $mirror bookworm-updates main"
+        } >"$apt_sources/sources.list"
+        logged "$apt_sources/update.log" "${apt_source[@]}" update
+    fi
     rm -rf "$source"
-    mkdir -p "$source/lists/partial"
-    local security
-    security=$(debian_security_mirror)
-    {
-        echo "deb-src $mirror bookworm main"
-        echo "deb-src $mirror bookworm-updates main"
-        [[ -z "$security" ]] || echo "deb-src $security bookworm-security main"
-    } >"$source/sources.list"
-    local apt=(apt-get -q -o "Dir::Etc::SourceList=$source/sources.list"
-        -o Dir::Etc::SourceParts=/dev/null -o "Dir::State::Lists=$source/lists")
+    mkdir -p "$source"
     local log=$source/fetch.log
-    logged "$log" "${apt[@]}" update
-    (cd "$source" && logged "$log" "${apt[@]}" source "$package")
-    rm -rf "$source/lists"  # the whole archive's index of sources, no longer needed
+    (cd "$source" && logged "$log" "${apt_source[@]}" source "$package")
     local tree
     tree=$(find "$source" -mindepth 1 -maxdepth 1 -type d -name "$package-*" | head -n 1)
     [[ -n "$tree" ]] || { echo "$package's source package did not unpack" >&2; return 1; }
@@ -196,6 +195,7 @@ if [[ ! -f "$deps/xlsxwriter.built" ]] || [[ "$(cat "$deps/xlsxwriter.built")" !
     echo "== Build libxlsxwriter for Windows"
     build_xlsxwriter
 fi
+rm -rf "$apt_sources"  # the whole archive's index of sources, no longer needed
 if [[ ! -f "$deps/googletest.built" ]] ||
     [[ "$(cat "$deps/googletest.built")" != "$(dpkg-query -W -f='${Version}' libgtest-dev)" ]]; then
     echo "== Build GoogleTest for Windows"
