@@ -5,6 +5,7 @@
 #include "common/zip_package.h"
 
 #include <unzip.h>
+#include <zlib.h>
 
 #include <array>
 #include <cstdio>
@@ -151,19 +152,20 @@ ZipPackage::ReadResult ZipPackage::ReadPart(std::string_view name,
     if ((info.flag & 1U) != 0) {
         return ReadResult::kEncrypted;
     }
-    if (unzOpenCurrentFile(m_state->zip) != UNZ_OK) {
+    if (info.compression_method == Z_DEFLATED) {
+        return InflatePart(info.uncompressed_size, info.crc, sink);
+    }
+    if (info.compression_method != 0 || unzOpenCurrentFile(m_state->zip) != UNZ_OK) {
         return ReadResult::kDamaged;
     }
+    // A stored part: minizip checks its CRC-32 once all of it is read.
     std::uint64_t size = 0;
     ReadResult result = ReadResult::kWhole;
-    for (;;) {
-        const int got = unzReadCurrentFile(m_state->zip, m_state->piece.data(),
-                                           static_cast<unsigned>(m_state->piece.size()));
-        if (got < 0) {
-            result = ReadResult::kDamaged;
-            break;
-        }
-        if (got == 0) {
+    for (int got = 0;;) {
+        got = unzReadCurrentFile(m_state->zip, m_state->piece.data(),
+                                 static_cast<unsigned>(m_state->piece.size()));
+        if (got <= 0) {
+            result = got < 0 ? ReadResult::kDamaged : result;
             break;
         }
         size += static_cast<std::uint64_t>(got);
@@ -172,13 +174,73 @@ ZipPackage::ReadResult ZipPackage::ReadPart(std::string_view name,
             break;
         }
     }
-    // minizip checks the CRC-32 only when the part has given as many bytes as
-    // its recorded size, so a part that ends early is caught by its size.
     const int closed = unzCloseCurrentFile(m_state->zip);
     if (result == ReadResult::kWhole && (closed != UNZ_OK || size != info.uncompressed_size)) {
         result = ReadResult::kDamaged;
     }
     return result;
+}
+
+// minizip hands over the part's packed bytes, exactly as many as the
+// directory records, and zlib inflates them here: minizip's own inflating
+// stops once it has the recorded size, so damage after the last byte of the
+// data (in the stream's final block) would pass unseen.
+ZipPackage::ReadResult ZipPackage::InflatePart(std::uint64_t size, std::uint64_t crc,
+                                               const std::function<bool(std::string_view)>& sink) {
+    int method = 0;
+    int level = 0;
+    if (unzOpenCurrentFile2(m_state->zip, &method, &level, 1) != UNZ_OK) {
+        return ReadResult::kDamaged;
+    }
+    struct CloseOnExit {
+        unzFile zip;
+        ~CloseOnExit() { unzCloseCurrentFile(zip); }
+    } closeOnExit{m_state->zip};
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
+        return ReadResult::kDamaged;
+    }
+    struct InflateEnd {
+        z_stream& stream;
+        ~InflateEnd() { inflateEnd(&stream); }
+    } inflateEndOnExit{stream};
+
+    std::array<char, kPieceSize> packed{};
+    std::uint64_t inflated = 0;
+    uLong sum = crc32(0L, Z_NULL, 0);
+    bool packedEnded = false;
+    for (int status = Z_OK; status != Z_STREAM_END;) {
+        if (stream.avail_in == 0 && !packedEnded) {
+            const int got = unzReadCurrentFile(m_state->zip, packed.data(),
+                                               static_cast<unsigned>(packed.size()));
+            if (got < 0) {
+                return ReadResult::kDamaged;
+            }
+            packedEnded = got == 0;
+            stream.next_in = reinterpret_cast<Bytef*>(packed.data());
+            stream.avail_in = static_cast<uInt>(got);
+        }
+        stream.next_out = reinterpret_cast<Bytef*>(m_state->piece.data());
+        stream.avail_out = static_cast<uInt>(m_state->piece.size());
+        // Z_BUF_ERROR here means the packed bytes ran out before the final block.
+        status = inflate(&stream, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END) {
+            return ReadResult::kDamaged;
+        }
+        const std::size_t count = m_state->piece.size() - stream.avail_out;
+        sum = crc32(sum, reinterpret_cast<const Bytef*>(m_state->piece.data()),
+                    static_cast<uInt>(count));
+        inflated += count;
+        if (count > 0 && !sink(std::string_view(m_state->piece.data(), count))) {
+            return ReadResult::kStopped;
+        }
+    }
+    // The stream ends where the packed bytes do, and gives what was recorded.
+    const bool allPackedUsed =
+        stream.avail_in == 0 &&
+        unzReadCurrentFile(m_state->zip, packed.data(), static_cast<unsigned>(packed.size())) == 0;
+    return allPackedUsed && inflated == size && sum == crc ? ReadResult::kWhole
+                                                           : ReadResult::kDamaged;
 }
 
 }  // namespace orrindale

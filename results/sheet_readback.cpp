@@ -5,6 +5,7 @@
 #include "sheet_readback.h"
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ namespace {
 
 // A part's local header: 30 bytes, then its name.
 constexpr std::uint64_t kLocalHeaderSize = 30;
+// The package's end record: its signature, 18 bytes, and the length of a
+// comment, which the library never writes.
+constexpr std::string_view kEndRecordStart = "PK\x05\x06";
+constexpr std::size_t kEndRecordSize = 22;
 
 // The longest tag the scanner holds over between pieces. The library writes
 // tags of a few hundred bytes at most; anything longer is not its XML.
@@ -22,6 +27,21 @@ constexpr std::size_t kMaxHeldOver = 64 * 1024;
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The file ends with the package's end record, as the library writes it:
+// minizip finds the record wherever it stands and reads a missing comment
+// length as none, so it opens a package that lost its last bytes.
+bool EndsWithTheEndRecord(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    std::string end(kEndRecordSize, '\0');
+    if (size < static_cast<std::streamoff>(kEndRecordSize) ||
+        !in.seekg(size - static_cast<std::streamoff>(kEndRecordSize)) ||
+        !in.read(end.data(), static_cast<std::streamsize>(end.size()))) {
+        return false;
+    }
+    return end.starts_with(kEndRecordStart) && end.ends_with(std::string_view("\0\0", 2));
 }
 
 // Every part the library writes holds something, and the parts follow one
@@ -205,7 +225,7 @@ void SheetXmlScanner::FailUnless(bool condition) {
 
 std::optional<SheetTally> ReadBackSheet(const std::filesystem::path& file, std::string_view entry) {
     std::optional<ZipPackage> package = ZipPackage::Open(file);
-    if (!package) {
+    if (!package || !EndsWithTheEndRecord(file)) {
         return std::nullopt;
     }
     const std::optional<std::vector<ZipPackage::Part>> parts = package->Parts();

@@ -1,6 +1,6 @@
 // The parts of a zip package (an .xlsx workbook) read through minizip: each
-// part inflated as a stream, and checked against the size and CRC-32 that the
-// package's directory records for it.
+// part found and read by minizip, inflated as a stream, and checked against
+// the size and CRC-32 that the package's directory records for it.
 #pragma once
 
 #include <cstdint>
@@ -43,7 +43,8 @@ public:
         kWhole,      // every byte was passed on and matched the size and CRC-32
         kMissing,    // no such part
         kEncrypted,  // the part needs a password
-        kDamaged,    // it does not inflate, or not to the size or CRC-32 recorded
+        kDamaged,    // it does not inflate, or not to the size and CRC-32 recorded, or its
+                     // packed bytes do not end with its deflate stream
         kStopped,    // `sink` returned false
     };
     // Passes the inflated bytes of the part `name` to `sink` in pieces of up
@@ -51,6 +52,9 @@ public:
     ReadResult ReadPart(std::string_view name, const std::function<bool(std::string_view)>& sink);
 
 private:
+    ReadResult InflatePart(std::uint64_t size, std::uint64_t crc,
+                           const std::function<bool(std::string_view)>& sink);
+
     struct State;
     explicit ZipPackage(std::unique_ptr<State> state);
     std::unique_ptr<State> m_state;
