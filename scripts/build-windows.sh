@@ -136,6 +136,9 @@ build_expat() {
     # Upstream's tree holds the CMake build at its top or in expat/.
     local cmake_tree=$tree
     [[ -f "$cmake_tree/CMakeLists.txt" ]] || cmake_tree=$tree/expat
+    # Debian's security patches test "#if XML_DTD == 1", as its autotools build
+    # defines it; the CMake build's configuration header defines it empty.
+    sed -i 's/^#cmakedefine XML_DTD$/#cmakedefine XML_DTD 1/' "$cmake_tree/expat_config.h.cmake"
     logged "$log" cmake -S "$cmake_tree" -B "$source/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps" -DEXPAT_SHARED_LIBS=OFF \
         -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF \
