@@ -41,16 +41,15 @@ bool IsForbidden(char c) {
     return kIsForbidden[static_cast<unsigned char>(c)];
 }
 
-// "0x1B" for the escape character.
-std::string HexCode(unsigned char c) {
-    constexpr std::string_view kDigits = "0123456789ABCDEF";
-    return {'0', 'x', kDigits[c >> 4], kDigits[c & 0x0F]};
-}
-
 constexpr std::size_t kMaxNameLength = 70;
 constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
 
 }  // namespace
+
+std::string HexCode(unsigned char c) {
+    constexpr std::string_view kDigits = "0123456789ABCDEF";
+    return {'0', 'x', kDigits[c >> 4], kDigits[c & 0x0F]};
+}
 
 std::string RemoveNameChar(Report& report, std::size_t i, std::string name, char c) {
     const auto newEnd = std::remove(name.begin(), name.end(), c);

@@ -60,11 +60,6 @@ bool IsServiceNameByte(unsigned char c) {
            c == '&' || c == '-';
 }
 
-std::string HexByte(unsigned char c) {
-    constexpr std::string_view kDigits = "0123456789ABCDEF";
-    return {'0', 'x', kDigits[c >> 4], kDigits[c & 0x0F]};
-}
-
 // Writes the TIN findings of record `i`; returns whether there was one.
 bool CheckTin(const ReviewTable& table, std::size_t i, Report& report) {
     const std::string_view tin = table.tins[i];
@@ -141,7 +136,7 @@ bool CheckName(std::string_view name, std::size_t i, Report& report) {
             } else if (byte == '\t') {
                 shown = "tab";
             } else {
-                shown = HexByte(byte);
+                shown = HexCode(byte);
             }
             if (std::find(untaken.begin(), untaken.end(), shown) == untaken.end()) {
                 untaken.push_back(std::move(shown));

@@ -43,6 +43,9 @@ void TrimNames(ReviewTable& table, Report& report);
 // longer than 40 characters. Returns how many records it flagged.
 std::int64_t FlagLikelyRejections(const ReviewTable& table, Report& report);
 
+// A byte as the report names it: "0x1B" for the escape character.
+std::string HexCode(unsigned char c);
+
 // Returns `name` without `c`; writes one finding for position `i` if it was there.
 std::string RemoveNameChar(Report& report, std::size_t i, std::string name, char c);
 
