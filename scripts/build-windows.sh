@@ -112,6 +112,9 @@ build_minizip() {
     rm -f "$deps/lib/libminizip.a"
     logged "$log" x86_64-w64-mingw32-ar rcs "$deps/lib/libminizip.a" "$build"/*.o
     install -m 644 "$tree"/{ioapi,unzip,zip,iowin32,crypt}.h "$deps/include/minizip/"
+    # libxlsxwriter's search for minizip reads its version from the zlib.h
+    # beside minizip/, where Debian puts it: the MinGW zlib's own, linked there.
+    ln -sf /usr/x86_64-w64-mingw32/include/zlib.h "$deps/include/zlib.h"
     {
         echo "prefix=$deps"
         echo 'libdir=${prefix}/lib'
