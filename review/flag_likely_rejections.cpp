@@ -17,10 +17,24 @@ namespace {
 // The longest name the service's file format gives room for.
 constexpr std::size_t kMaxServiceNameLength = 40;
 
-// EIN prefixes that the IRS does not assign.
-constexpr std::array<std::string_view, 17> kUnassignedEinPrefixes = {
-    "00", "07", "08", "09", "17", "18", "19", "28", "29",
-    "49", "69", "70", "78", "79", "89", "96", "97"};
+// EIN prefixes that the IRS does not assign, as a table by the prefix's value.
+constexpr std::array<bool, 100> kUnassignedEinPrefix = [] {
+    std::array<bool, 100> table{};
+    for (const int prefix : {0, 7, 8, 9, 17, 18, 19, 28, 29, 49, 69, 70, 78, 79, 89, 96, 97}) {
+        table[static_cast<std::size_t>(prefix)] = true;
+    }
+    return table;
+}();
+
+// The bytes a name may hold: letters, digits, the space, "&" and "-".
+constexpr std::array<bool, 256> kServiceNameByte = [] {
+    std::array<bool, 256> table{};
+    for (std::size_t c = 0; c < table.size(); ++c) {
+        table[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                   c == ' ' || c == '&' || c == '-';
+    }
+    return table;
+}();
 
 int Number(std::string_view digits) {
     int value = 0;
@@ -36,13 +50,7 @@ bool IsPlaceholder(std::string_view tin) {
 }
 
 bool IsIssuedEin(std::string_view tin) {
-    const std::string_view prefix = tin.substr(0, 2);
-    for (const std::string_view unassigned : kUnassignedEinPrefixes) {
-        if (prefix == unassigned) {
-            return false;
-        }
-    }
-    return true;
+    return !kUnassignedEinPrefix[static_cast<std::size_t>(Number(tin.substr(0, 2)))];
 }
 
 // An SSN, or an ITIN or ATIN (area 900 to 999 with one of their groups).
@@ -56,8 +64,11 @@ bool IsIssuedSsnOrItin(std::string_view tin) {
 }
 
 bool IsServiceNameByte(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' ||
-           c == '&' || c == '-';
+    return kServiceNameByte[c];
+}
+
+bool IsAsciiLetter(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 // Writes the TIN findings of record `i`; returns whether there was one.
@@ -108,13 +119,12 @@ bool CheckName(std::string_view name, std::size_t i, Report& report) {
         report.WriteLine("Line ", i, " - Name is empty.");
         return true;
     }
-    bool letter = false;
-    bool allTaken = true;
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        letter = letter || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
-        allTaken = allTaken && IsServiceNameByte(byte);
-    }
+    const bool letter = std::any_of(name.begin(), name.end(), [](char c) {
+        return IsAsciiLetter(static_cast<unsigned char>(c));
+    });
+    const bool allTaken = std::all_of(name.begin(), name.end(), [](char c) {
+        return IsServiceNameByte(static_cast<unsigned char>(c));
+    });
     if (allTaken && letter && name.size() <= kMaxServiceNameLength) {
         return false;  // the usual name
     }

@@ -89,12 +89,10 @@ bool IsDigits(const std::string& text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// Writes the workbook row by row: the library's constant-memory mode holds
-// one row at a time, as a long sheet needs.
+// Writes the workbook with a shared string table, as Excel saves one (the
+// library's constant-memory mode would write inline strings instead).
 int WriteWorkbook(long records, const char* path) {
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    lxw_workbook* book = workbook_new_opt(path, &options);
+    lxw_workbook* book = workbook_new(path);
     if (book == nullptr) {
         return 1;
     }
