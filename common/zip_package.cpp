@@ -1,7 +1,6 @@
 // minizip's unz* calls over the platform's file calls: the package is opened
-// with platform::OpenFile and read with platform::ReadFile, so a workbook
-// behind a path outside the ANSI code page opens on Windows too, and tests
-// can make its reads fail.
+// with platform::OpenFile, so a workbook behind a path outside the ANSI code
+// page opens on Windows too, and tests can make its opening fail.
 #include "common/zip_package.h"
 
 #include <unzip.h>
@@ -28,11 +27,10 @@ voidpf OpenCallback(voidpf, const void* path, int mode) {
     return platform::OpenFile(*static_cast<const std::filesystem::path*>(path), "rb");
 }
 
+// minizip reads its directory a few bytes at a time: the C library's
+// buffering serves those reads, which would each be a call of the seam.
 uLong ReadCallback(voidpf, voidpf stream, void* buffer, uLong size) {
-    int failure = 0;
-    const std::size_t got = platform::ReadFile(static_cast<std::FILE*>(stream),
-                                               static_cast<char*>(buffer), size, failure);
-    return failure != 0 ? 0 : static_cast<uLong>(got);
+    return static_cast<uLong>(std::fread(buffer, 1, size, static_cast<std::FILE*>(stream)));
 }
 
 uLong WriteCallback(voidpf, voidpf, const void*, uLong) {

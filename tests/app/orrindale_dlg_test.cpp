@@ -148,7 +148,7 @@ void TestOrrindaleDlg::runReviewsTheTypedFile() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString list = dir.filePath("payees.txt");
-    WriteFile(list, "1;12-3456789;JOHN SMITH;\n4;555443333;WRONG TYPE LLC;\n");
+    WriteFile(list, "1;12-3456780;JOHN SMITH;\n4;555443333;WRONG TYPE LLC;\n");
     TypePath(Picker("inputPicker"), list);
 
     MessageBoxCatcher catcher;
