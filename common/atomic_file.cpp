@@ -177,14 +177,15 @@ void TemporaryFile::Discard() noexcept {
 
 Expected<TemporaryFile> TemporaryFile::CreateBeside(const std::filesystem::path& target) {
     std::random_device entropy;
-    // "x" makes the open exclusive, so we never write into someone else's file;
-    // a name that is taken is simply retried with another salt.
+    // The create is exclusive, so we never write into someone else's file; a
+    // name that is taken is simply retried with another salt. The file is
+    // open for reading too, for the working files that are read back.
     constexpr int kAttempts = 16;
     int lastErrno = 0;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         std::filesystem::path path = TemporaryNameFor(target, entropy());
         errno = 0;
-        if (std::FILE* file = platform::OpenFile(path, "wbx")) {
+        if (std::FILE* file = platform::OpenFile(path, "w+bx")) {
             return TemporaryFile(target, std::move(path), file);
         }
         lastErrno = errno;
@@ -202,6 +203,28 @@ void TemporaryFile::Write(std::string_view bytes) {
     if (!platform::WriteFile(m_file.get(), bytes)) {
         m_writeErrno = errno != 0 ? errno : EIO;
     }
+}
+
+std::error_code TemporaryFile::Rewind() {
+    if (m_writeErrno != 0) {
+        return {m_writeErrno, std::generic_category()};
+    }
+    if (!m_file) {
+        return std::make_error_code(std::errc::bad_file_descriptor);
+    }
+    errno = 0;
+    if (!platform::SeekFile(m_file.get(), 0)) {
+        return {errno != 0 ? errno : EIO, std::generic_category()};
+    }
+    return {};
+}
+
+std::size_t TemporaryFile::Read(char* buffer, std::size_t size, int& failure) {
+    if (!m_file) {
+        failure = EBADF;
+        return 0;
+    }
+    return platform::ReadFile(m_file.get(), buffer, size, failure);
 }
 
 void TemporaryFile::CloseStream() {

@@ -2,8 +2,11 @@
 // asking the test's fault injector first.
 #include "common/platform.h"
 
+#include <array>
 #include <cerrno>
+#include <limits>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #ifdef _WIN32
@@ -11,6 +14,7 @@
 #define NOMINMAX
 #endif
 #define WIN32_LEAN_AND_MEAN
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 // <windows.h> makes ReplaceFile a macro for its own ReplaceFileW, which would
@@ -44,9 +48,127 @@ std::error_code ErrorFromErrno(int value) {
     return {value, std::generic_category()};
 }
 
+// The modes OpenFile takes, with what each means on Windows: the access asked
+// for, what others may do with the file meanwhile, whether it must be new, and
+// the letters of the stream made from the handle (which msvcrt.dll's _fdopen
+// takes: no "x"). A new file of ours shares nothing but deletion, which the
+// clean-up on Ctrl-C needs while it is still open; reopened to be synced, it
+// lets readers in too (a virus scanner looking at the new file), but no other
+// writer. A list being read shares reading and writing, so that one open in
+// Excel can still be reviewed.
+struct OpenMode {
+    std::string_view mode;
+    bool writes;
+#ifdef _WIN32
+    DWORD access;
+    DWORD sharing;
+    DWORD disposition;
+    const char* streamMode;
+#endif
+};
+
+#ifdef _WIN32
+constexpr std::array<OpenMode, 4> kOpenModes = {{
+    {"rb", false, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, "rb"},
+    {"r+b", true, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_EXISTING,
+     "r+b"},
+    {"wbx", true, GENERIC_WRITE, FILE_SHARE_DELETE, CREATE_NEW, "wb"},
+    {"w+bx", true, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, CREATE_NEW, "w+b"},
+}};
+#else
+constexpr std::array<OpenMode, 4> kOpenModes = {{
+    {"rb", false},
+    {"r+b", true},
+    {"wbx", true},
+    {"w+bx", true},
+}};
+#endif
+
+const OpenMode* FindOpenMode(std::string_view mode) {
+    for (const OpenMode& known : kOpenModes) {
+        if (known.mode == mode) {
+            return &known;
+        }
+    }
+    return nullptr;
+}
+
 #ifdef _WIN32
 std::error_code LastError() {
     return {static_cast<int>(GetLastError()), std::system_category()};
+}
+
+// The errno value for a Windows error, as the C runtime's own file calls set it.
+int ErrnoFromWindowsError(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_NET_NAME:
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME:
+            return ENOENT;
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return EEXIST;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_WRITE_PROTECT:
+        case ERROR_NETWORK_ACCESS_DENIED:
+            return EACCES;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY:
+        case ERROR_NOT_ENOUGH_QUOTA:
+            return ENOMEM;
+        case ERROR_TOO_MANY_OPEN_FILES:
+            return EMFILE;
+        case ERROR_FILENAME_EXCED_RANGE:
+            return ENAMETOOLONG;
+        default:
+            return EIO;
+    }
+}
+
+// The handle under a stream the seam opened.
+HANDLE HandleOf(std::FILE* file) {
+    return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+}
+
+// Opens `path` with CreateFileW as `how` says, and makes a binary stream of
+// the handle. A file that was created for the stream is deleted again when
+// no stream can be made of it.
+std::FILE* OpenThroughHandle(const std::filesystem::path& path, const OpenMode& how) {
+    HANDLE handle = CreateFileW(path.c_str(), how.access, how.sharing, nullptr, how.disposition,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = ErrnoFromWindowsError(GetLastError());
+        return nullptr;
+    }
+    const int descriptor =
+        _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), how.writes ? 0 : _O_RDONLY);
+    if (descriptor == -1) {
+        CloseHandle(handle);
+    }
+    std::FILE* file = nullptr;
+    if (descriptor != -1 && _setmode(descriptor, _O_BINARY) != -1) {
+        file = _fdopen(descriptor, how.streamMode);
+    }
+    if (file == nullptr) {
+        const int failure = errno != 0 ? errno : EMFILE;
+        if (descriptor != -1) {
+            _close(descriptor);
+        }
+        if (how.disposition == CREATE_NEW) {
+            DeleteFileW(path.c_str());
+        }
+        errno = failure;
+    }
+    return file;
 }
 
 // Replacing a file that another program has open without delete sharing
@@ -79,11 +201,59 @@ std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
         errno = failure;
         return nullptr;
     }
+    const OpenMode* how = FindOpenMode(mode);
+    if (how == nullptr) {
+        errno = EINVAL;
+        return nullptr;
+    }
 #ifdef _WIN32
-    const std::wstring wideMode(mode, mode + std::char_traits<char>::length(mode));
-    return _wfopen(path.c_str(), wideMode.c_str());
+    errno = 0;
+    return OpenThroughHandle(path, *how);
 #else
-    return std::fopen(path.c_str(), mode);
+    std::FILE* file = std::fopen(path.c_str(), mode);
+    // POSIX has no sharing modes: a writer holds an advisory lock instead,
+    // which every writer that opens the file through here respects.
+    if (file != nullptr && how->writes && flock(fileno(file), LOCK_EX | LOCK_NB) != 0) {
+        const int failure = errno == EWOULDBLOCK ? EBUSY : errno;
+        std::fclose(file);
+        errno = failure;
+        return nullptr;
+    }
+    return file;
+#endif
+}
+
+std::optional<std::uint64_t> RegularFileSize(std::FILE* file) {
+#ifdef _WIN32
+    HANDLE handle = HandleOf(file);
+    LARGE_INTEGER size{};
+    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK ||
+        !GetFileSizeEx(handle, &size)) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(size.QuadPart);
+#else
+    struct stat status {};
+    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(status.st_size);
+#endif
+}
+
+bool SeekFile(std::FILE* file, std::uint64_t offset) {
+    if (const int failure = InjectedFailure(FileOperation::kRead)) {
+        errno = failure;
+        return false;
+    }
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        errno = EINVAL;
+        return false;
+    }
+#ifdef _WIN32
+    return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
+#else
+    return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
 #endif
 }
 
@@ -124,7 +294,11 @@ bool FlushToDisk(std::FILE* file) {
         return false;
     }
 #ifdef _WIN32
-    return _commit(_fileno(file)) == 0;
+    if (!FlushFileBuffers(HandleOf(file))) {
+        errno = ErrnoFromWindowsError(GetLastError());
+        return false;
+    }
+    return true;
 #else
     return fsync(fileno(file)) == 0;
 #endif
@@ -321,6 +495,20 @@ std::error_code KeepCopy(const std::filesystem::path& original, const std::files
     if (const int failure = InjectedFailure(FileOperation::kRename, copy)) {
         return ErrorFromErrno(failure);
     }
+#ifdef _WIN32
+    if (CreateHardLinkW(copy.c_str(), original.c_str(), nullptr)) {
+        return {};
+    }
+    // Some drives (FAT, some network shares) have no hard links.
+    if (GetLastError() != ERROR_ALREADY_EXISTS &&
+        CopyFileW(original.c_str(), copy.c_str(), /*bFailIfExists=*/TRUE)) {
+        return {};
+    }
+    const DWORD failure = GetLastError();
+    return failure == ERROR_ALREADY_EXISTS || failure == ERROR_FILE_EXISTS
+               ? std::make_error_code(std::errc::file_exists)
+               : std::error_code(static_cast<int>(failure), std::system_category());
+#else
     std::error_code ec;
     std::filesystem::create_hard_link(original, copy, ec);
     if (!ec) {
@@ -330,15 +518,26 @@ std::error_code KeepCopy(const std::filesystem::path& original, const std::files
     ec.clear();
     std::filesystem::copy_file(original, copy, ec);
     return ec;
+#endif
 }
 
 std::error_code RemoveFile(const std::filesystem::path& path) {
     if (const int failure = InjectedFailure(FileOperation::kRemove, path)) {
         return ErrorFromErrno(failure);
     }
+#ifdef _WIN32
+    if (!DeleteFileW(path.c_str())) {
+        const DWORD failure = GetLastError();
+        if (failure != ERROR_FILE_NOT_FOUND && failure != ERROR_PATH_NOT_FOUND) {
+            return {static_cast<int>(failure), std::system_category()};
+        }
+    }
+    return {};
+#else
     std::error_code ec;
     std::filesystem::remove(path, ec);
     return ec;
+#endif
 }
 
 void AdviseHugePages(void* begin, std::size_t size) {

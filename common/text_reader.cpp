@@ -7,14 +7,6 @@
 #include <string_view>
 #include <system_error>
 
-#ifdef _WIN32
-#include <io.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-#else
-#include <sys/stat.h>
-#endif
-
 #include "common/file_error.h"
 #include "common/platform.h"
 
@@ -92,18 +84,7 @@ Expected<TextFileReader> TextFileReader::Open(const std::filesystem::path& path)
 }
 
 std::optional<std::uintmax_t> TextFileReader::RegularFileSize() const {
-#ifdef _WIN32
-    struct _stati64 status {};
-    if (_fstati64(_fileno(m_file.get()), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) {
-        return std::nullopt;
-    }
-#else
-    struct stat status {};
-    if (fstat(fileno(m_file.get()), &status) != 0 || !S_ISREG(status.st_mode)) {
-        return std::nullopt;
-    }
-#endif
-    return static_cast<std::uintmax_t>(status.st_size);
+    return platform::RegularFileSize(m_file.get());
 }
 
 bool TextFileReader::Refill() {

@@ -1,17 +1,23 @@
 // Surveying the results file, and reading its lines a second time: a regular
-// file from the disk again, a pipe's from the scratch copy made meanwhile.
+// file from the disk again, a pipe's from the working copy made meanwhile.
 #include "result_lines.h"
 
 #include <cerrno>
 #include <cstring>
 
 #include "common/file_error.h"
-#include "common/platform.h"
 
 namespace orrindale::results {
 namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
+
+Error KeepError(const std::filesystem::path& workbookFile, const std::filesystem::path& file,
+                const std::error_code& reason) {
+    return WriteError(workbookFile, "the lines of " + Quoted(file) +
+                                        " could not be kept in a working file (" +
+                                        SystemReason(reason) + ")");
+}
 
 }  // namespace
 
@@ -23,13 +29,11 @@ Expected<ResultLines> ResultLines::Open(const std::filesystem::path& file,
     }
     ResultLines lines(file, workbookFile);
     if (!reader->RegularFileSize()) {
-        errno = 0;
-        lines.m_kept.reset(std::tmpfile());
-        if (!lines.m_kept) {
-            return WriteError(workbookFile, "no working file could be made for the lines of " +
-                                                Quoted(file) + " (" +
-                                                SystemReason(errno != 0 ? errno : EIO) + ")");
+        Expected<TemporaryFile> kept = TemporaryFile::CreateBeside(workbookFile);
+        if (!kept) {
+            return kept.error();
         }
+        lines.m_kept.emplace(std::move(*kept));
     }
     lines.m_reader.emplace(std::move(*reader));
     return lines;
@@ -46,9 +50,7 @@ Status ResultLines::Survey(RowMaker makeRow) {
         }
         // A file longer than a sheet is refused; only its count matters then.
         if (m_kept && m_count <= kMaxDataRows) {
-            if (Status kept = Keep(line); !kept) {
-                return kept;
-            }
+            Keep(line);
         }
     }
     if (m_reader->Failure()) {
@@ -57,14 +59,11 @@ Status ResultLines::Survey(RowMaker makeRow) {
     return Ok();
 }
 
-Status ResultLines::Keep(std::string_view line) {
-    // Lines hold no line end, so a LF after each one tells them apart again.
-    if (!platform::WriteFile(m_kept.get(), line) || !platform::WriteFile(m_kept.get(), "\n")) {
-        return WriteError(m_workbookFile, "the lines of " + Quoted(m_file) +
-                                              " could not be kept in a working file (" +
-                                              SystemReason(errno != 0 ? errno : EIO) + ")");
-    }
-    return Ok();
+void ResultLines::Keep(std::string_view line) {
+    // Lines hold no line end, so a LF after each one tells them apart again. A
+    // failed write is remembered, and reported when the lines are read back.
+    m_kept->Write(line);
+    m_kept->Write("\n");
 }
 
 Status ResultLines::Rewind() {
@@ -78,11 +77,8 @@ Status ResultLines::Rewind() {
         m_reader.emplace(std::move(*reader));
         return Ok();
     }
-    errno = 0;
-    if (std::fflush(m_kept.get()) != 0 || std::fseek(m_kept.get(), 0, SEEK_SET) != 0) {
-        return WriteError(m_workbookFile, "the lines of " + Quoted(m_file) +
-                                              " could not be kept in a working file (" +
-                                              SystemReason(errno != 0 ? errno : EIO) + ")");
+    if (const std::error_code ec = m_kept->Rewind()) {
+        return KeepError(m_workbookFile, m_file, ec);
     }
     m_buffer.clear();
     m_begin = 0;
@@ -128,8 +124,7 @@ bool ResultLines::ReadKeptLine(std::string& line) {
         const std::size_t held = m_buffer.size();
         m_buffer.resize(held + kBlockSize);
         int failure = 0;
-        const std::size_t got =
-            platform::ReadFile(m_kept.get(), m_buffer.data() + held, kBlockSize, failure);
+        const std::size_t got = m_kept->Read(m_buffer.data() + held, kBlockSize, failure);
         m_buffer.resize(held + got);
         if (failure != 0) {
             m_failure = ReadError(m_file, "the working copy of its lines could not be read back (" +

@@ -1,19 +1,21 @@
 // The results file read twice: once to learn what the workbook's layout
 // depends on (how many lines there are, whether any carries an account
 // number), then again to write the rows. A regular file is simply opened
-// again; a pipe can be read only once, so its lines are kept meanwhile in an
-// unnamed scratch file, which the system deletes when it is closed.
+// again; a pipe can be read only once, so its lines are kept meanwhile in a
+// working file in the workbook's folder, named as the workbook's temporary
+// files are and removed as they are (when done, on an interrupt, or by the
+// next run's clean-up of stale ones), so nothing lands in a folder the user
+// did not choose, such as the root of a drive.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/atomic_file.h"
 #include "common/error.h"
 #include "common/text_reader.h"
 #include "results_rows.h"
@@ -22,15 +24,16 @@ namespace orrindale::results {
 
 class ResultLines {
 public:
-    // Opens `file` for the first reading. `workbookFile` names the workbook
-    // in the error when a pipe's lines can't be kept. Errors: those of
-    // TextFileReader::Open, and kCannotWrite.
+    // Opens `file` for the first reading. A pipe's lines are kept in a
+    // working file beside `workbookFile`, which errors about it name. Errors:
+    // those of TextFileReader::Open, and kCannotWrite when no working file
+    // can be made there.
     static Expected<ResultLines> Open(const std::filesystem::path& file,
                                       const std::filesystem::path& workbookFile);
 
     // The first reading, through the whole file. A line counts as carrying
     // an account number when `makeRow` gives its row one. Errors: those of
-    // the reads, and kCannotWrite when a pipe's lines can't be kept.
+    // the reads. A pipe's lines that can't be kept are reported by Rewind().
     Status Survey(RowMaker makeRow);
 
     ResultLines(ResultLines&&) noexcept = default;
@@ -44,7 +47,9 @@ public:
     std::uint64_t Count() const { return m_count; }
     bool AnyAccountNumber() const { return m_anyAccountNumber; }
 
-    // Starts the second reading, from the first line.
+    // Starts the second reading, from the first line. Errors: those of
+    // TextFileReader::Open, and kCannotWrite when a pipe's lines could not be
+    // kept.
     Status Rewind();
 
     // The next line of the second reading, as TextFileReader::ReadLine gives
@@ -53,23 +58,19 @@ public:
     const std::optional<Error>& Failure() const { return m_failure; }
 
 private:
-    struct FileCloser {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-
     ResultLines(std::filesystem::path file, std::filesystem::path workbookFile)
         : m_file(std::move(file)), m_workbookFile(std::move(workbookFile)) {}
-    Status Keep(std::string_view line);
+    void Keep(std::string_view line);
     bool ReadKeptLine(std::string& line);
 
     std::filesystem::path m_file;
     std::filesystem::path m_workbookFile;
     std::uint64_t m_count = 0;
     bool m_anyAccountNumber = false;
-    std::optional<TextFileReader> m_reader;         // of the second reading of a regular file
-    std::unique_ptr<std::FILE, FileCloser> m_kept;  // a pipe's lines, each ended by LF
-    std::vector<char> m_buffer;                     // kept bytes read but not yet returned
-    std::size_t m_begin = 0;                        // the first of them in m_buffer
+    std::optional<TextFileReader> m_reader;  // of the second reading of a regular file
+    std::optional<TemporaryFile> m_kept;     // a pipe's lines, each ended by LF
+    std::vector<char> m_buffer;              // kept bytes read but not yet returned
+    std::size_t m_begin = 0;                 // the first of them in m_buffer
     bool m_keptAtEnd = false;
     std::optional<Error> m_failure;
 };

@@ -5,10 +5,12 @@
 #include "sheet_readback.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "common/platform.h"
 #include "common/zip_package.h"
 
 namespace orrindale::results {
@@ -33,12 +35,16 @@ bool IsSpace(char c) {
 // minizip finds the record wherever it stands and reads a missing comment
 // length as none, so it opens a package that lost its last bytes.
 bool EndsWithTheEndRecord(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    struct FileCloser {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    const std::unique_ptr<std::FILE, FileCloser> in(platform::OpenFile(file, "rb"));
+    const std::optional<std::uint64_t> size =
+        in ? platform::RegularFileSize(in.get()) : std::nullopt;
     std::string end(kEndRecordSize, '\0');
-    if (size < static_cast<std::streamoff>(kEndRecordSize) ||
-        !in.seekg(size - static_cast<std::streamoff>(kEndRecordSize)) ||
-        !in.read(end.data(), static_cast<std::streamsize>(end.size()))) {
+    int failure = 0;
+    if (!size || *size < kEndRecordSize || !platform::SeekFile(in.get(), *size - kEndRecordSize) ||
+        platform::ReadFile(in.get(), end.data(), end.size(), failure) != end.size()) {
         return false;
     }
     return end.starts_with(kEndRecordStart) && end.ends_with(std::string_view("\0\0", 2));

@@ -7,6 +7,13 @@
 #
 #   scripts/build-windows.sh
 #
+# The programs link Windows' own msvcrt.dll, which refuses some calls that
+# Wine's takes: the leg fails when libxlsxwriter passes msvcrt.dll a printf
+# format it lacks, and (scripts/windows/check-msvcrt.sh) when either .exe
+# imports a function on scripts/windows/msvcrt-denied.txt (checked right after
+# the build) or the zip's orrindale-cli.exe makes Wine's C runtime report an
+# error.
+#
 # Everything goes into build-windows/: the Windows builds of minizip and expat
 # (which read the workbooks that the review takes), libxlsxwriter (with
 # scripts/windows/libxlsxwriter-wide-paths.patch, on the same minizip) and
@@ -160,14 +167,17 @@ build_xlsxwriter() {
     tree=$(fetch_source libxlsxwriter)
     local source=$out/source-libxlsxwriter
     local log=$source/build.log
-    # Our patch: the workbook, its scratch files and TMP/TEMP through the wide
-    # Windows calls, so that UTF-8 paths outside the ANSI code page work. The
-    # tree is unpacked afresh above, so the patch always meets the pristine source.
+    # Our patch: the workbook and its scratch files through the wide Windows
+    # calls, so that UTF-8 paths outside the ANSI code page work, and the
+    # scratch files only in the folder we name (its header tells each hunk).
+    # The tree is unpacked afresh above, so the patch always meets the pristine
+    # source. Its own tmpfile(), which Windows puts in the root of the drive,
+    # stays out (USE_STANDARD_TMPFILE).
     logged "$log" patch -d "$tree" -p1 --forward -i "$xlsxwriter_patch"
     logged "$log" cmake -S "$tree" -B "$source/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DORRINDALE_WINDOWS_DEPS="$deps" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$deps" -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTS=OFF \
-        -DBUILD_EXAMPLES=OFF -DUSE_SYSTEM_MINIZIP=ON
+        -DBUILD_EXAMPLES=OFF -DUSE_STANDARD_TMPFILE=OFF -DUSE_SYSTEM_MINIZIP=ON
     logged "$log" cmake --build "$source/build" --parallel "$jobs"
     logged "$log" cmake --install "$source/build"
     # Its licence covers the code it bundles too (minizip, tmpfileplus, md5).
@@ -208,6 +218,15 @@ if [[ ! -f "$deps/googletest.built" ]] ||
     build_googletest
 fi
 
+# libxlsxwriter is C built without MinGW's own stdio, so its printf formats go
+# to msvcrt.dll, which has no %zu, %jd, %td, %lld or %hhd: none may be in it.
+old_formats=$(strings -a "$deps/lib/libxlsxwriter.a" |
+    grep -oE '%[-+ #0]*([0-9]+|\*)?(\.([0-9]+|\*))?(hh|ll|z|j|t)[diouxXn]' | sort -u || true)
+if [[ -n "$old_formats" ]]; then
+    echo "libxlsxwriter passes msvcrt.dll printf formats it lacks:" $old_formats >&2
+    exit 1
+fi
+
 # The build runs test programs too (test discovery), so Wine is ready first:
 # a prefix of its own, quiet, and a server that stays up until we are done.
 # wineboot finishes the prefix's start-up before any test runs; without it
@@ -226,6 +245,10 @@ echo "== Cross-build for Windows (warnings are errors)"
 cmake -S . -B "$out/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DORRINDALE_WINDOWS_DEPS="$deps" \
     -DCMAKE_BUILD_TYPE=Debug -DORRINDALE_WARNINGS_AS_ERRORS=ON -DORRINDALE_BUILD_GUI=OFF >/dev/null
 cmake --build "$out/build" --parallel "$jobs"
+
+echo "== Imports that Windows' msvcrt.dll does differently from Wine's"
+scripts/windows/check-msvcrt.sh imports "$out/build/app_win32/orrindale.exe" \
+    "$out/build/cli/orrindale-cli.exe"
 
 echo "== Test under Wine"
 # The results tests read their workbooks back through openpyxl, which Wine can't
@@ -322,6 +345,9 @@ if [[ "$listed" != "$expected" ]]; then
     exit 1
 fi
 echo "Wrote $zipfile ($(stat -c %s "$zipfile") bytes)"
+
+echo "== The zip's orrindale-cli.exe under Wine, with msvcrt's errors shown"
+scripts/windows/check-msvcrt.sh jobs "$zipfile"
 
 echo "== Installer"
 logged "$dist/makensis.log" makensis -V2 -DVERSION="$version" -DSTAGE="$stage" \

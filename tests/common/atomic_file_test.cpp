@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,6 +71,91 @@ TEST(AtomicFile, UncommittedFileIsRemoved) {
         file->Write("half");
     }
     EXPECT_TRUE(dir.FileNames().empty());
+}
+
+// Windows' own C runtime knows no exclusive open ("x"): a runtime that took
+// the letter for nothing would let the second create through, and write into
+// another program's file.
+TEST(AtomicFile, ATakenTemporaryNameIsNeverOpenedAndAnotherIsPicked) {
+    TempDir dir;
+    const std::filesystem::path path = dir / "out.txt.0123abcd.tmp";
+    std::FILE* first = platform::OpenFile(path, "wbx");
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(platform::WriteFile(first, "first"));
+    ASSERT_TRUE(platform::FlushToDisk(first));
+    for (const char* mode : {"wbx", "w+bx"}) {
+        errno = 0;
+        EXPECT_EQ(platform::OpenFile(path, mode), nullptr) << mode << ", while it is open";
+        EXPECT_EQ(errno, EEXIST) << mode;
+    }
+    ASSERT_TRUE(platform::CloseFile(first));
+    errno = 0;
+    EXPECT_EQ(platform::OpenFile(path, "wbx"), nullptr) << "once it is closed";
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(ReadBytes(path), "first");
+
+    // Another program takes the very name the job tries first.
+    std::filesystem::path taken;
+    const auto takeTheFirstName = [&](platform::FileOperation operation,
+                                      const std::filesystem::path& opened) {
+        if (operation == platform::FileOperation::kOpen && taken.empty()) {
+            taken = opened;
+            WriteBytes(opened, "another program's");
+        }
+        return 0;
+    };
+    Expected<TemporaryFile> file = [&] {
+        platform::ScopedFaultInjector injector(takeTheFirstName);
+        return TemporaryFile::CreateBeside(dir / "out.txt");
+    }();
+    ASSERT_TRUE(file.has_value()) << file.error().message;
+    ASSERT_FALSE(taken.empty());
+    EXPECT_NE(file->Path(), taken);
+    EXPECT_TRUE(IsTemporaryNameFor(file->Path().filename().string(), "out.txt"));
+    file->Write("new");
+    ASSERT_TRUE(file->Commit().has_value());
+    EXPECT_EQ(ReadBytes(dir / "out.txt"), "new");
+    EXPECT_EQ(ReadBytes(taken), "another program's");
+}
+
+// On Windows the temporary output is opened sharing nothing, so no other
+// program can write (or read) it meanwhile. POSIX has no such sharing modes:
+// there the writer holds an advisory lock, which every open for writing
+// through the platform seam respects, so no second job can write into it;
+// a program that ignores advisory locks still could.
+TEST(AtomicFile, ATemporaryOutputTakesNoSecondWriterWhileItIsWritten) {
+    TempDir dir;
+    Expected<TemporaryFile> file = TemporaryFile::CreateBeside(dir / "out.txt");
+    ASSERT_TRUE(file.has_value());
+    file->Write("ours");
+    errno = 0;
+    std::FILE* second = platform::OpenFile(file->Path(), "r+b");
+    EXPECT_EQ(second, nullptr);
+#ifdef _WIN32
+    EXPECT_EQ(errno, EACCES);
+    HANDLE reader = CreateFileW(file->Path().c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD refusal = GetLastError();
+    EXPECT_EQ(reader, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(refusal, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    if (reader != INVALID_HANDLE_VALUE) {
+        CloseHandle(reader);
+    }
+#else
+    EXPECT_EQ(errno, EBUSY);
+#endif
+    if (second != nullptr) {
+        std::fclose(second);
+    }
+
+    // Handed to a library that writes it by name, it is free to open again.
+    file->CloseStream();
+    second = platform::OpenFile(file->Path(), "r+b");
+    ASSERT_NE(second, nullptr);
+    std::fclose(second);
+    ASSERT_TRUE(file->Commit().has_value());
+    EXPECT_EQ(ReadBytes(dir / "out.txt"), "ours");
 }
 
 TEST(AtomicFile, CommitTogetherReplacesAllOrNone) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/sparse_file.h"
 #include "support/temp_dir.h"
 
 namespace orrindale {
@@ -178,11 +179,31 @@ TEST(TextReader, KnowsTheSizeOfARegularFileOnly) {
     Expected<TextFileReader> file = TextFileReader::Open(dir / "list.txt");
     ASSERT_TRUE(file.has_value());
     EXPECT_EQ(file->RegularFileSize(), std::optional<std::uintmax_t>(14));
-#ifndef _WIN32
+#ifdef _WIN32
+    Expected<TextFileReader> device = TextFileReader::Open("NUL");
+#else
     Expected<TextFileReader> device = TextFileReader::Open("/dev/null");
+#endif
     ASSERT_TRUE(device.has_value());
     EXPECT_EQ(device->RegularFileSize(), std::nullopt);
-#endif
+}
+
+// A size cut to 32 bits (Windows' `long`) would be negative past 2 GiB and
+// small again past 4 GiB; a list that size must be seen for what it is.
+TEST(TextReader, KnowsTheSizeOfAListPastTwoAndFourGiB) {
+    TempDir dir;
+    constexpr std::uint64_t kSize = (std::uint64_t{1} << 32) + (std::uint64_t{1} << 31) + 7;
+    if (const std::string failure =
+            testing::MakeSparseFile(dir / "list.txt", "1;123456789;A\n", kSize);
+        !failure.empty()) {
+        GTEST_SKIP() << "No sparse file in " << dir.path() << ": " << failure;
+    }
+    Expected<TextFileReader> file = TextFileReader::Open(dir / "list.txt");
+    ASSERT_TRUE(file.has_value()) << file.error().message;
+    EXPECT_EQ(file->RegularFileSize(), std::optional<std::uintmax_t>(kSize));
+    std::string line;
+    ASSERT_TRUE(file->ReadLine(line));
+    EXPECT_EQ(line, "1;123456789;A");
 }
 
 TEST(TextReader, MissingFileAndFolderAreReadErrorsNamingThePath) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <system_error>
 
 #include "common/error.h"
 #include "common/interrupt_cleanup.h"
@@ -21,7 +22,8 @@ namespace orrindale {
 // copyable; the destructor never throws.
 class TemporaryFile {
 public:
-    // Creates the temporary file, open for writing. Fails with kCannotWrite
+    // Creates the temporary file, open for writing (and reading back), shared
+    // with no other writer while it is open. Fails with kCannotWrite
     // (naming `target`) when the folder is missing or can't be written.
     static Expected<TemporaryFile> CreateBeside(const std::filesystem::path& target);
 
@@ -37,6 +39,15 @@ public:
     // Appends bytes to the open file. A failure is remembered and reported by
     // Commit(), so a writer may write everything and check once.
     void Write(std::string_view bytes);
+
+    // Makes what was written readable from its start, for a working file
+    // that is read back and never committed (the lines of a results pipe,
+    // kept between two readings). Fails with the errno value of a failed
+    // Write, or of the rewinding.
+    std::error_code Rewind();
+
+    // Reads the next bytes after Rewind(), as platform::ReadFile does.
+    std::size_t Read(char* buffer, std::size_t size, int& failure);
 
     // Closes our handle without committing, for a library that writes the
     // file by its name (the workbook writer does). Finish() then reopens the

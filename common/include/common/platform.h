@@ -5,9 +5,11 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -25,9 +27,30 @@ enum class FileOperation {
     kLock,    // taking a folder's lock
 };
 
-// std::fopen for a path that may hold characters outside the ANSI code page.
-// On failure returns nullptr with errno set.
+// Opens `path` as a binary stream, in one of the modes that Orrindale uses,
+// which behave alike on every system (and that Windows' own C runtime, which
+// knows no "x", never sees: on Windows the seam opens the file itself):
+//   "rb"    an existing file, for reading; other programs may read and write
+//           it meanwhile, so a list open in Excel can still be reviewed;
+//   "r+b"   an existing file of ours, for reading and writing, refused
+//           (EACCES on Windows, EBUSY on POSIX) while a writer has it open;
+//   "wbx"   a new file, for writing; fails with EEXIST when the name is
+//           taken, and no second writer can open it while it is open;
+//   "w+bx"  the same, for reading back too.
+// On POSIX a writer that goes through this seam is refused by an advisory
+// lock; Windows refuses every other opener through the file's sharing mode.
+// On failure returns nullptr with errno set (EINVAL for any other mode).
 std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
+
+// The size in bytes of the open `file` when it is a regular file; nothing for
+// a pipe, a device or a terminal, whose size says nothing of how much is still
+// to come. 64 bits on every system, so sizes past 2 and 4 GiB come out whole.
+std::optional<std::uint64_t> RegularFileSize(std::FILE* file);
+
+// Moves the position of `file` to `offset` bytes from its start, after
+// pushing out what was written before. 64 bits on every system. False with
+// errno set.
+bool SeekFile(std::FILE* file, std::uint64_t offset);
 
 // Reads up to `size` bytes; returns how many were read. On a read error sets
 // `failure` to its errno value (0 otherwise); fewer bytes without a failure

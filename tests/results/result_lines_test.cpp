@@ -1,0 +1,98 @@
+// The results file read twice, and where a pipe's lines are kept between the
+// two readings: in the workbook's folder, and nowhere else.
+#include "results/result_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#ifdef __linux__
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "common/atomic_file.h"
+#include "results/convert_results.h"
+#include "results/results_rows.h"
+#include "support/named_pipe.h"
+#include "support/temp_dir.h"
+
+namespace orrindale::results {
+namespace {
+
+using testing::NamedPipe;
+using testing::TempDir;
+
+const std::string kWorkbookName(kWorkbookFileName);
+
+// The names in `dir` that are temporary files of the workbook.
+std::vector<std::string> WorkingFiles(const TempDir& dir) {
+    std::vector<std::string> working;
+    for (const std::string& name : dir.FileNames()) {
+        if (IsTemporaryNameFor(name, kWorkbookName)) {
+            working.push_back(name);
+        }
+    }
+    return working;
+}
+
+#ifdef __linux__
+// The regular files this process has open outside `folder`, as the system
+// names them ("/tmp/#1234 (deleted)" for an unnamed scratch file), sorted.
+std::vector<std::string> OpenFilesOutside(const std::filesystem::path& folder) {
+    std::vector<std::string> outside;
+    const std::string inside = folder.string() + "/";
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        struct stat status {};
+        std::error_code ec;
+        const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), ec);
+        if (!ec && stat(entry.path().c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+            !target.string().starts_with(inside)) {
+            outside.push_back(target.string());
+        }
+    }
+    std::sort(outside.begin(), outside.end());
+    return outside;
+}
+#endif
+
+TEST(ResultLines, APipesLinesAreKeptInTheWorkbooksFolderAndNowhereElse) {
+    TempDir dir;
+    const std::vector<std::string> results = {"1;111111111;FIRST;ACCT 1;0", "2;222222222;SECOND;6",
+                                              "", "3;333333333;THIRD;8"};
+    std::string text;
+    for (const std::string& line : results) {
+        text += line + "\n";
+    }
+#ifdef __linux__
+    const std::vector<std::string> openBefore = OpenFilesOutside(dir.path());
+#endif
+    {
+        NamedPipe pipe(dir.path(), text);
+        ASSERT_TRUE(pipe.Made());
+        Expected<ResultLines> lines = ResultLines::Open(pipe.path(), dir / kWorkbookName);
+        ASSERT_TRUE(lines.has_value()) << lines.error().message;
+        ASSERT_TRUE(lines->Survey(MakeResultRow).has_value());
+        EXPECT_EQ(lines->Count(), results.size());
+        EXPECT_TRUE(lines->AnyAccountNumber());
+
+        EXPECT_EQ(WorkingFiles(dir).size(), 1U) << "the lines are kept beside the workbook";
+#ifdef __linux__
+        EXPECT_EQ(OpenFilesOutside(dir.path()), openBefore) << "no scratch file elsewhere";
+#endif
+        ASSERT_TRUE(lines->Rewind().has_value());
+        std::vector<std::string> again;
+        std::string line;
+        while (lines->ReadLine(line)) {
+            again.push_back(line);
+        }
+        EXPECT_FALSE(lines->Failure().has_value());
+        EXPECT_EQ(again, results);
+    }
+    EXPECT_EQ(WorkingFiles(dir), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace orrindale::results
