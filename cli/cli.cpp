@@ -34,9 +34,10 @@ constexpr std::string_view kSynopsis =
     "       orrindale-cli --help | --version\n";
 
 constexpr std::string_view kReviewDescription =
-    "Checks and repairs each TIN list (type;TIN;name[;account], or\n"
-    "comma- or tab-separated as a spreadsheet saves it) and writes\n"
-    "\"Ready for TIN Match.txt\" and \"Potential Errors.txt\" beside it;\n"
+    "Checks and repairs each TIN list (type;TIN;name[;account], an\n"
+    "Excel workbook, or comma- or tab-separated as a spreadsheet saves\n"
+    "it) and writes \"Ready for TIN Match.txt\" and \"Potential Errors.txt\"\n"
+    "beside it;\n"
     "a list of more than 100000 records goes out in several files,\n"
     "\"Ready for TIN Match 2.txt\" and on.";
 
@@ -225,6 +226,9 @@ int Review(const std::filesystem::path& file, std::ostream& out, std::ostream& e
             err << "orrindale-cli: " << PathText(file) << ": " << review::kNoRecordLeft << "\n";
         }
         return kExitJobFailed;
+    }
+    if (outcome->recordsFlagged > 0) {
+        out << review::FlaggedRecordsLine(outcome->recordsFlagged) << "\n";
     }
     out << (outcome->readyFiles.size() > 1 ? "Files are ready.\n" : "File is ready.\n");
     return kExitSuccess;

@@ -1,6 +1,7 @@
-// libFuzzer target for the review: any bytes as a TIN list, through the five
-// steps, with both outputs rendered in memory and held to the rules the upload
-// puts on the ready file.
+// libFuzzer target for the review: any bytes as a TIN list (text, or an Excel
+// workbook: the seeds hold small ones), through the six steps, with both
+// outputs rendered in memory and held to the rules the upload puts on the
+// ready file.
 #include <array>
 #include <cstddef>
 #include <cstdint>

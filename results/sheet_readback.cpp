@@ -1,228 +1,72 @@
 // The zip package and the sheet's XML read back after the workbook is written:
-// the package's end record and central directory locate the sheet, zlib
-// inflates it piece by piece, and a small scanner tallies the XML as it flows
-// past, keeping only an unfinished tag between pieces.
+// minizip finds and inflates each part, checking its size and CRC-32, and a
+// small scanner tallies the sheet's XML as it flows past, keeping only an
+// unfinished tag between pieces.
 #include "sheet_readback.h"
 
-#include <zlib.h>
-
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/platform.h"
+#include "common/zip_package.h"
 
 namespace orrindale::results {
 namespace {
 
-constexpr std::uint32_t kEndRecordSignature = 0x06054b50;
-constexpr std::uint32_t kDirectorySignature = 0x02014b50;
-constexpr std::uint32_t kLocalHeaderSignature = 0x04034b50;
+// A part's local header: 30 bytes, then its name.
+constexpr std::uint64_t kLocalHeaderSize = 30;
+// The package's end record: its signature, 18 bytes, and the length of a
+// comment, which the library never writes.
+constexpr std::string_view kEndRecordStart = "PK\x05\x06";
 constexpr std::size_t kEndRecordSize = 22;
-constexpr std::size_t kDirectoryHeaderSize = 46;
-constexpr std::size_t kLocalHeaderSize = 30;
-constexpr std::size_t kMaxCommentSize = 0xFFFF;
-// Values that say "see the zip64 record"; the workbook is written without one.
-constexpr std::uint32_t kZip64Size = 0xFFFFFFFF;
-constexpr std::uint16_t kZip64Count = 0xFFFF;
-
-// The library deflates every part.
-constexpr unsigned kDeflated = 8;
-
-// Pieces of packed and of inflated bytes.
-constexpr std::size_t kPieceSize = 64 * 1024;
 
 // The longest tag the scanner holds over between pieces. The library writes
 // tags of a few hundred bytes at most; anything longer is not its XML.
 constexpr std::size_t kMaxHeldOver = 64 * 1024;
 
-std::uint32_t ReadLittleEndian(const char* bytes, std::size_t count) {
-    std::uint32_t value = 0;
-    for (std::size_t k = count; k > 0; --k) {
-        value = (value << 8) | static_cast<unsigned char>(bytes[k - 1]);
-    }
-    return value;
-}
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using Package = std::unique_ptr<std::FILE, FileCloser>;
-
-// Reads exactly `count` bytes from where the package stands.
-bool ReadExactly(std::FILE* in, char* into, std::size_t count) {
-    while (count > 0) {
-        int failure = 0;
-        const std::size_t got = platform::ReadFile(in, into, count, failure);
-        if (failure != 0 || got == 0) {
-            return false;
-        }
-        into += got;
-        count -= got;
-    }
-    return true;
-}
-
-bool ReadAt(std::FILE* in, std::uint64_t offset, char* into, std::size_t count) {
-    return platform::SeekFile(in, offset) && ReadExactly(in, into, count);
-}
-
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-struct DirectoryEntry {
-    std::string name;
-    unsigned method = 0;
-    std::uint32_t crc = 0;
-    std::uint32_t packedSize = 0;
-    std::uint32_t size = 0;
-    std::uint32_t offset = 0;  // of its local header
-};
-
-struct Directory {
-    std::vector<DirectoryEntry> entries;
-    std::uint64_t offset = 0;  // where the directory starts, the end of the entries' data
-};
-
-// The central directory, found through the end record at the end of the file.
-std::optional<Directory> ReadDirectory(std::FILE* in) {
-    const std::optional<std::uint64_t> fileSize = platform::RegularFileSize(in);
-    if (!fileSize || *fileSize < kEndRecordSize) {
-        return std::nullopt;
+// The file ends with the package's end record, as the library writes it:
+// minizip finds the record wherever it stands and reads a missing comment
+// length as none, so it opens a package that lost its last bytes.
+bool EndsWithTheEndRecord(const std::filesystem::path& file) {
+    struct FileCloser {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    const std::unique_ptr<std::FILE, FileCloser> in(platform::OpenFile(file, "rb"));
+    const std::optional<std::uint64_t> size =
+        in ? platform::RegularFileSize(in.get()) : std::nullopt;
+    std::string end(kEndRecordSize, '\0');
+    int failure = 0;
+    if (!size || *size < kEndRecordSize || !platform::SeekFile(in.get(), *size - kEndRecordSize) ||
+        platform::ReadFile(in.get(), end.data(), end.size(), failure) != end.size()) {
+        return false;
     }
-    const auto tailSize = static_cast<std::size_t>(
-        std::min<std::uint64_t>(*fileSize, kEndRecordSize + kMaxCommentSize));
-    const std::uint64_t tailOffset = *fileSize - tailSize;
-    std::string tail(tailSize, '\0');
-    if (!ReadAt(in, tailOffset, tail.data(), tail.size())) {
-        return std::nullopt;
-    }
-    // The end record is the last one whose comment reaches the end of the file.
-    std::size_t at = tail.size() - kEndRecordSize + 1;
-    do {
-        --at;
-    } while (at > 0 &&
-             (ReadLittleEndian(tail.data() + at, 4) != kEndRecordSignature ||
-              at + kEndRecordSize + ReadLittleEndian(tail.data() + at + 20, 2) != tail.size()));
-    const char* end = tail.data() + at;
-    if (ReadLittleEndian(end, 4) != kEndRecordSignature ||
-        at + kEndRecordSize + ReadLittleEndian(end + 20, 2) != tail.size()) {
-        return std::nullopt;
-    }
-    const std::uint32_t entryCount = ReadLittleEndian(end + 10, 2);
-    const std::uint32_t directorySize = ReadLittleEndian(end + 12, 4);
-    Directory directory;
-    directory.offset = ReadLittleEndian(end + 16, 4);
-    if (entryCount == kZip64Count || directory.offset == kZip64Size ||
-        directory.offset + directorySize > tailOffset + at) {
-        return std::nullopt;
-    }
-
-    std::string bytes(directorySize, '\0');
-    if (!ReadAt(in, directory.offset, bytes.data(), bytes.size())) {
-        return std::nullopt;
-    }
-    std::size_t next = 0;
-    for (std::uint32_t k = 0; k < entryCount; ++k) {
-        if (bytes.size() - next < kDirectoryHeaderSize ||
-            ReadLittleEndian(bytes.data() + next, 4) != kDirectorySignature) {
-            return std::nullopt;
-        }
-        const char* header = bytes.data() + next;
-        const std::size_t nameLength = ReadLittleEndian(header + 28, 2);
-        const std::size_t otherLength =
-            ReadLittleEndian(header + 30, 2) + ReadLittleEndian(header + 32, 2);
-        if (bytes.size() - next - kDirectoryHeaderSize < nameLength + otherLength) {
-            return std::nullopt;
-        }
-        directory.entries.push_back({
-            .name = bytes.substr(next + kDirectoryHeaderSize, nameLength),
-            .method = ReadLittleEndian(header + 10, 2),
-            .crc = ReadLittleEndian(header + 16, 4),
-            .packedSize = ReadLittleEndian(header + 20, 4),
-            .size = ReadLittleEndian(header + 24, 4),
-            .offset = ReadLittleEndian(header + 42, 4),
-        });
-        next += kDirectoryHeaderSize + nameLength + otherLength;
-    }
-    return directory;
+    return end.starts_with(kEndRecordStart) && end.ends_with(std::string_view("\0\0", 2));
 }
 
 // Every part the library writes holds something, and the parts follow one
-// another before the directory without overlapping.
-bool EntriesFit(const Directory& directory) {
-    std::vector<const DirectoryEntry*> byOffset;
-    for (const DirectoryEntry& entry : directory.entries) {
-        if (entry.size == 0 || entry.packedSize == 0 || entry.size == kZip64Size ||
-            entry.packedSize == kZip64Size) {
+// another without overlapping: a packed size too large by a byte still
+// inflates, but runs into the next part's header.
+bool PartsFit(std::vector<ZipPackage::Part> parts) {
+    std::sort(parts.begin(), parts.end(),
+              [](const auto& a, const auto& b) { return a.dataOffset < b.dataOffset; });
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (parts[k].size == 0 || parts[k].packedSize == 0) {
             return false;
         }
-        byOffset.push_back(&entry);
-    }
-    std::sort(
-        byOffset.begin(), byOffset.end(),
-        [](const DirectoryEntry* a, const DirectoryEntry* b) { return a->offset < b->offset; });
-    for (std::size_t k = 0; k < byOffset.size(); ++k) {
-        const DirectoryEntry& entry = *byOffset[k];
-        const std::uint64_t limit =
-            k + 1 < byOffset.size() ? byOffset[k + 1]->offset : directory.offset;
-        if (std::uint64_t{entry.offset} + kLocalHeaderSize + entry.name.size() + entry.packedSize >
-            limit) {
+        if (k + 1 < parts.size() && parts[k].dataOffset + parts[k].packedSize + kLocalHeaderSize +
+                                            parts[k + 1].name.size() >
+                                        parts[k + 1].dataOffset) {
             return false;
         }
     }
     return true;
-}
-
-// Inflates the data of `entry`, which starts at `dataOffset`, into `scanner`;
-// true when the bytes match the size and CRC-32 that the directory records.
-bool Inflate(std::FILE* in, const DirectoryEntry& entry, std::uint64_t dataOffset,
-             SheetXmlScanner& scanner) {
-    z_stream stream{};
-    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
-        return false;
-    }
-    struct InflateEnd {
-        z_stream& stream;
-        ~InflateEnd() { inflateEnd(&stream); }
-    } inflateEndOnExit{stream};
-
-    std::vector<char> packed(kPieceSize);
-    std::vector<char> inflated(kPieceSize);
-    std::uint64_t unread = entry.packedSize;
-    std::uint64_t size = 0;
-    uLong crc = crc32(0L, Z_NULL, 0);
-    if (!platform::SeekFile(in, dataOffset)) {
-        return false;
-    }
-    for (int status = Z_OK; status != Z_STREAM_END;) {
-        if (stream.avail_in == 0 && unread > 0) {
-            const auto count =
-                static_cast<std::size_t>(std::min<std::uint64_t>(unread, packed.size()));
-            if (!ReadExactly(in, packed.data(), count)) {
-                return false;
-            }
-            unread -= count;
-            stream.next_in = reinterpret_cast<Bytef*>(packed.data());
-            stream.avail_in = static_cast<uInt>(count);
-        }
-        stream.next_out = reinterpret_cast<Bytef*>(inflated.data());
-        stream.avail_out = static_cast<uInt>(inflated.size());
-        // Z_BUF_ERROR here means the data ran out before the final block.
-        status = inflate(&stream, Z_NO_FLUSH);
-        if (status != Z_OK && status != Z_STREAM_END) {
-            return false;
-        }
-        const std::size_t count = inflated.size() - stream.avail_out;
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(inflated.data()), static_cast<uInt>(count));
-        size += count;
-        scanner.Feed(std::string_view(inflated.data(), count));
-    }
-    return unread == 0 && stream.avail_in == 0 && size == entry.size && crc == entry.crc;
 }
 
 }  // namespace
@@ -386,34 +230,33 @@ void SheetXmlScanner::FailUnless(bool condition) {
 }
 
 std::optional<SheetTally> ReadBackSheet(const std::filesystem::path& file, std::string_view entry) {
-    const Package package(platform::OpenFile(file, "rb"));
-    if (!package) {
+    std::optional<ZipPackage> package = ZipPackage::Open(file);
+    if (!package || !EndsWithTheEndRecord(file)) {
         return std::nullopt;
     }
-    std::FILE* in = package.get();
-    const std::optional<Directory> directory = ReadDirectory(in);
-    if (!directory || !EntriesFit(*directory)) {
+    const std::optional<std::vector<ZipPackage::Part>> parts = package->Parts();
+    if (!parts || !PartsFit(*parts)) {
         return std::nullopt;
     }
-    const auto sheet = std::find_if(directory->entries.begin(), directory->entries.end(),
-                                    [&](const DirectoryEntry& e) { return e.name == entry; });
-    if (sheet == directory->entries.end() || sheet->method != kDeflated) {
-        return std::nullopt;
-    }
-
-    std::array<char, kLocalHeaderSize> local{};
-    if (!ReadAt(in, sheet->offset, local.data(), local.size()) ||
-        ReadLittleEndian(local.data(), 4) != kLocalHeaderSignature) {
-        return std::nullopt;
-    }
-    const std::uint64_t dataOffset = std::uint64_t{sheet->offset} + kLocalHeaderSize +
-                                     ReadLittleEndian(local.data() + 26, 2) +
-                                     ReadLittleEndian(local.data() + 28, 2);
-    if (dataOffset + sheet->packedSize > directory->offset) {
-        return std::nullopt;
-    }
+    // Every part is inflated, so that minizip checks each one's size and
+    // CRC-32; the sheet's XML is tallied on the way.
     SheetXmlScanner scanner;
-    if (!Inflate(in, *sheet, dataOffset, scanner)) {
+    bool sheetFound = false;
+    for (const ZipPackage::Part& part : *parts) {
+        const bool sheet = part.name == entry;
+        sheetFound = sheetFound || sheet;
+        const ZipPackage::ReadResult read =
+            package->ReadPart(part.name, [&scanner, sheet](std::string_view piece) {
+                if (sheet) {
+                    scanner.Feed(piece);
+                }
+                return true;
+            });
+        if (read != ZipPackage::ReadResult::kWhole) {
+            return std::nullopt;
+        }
+    }
+    if (!sheetFound) {
         return std::nullopt;
     }
     return scanner.Finish();

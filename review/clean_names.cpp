@@ -42,12 +42,6 @@ bool IsForbidden(char c) {
     return kIsForbidden[static_cast<unsigned char>(c)];
 }
 
-// "0x1B" for the escape character.
-std::string HexCode(unsigned char c) {
-    constexpr std::string_view kDigits = "0123456789ABCDEF";
-    return {'0', 'x', kDigits[c >> 4], kDigits[c & 0x0F]};
-}
-
 // Returns `text` without the control character `c`; writes one finding for
 // position `i` if it was there, naming the field ("Name", "Account number").
 std::string RemoveControl(Report& report, std::size_t i, std::string text, char c,
@@ -65,6 +59,11 @@ constexpr std::size_t kMaxNameLength = 70;
 constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
 
 }  // namespace
+
+std::string HexCode(unsigned char c) {
+    constexpr std::string_view kDigits = "0123456789ABCDEF";
+    return {'0', 'x', kDigits[c >> 4], kDigits[c & 0x0F]};
+}
 
 std::string RemoveNameChar(Report& report, std::size_t i, std::string name, char c) {
     const auto newEnd = std::remove(name.begin(), name.end(), c);

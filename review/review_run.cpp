@@ -23,6 +23,8 @@
 #include "common/orrindale_config.h"
 #include "common/platform.h"
 #include "common/text_reader.h"
+#include "common/workbook_reader.h"
+#include "list_columns.h"
 #include "report.h"
 #include "review_records.h"
 #include "steps.h"
@@ -53,13 +55,18 @@ void WriteReportHeader(Report& report, std::string_view reportDate, std::string_
                        const InputList& input) {
     report.WriteLine("Today's Date: ", reportDate);
     report.WriteLine("File being reviewed: ", reviewedPath);
-    if (input.separator == ListSeparator::kComma) {
+    if (input.sheetName) {
+        report.WriteLine("Read from the Excel workbook, sheet \"", *input.sheetName, "\".");
+    } else if (input.separator == ListSeparator::kComma) {
         report.WriteLine("Read as comma-separated values.");
     } else if (input.separator == ListSeparator::kTab) {
         report.WriteLine("Read as tab-separated values.");
     }
-    if (input.headingSkipped) {
-        report.WriteLine("The first line holds column headings and was skipped.");
+    if (input.columns) {
+        report.WriteLine(ColumnsUsedLine(*input.columns));
+    } else if (input.headingSkipped) {
+        report.WriteLine(input.sheetName ? "The first row holds column headings and was skipped."
+                                         : "The first line holds column headings and was skipped.");
     }
     for (const ForeignSeparatorLine& line : input.foreignSeparatorLines) {
         report.WriteLine("Line ", line.position, " uses ", SeparatorsName(line.separator), ", not ",
@@ -107,24 +114,77 @@ bool IsLargerThanAReviewTakes(const std::filesystem::path& path) {
            std::filesystem::file_size(path, ec) > FieldList::kMaxBytes && !ec;
 }
 
-// Column headings, not a record: a type that is none of the service's (a
-// record's type is 1, 2 or 3, whatever else is wrong with it) and a TIN field
-// with a letter and no digit ("TIN", "Taxpayer ID"). A TIN with a letter
-// among digits is a bad TIN, which step 1 reports.
-bool IsHeadingRow(std::span<const std::string> fields) {
-    const std::string_view type = fields[0];
-    if (type == "1" || type == "2" || type == "3") {
-        return false;
+// The cells that the first row is searched for column headings in: a
+// payer's export may hold many columns before the TIN.
+constexpr std::size_t kHeadingCells = 256;
+
+std::string_view CellAt(std::span<const std::string> cells, std::size_t index) {
+    return index < cells.size() ? std::string_view(cells[index]) : std::string_view();
+}
+
+// Turns the rows of a spreadsheet (comma- or tab-separated, or a workbook's
+// sheet) into records: a first row of headings is skipped, and says which
+// cells hold the fields.
+class RowRecords {
+public:
+    explicit RowRecords(InputList& input) : m_input(input) {}
+
+    // How many cells of each row after the first hold a field.
+    std::size_t CellsWanted() const {
+        const std::optional<ListColumns>& columns = m_input.columns;
+        if (!columns) {
+            return 4;
+        }
+        std::size_t last = std::max(columns->tin.index, columns->name.index);
+        for (const auto& column : {columns->type, columns->account}) {
+            last = column ? std::max(last, column->index) : last;
+        }
+        return last + 1;
     }
-    bool letter = false;
-    for (const char c : fields[1]) {
-        if (c >= '0' && c <= '9') {
+
+    // Appends the record of one row; false when the table is full.
+    bool Take(std::span<std::string> cells) {
+        if (std::exchange(m_first, false)) {
+            HeadingRow heading = ReadHeadingRow(cells);
+            if (heading.isHeadings) {
+                m_input.headingSkipped = true;
+                m_input.columns = std::move(heading.columns);
+                return true;
+            }
+        }
+        std::string_view type;
+        std::string_view tin;
+        std::string_view name;
+        std::size_t account = 3;
+        if (const std::optional<ListColumns>& columns = m_input.columns) {
+            tin = CellAt(cells, columns->tin.index);
+            name = CellAt(cells, columns->name.index);
+            type = columns->type ? CellAt(cells, columns->type->index) : TypeFromTinForm(tin);
+            account = columns->account ? columns->account->index : cells.size();
+        } else {
+            type = CellAt(cells, 0);
+            tin = CellAt(cells, 1);
+            name = CellAt(cells, 2);
+        }
+        // The ready file is semicolon-separated. A semicolon in a name is
+        // left for step 4 to remove and report; account numbers, which no
+        // step reads, lose theirs as in a semicolon list.
+        std::string_view accountText;
+        if (account < cells.size()) {
+            std::erase(cells[account], ';');
+            accountText = cells[account];
+        }
+        if (!m_input.table.Append(type, tin, name, accountText)) {
             return false;
         }
-        letter = letter || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        ++m_input.totalRows;
+        return true;
     }
-    return letter;
-}
+
+private:
+    InputList& m_input;
+    bool m_first = true;
+};
 
 // Notes a line of a semicolon list that holds no semicolon but a comma or a
 // tab, outside quotes: the steps would find no TIN in it. A line with a
@@ -146,25 +206,23 @@ Status ReadDelimitedRecords(const std::filesystem::path& path, TextFileReader& r
                             std::size_t maxRecordBytes, InputList& input, ProgressMeter* meter) {
     DelimitedRecordReader records(reader, input.separator, std::move(firstLine), lineNumber);
     records.LimitRecordLength(maxRecordBytes);
-    std::array<std::string, 4> fields;
+    RowRecords rows(input);
+    std::vector<std::string> fields(kHeadingCells);
     bool first = true;
     while (records.ReadRecord(fields)) {
-        if (std::exchange(first, false) && IsHeadingRow(fields)) {
-            input.headingSkipped = true;
-            continue;
-        }
-        if (const std::optional<ListSeparator> other = records.ForeignSeparatorOfRecord()) {
-            input.foreignSeparatorLines.push_back({input.table.size(), *other});
-        }
-        auto& [type, tin, name, account] = fields;
-        // The ready file is semicolon-separated. A semicolon in a name is
-        // left for step 4 to remove and report; account numbers, which no
-        // step reads, lose theirs as in a semicolon list.
-        std::erase(account, ';');
-        if (!input.table.Append(type, tin, name, account)) {
+        const std::size_t position = input.table.size();
+        if (!rows.Take(fields)) {
             return TooLargeError(path);
         }
-        ++input.totalRows;
+        if (std::exchange(first, false)) {
+            fields.resize(rows.CellsWanted());
+        }
+        // A heading row adds no record, and its separators are no finding.
+        if (input.table.size() > position) {
+            if (const std::optional<ListSeparator> other = records.ForeignSeparatorOfRecord()) {
+                input.foreignSeparatorLines.push_back({position, *other});
+            }
+        }
         if (meter != nullptr && !meter->Tick(reader.BytesRead())) {
             return StoppedError();
         }
@@ -195,6 +253,11 @@ Status ReadDelimitedRecords(const std::filesystem::path& path, TextFileReader& r
 
 std::string NoRecordMessage(const std::filesystem::path& list) {
     return Quoted(list) + " holds no record.";
+}
+
+std::string FlaggedRecordsLine(std::int64_t recordsFlagged) {
+    return std::to_string(recordsFlagged) + (recordsFlagged == 1 ? " record" : " records") +
+           " may come back with an error code: see step 6 of Potential Errors.txt.";
 }
 
 std::string ReadyFileName(std::int64_t part) {
@@ -228,12 +291,57 @@ bool IsReadyFileName(std::string_view name) {
     return number.front() != '0' && (number.size() > 1 || number.front() != '1');
 }
 
+namespace {
+
+// A workbook's rows, from its first sheet. Its size says nothing of how many
+// rows are to come, so the meter counts rows with no total.
+Expected<InputList> ReadWorkbookList(const std::filesystem::path& path, ProgressMeter* meter) {
+    if (meter != nullptr && !meter->Enter(JobPhase::kReadingList)) {
+        return StoppedError();
+    }
+    InputList input;
+    RowRecords rows(input);
+    bool full = false;
+    bool stopped = false;
+    Expected<std::string> sheet = ReadFirstSheet(path, [&](std::span<std::string> cells) {
+        full = !rows.Take(cells);
+        stopped =
+            !full && meter != nullptr && !meter->Tick(static_cast<std::uint64_t>(input.totalRows));
+        return !full && !stopped;
+    });
+    if (stopped) {
+        return StoppedError();
+    }
+    if (!sheet) {
+        return sheet.error();
+    }
+    if (full) {
+        return TooLargeError(path);
+    }
+    input.sheetName = std::move(*sheet);
+    return input;
+}
+
+}  // namespace
+
 Expected<InputList> ReadInputList(const std::filesystem::path& path, std::size_t maxLineBytes,
                                   ProgressMeter* meter) {
     // A file larger than the lists can hold is refused from its size alone,
     // before a long read that could only end in the same refusal.
     if (IsLargerThanAReviewTakes(path)) {
         return TooLargeError(path);
+    }
+    const Expected<ListFileKind> kind = SniffListFile(path);
+    if (!kind) {
+        return kind.error();
+    }
+    switch (*kind) {
+        case ListFileKind::kText:
+            break;
+        case ListFileKind::kWorkbook:
+            return ReadWorkbookList(path, meter);
+        default:
+            return UnreadableListError(path, *kind);
     }
     Expected<TextFileReader> reader = TextFileReader::Open(path);
     if (!reader) {
@@ -335,29 +443,34 @@ void WriteReadyFile(const ReviewTable& table,
     WriteReadyFile(table, 0, table.size(), readyFile);
 }
 
-bool ReviewRecords(InputList& input, std::string_view reviewedPath, std::string_view reportDate,
-                   Report& report, std::int64_t recordsPerFile, ProgressMeter* meter) {
+std::optional<std::int64_t> ReviewRecords(InputList& input, std::string_view reviewedPath,
+                                          std::string_view reportDate, Report& report,
+                                          std::int64_t recordsPerFile, ProgressMeter* meter) {
     WriteReportHeader(report, reportDate, reviewedPath, input);
 
     ReviewTable& table = input.table;
     TinCounters counters;
-    const std::array<std::function<void()>, 5> steps = {
-        [&] { CheckTins(table, report, counters); }, [&] { RemoveDuplicateTins(table, report); },
-        [&] { CheckTinTypes(table, report); },       [&] { CleanNames(table, report); },
+    std::int64_t flagged = 0;
+    const std::array<std::function<void()>, 6> steps = {
+        [&] { CheckTins(table, report, counters); },
+        [&] { RemoveDuplicateTins(table, report); },
+        [&] { CheckTinTypes(table, report); },
+        [&] { CleanNames(table, report); },
         [&] { TrimNames(table, report); },
+        [&] { flagged = FlagLikelyRejections(table, report); },
     };
     if (meter != nullptr && !meter->Enter(JobPhase::kCheckingRecords, steps.size())) {
-        return false;
+        return std::nullopt;
     }
     for (std::size_t step = 0; step < steps.size(); ++step) {
         steps[step]();
         if (meter != nullptr && !meter->Update(step + 1)) {
-            return false;
+            return std::nullopt;
         }
     }
 
     WriteReportFooter(report, input.totalRows, counters, table.size(), recordsPerFile);
-    return true;
+    return flagged;
 }
 
 namespace {
@@ -440,10 +553,12 @@ Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath,
         return reportFile.error();
     }
     Report report([&reportFile](std::string_view block) { reportFile->Write(block); });
-    if (!ReviewRecords(*input, PathText(inputPath), MakeReportDate(), report, recordsPerFile,
-                       &meter)) {
+    const std::optional<std::int64_t> flagged = ReviewRecords(
+        *input, PathText(inputPath), MakeReportDate(), report, recordsPerFile, &meter);
+    if (!flagged) {
         return StoppedError();
     }
+    outcome.recordsFlagged = *flagged;
     report.Flush();
 
     // Each part is finished (synced and closed) as soon as it is written, so

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -9,13 +10,20 @@
 
 namespace orrindale::review {
 
-// One record per position, counted from 0, kept in four parallel lists that
+// How a TIN was written in the list: as an EIN (NN-NNNNNNN), as an SSN
+// (NNN-NN-NNNN), or otherwise.
+enum class TinForm : std::uint8_t { kOther, kEin, kSsn };
+TinForm FormOfTin(std::string_view tin);
+
+// One record per position, counted from 0, kept in five parallel lists that
 // always have the same length. Records leave only through RemoveMarkedRecords.
 struct ReviewTable {
     FieldList types;  // the first character of a semicolon line, a whole field otherwise
     FieldList tins;
     FieldList names;
     FieldList accounts;  // "" when the line carried no account number
+    // How each TIN was written before step 1 took out its dashes.
+    std::vector<TinForm> tinForms;
 
     std::size_t size() const { return tins.size(); }
     bool empty() const { return tins.empty(); }

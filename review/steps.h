@@ -1,4 +1,4 @@
-// The five review steps, run in this order over the whole table. Each writes
+// The six review steps, run in this order over the whole table. Each writes
 // its own section of the report: heading, empty line, findings, empty line.
 // Every "Line %i" is the record's position in the table as the step began.
 #pragma once
@@ -38,6 +38,16 @@ void CleanNames(ReviewTable& table, Report& report);
 
 // Step 5: removes white space from both ends of every name.
 void TrimNames(ReviewTable& table, Report& report);
+
+// Step 6: flags, and never removes, the records the service is likely to
+// answer with an error code: placeholder TINs, TINs outside the ranges that
+// are issued for their type, types that contradict how a TIN was written, and
+// names empty, without a letter, with characters the service does not take or
+// longer than 40 characters. Returns how many records it flagged.
+std::int64_t FlagLikelyRejections(const ReviewTable& table, Report& report);
+
+// A byte as the report names it: "0x1B" for the escape character.
+std::string HexCode(unsigned char c);
 
 // Returns `name` without `c`; writes one finding for position `i` if it was there.
 std::string RemoveNameChar(Report& report, std::size_t i, std::string name, char c);

@@ -14,10 +14,12 @@
 # the build) or the zip's orrindale-cli.exe makes Wine's C runtime report an
 # error.
 #
-# Everything goes into build-windows/: the Windows builds of libxlsxwriter (with
-# scripts/windows/libxlsxwriter-wide-paths.patch) and GoogleTest, and a copy of
-# CLI11's headers, in deps/ (made once, then reused until the patch changes),
-# the project's build in build/,
+# Everything goes into build-windows/: the Windows builds of minizip and expat
+# (which read the workbooks that the review takes), libxlsxwriter (with
+# scripts/windows/libxlsxwriter-wide-paths.patch, on the same minizip) and
+# GoogleTest, and a copy of CLI11's headers, in deps/ (built once, then reused
+# until the patch or a source package's version changes), the project's build
+# in build/,
 # Wine's own prefix in wineprefix/ (so ~/.wine is never touched) and, once
 # the tests and the window's keyboard test pass, the portable zip
 # dist/Orrindale-<version>-win64.zip and the installer
@@ -30,8 +32,11 @@ out=$root/build-windows
 deps=$out/deps
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 xlsxwriter_patch=$root/scripts/windows/libxlsxwriter-wide-paths.patch
-# The libxlsxwriter build is redone whenever the patch changes.
-xlsxwriter_key="libxlsxwriter 1.1.4 with its licence, patch $(sha256sum "$xlsxwriter_patch" | cut -d ' ' -f 1)"
+# Each build is redone when what it is made of changes: the Debian source
+# package's version, and for libxlsxwriter the patch and the minizip below it.
+minizip_key="minizip 1.1 from Debian 12's sources, static, with iowin32"
+expat_key="expat 2.5.0 from Debian 12's sources, static"
+xlsxwriter_key="libxlsxwriter 1.1.4 with its licence, patch $(sha256sum "$xlsxwriter_patch" | cut -d ' ' -f 1), on $minizip_key"
 
 scripts/install-packages.sh scripts/packages-windows.txt
 
@@ -48,36 +53,121 @@ logged() {
     fi
 }
 
-# The Debian mirror that this machine's apt uses, from deb822 .sources files or
-# a classic sources.list, whichever it has; empty when it names none.
-debian_mirror() {
+# The addresses of the Debian archives that this machine's apt uses, from
+# deb822 .sources files or a classic sources.list, whichever it has.
+apt_addresses() {
     cat /etc/apt/sources.list.d/*.sources /etc/apt/sources.list /etc/apt/sources.list.d/*.list \
         2>/dev/null |
         sed -n -e 's/^URIs:[[:space:]]*\([^[:space:]]*\).*/\1/p' \
             -e 's/^deb[[:space:]]\{1,\}\(\[[^]]*\][[:space:]]\{1,\}\)\{0,1\}\([^[:space:]]*\).*/\2/p' |
-        grep -v -e security -e '^cdrom:' | head -n 1 || true
+        grep -v '^cdrom:' || true
+}
+
+# The Debian mirror that this machine's apt uses; empty when it names none.
+debian_mirror() {
+    apt_addresses | grep -v security | head -n 1 || true
+}
+
+
+# apt reads a sources list of its own from build-windows/apt-sources, so the
+# machine's apt configuration stays as it is. The archive's index of sources
+# is fetched once for all the packages built in one run, and removed after.
+apt_sources=$out/apt-sources
+apt_source=(apt-get -q -o "Dir::Etc::SourceList=$apt_sources/sources.list"
+    -o Dir::Etc::SourceParts=/dev/null -o "Dir::State::Lists=$apt_sources/lists")
+
+# Fetches and unpacks the Debian source package $1 (bookworm and its updates,
+# with Debian's patches) into build-windows/source-$1, and prints the unpacked
+# tree.
+fetch_source() {
+    local package=$1
+    local source=$out/source-$package
+    if [[ ! -d "$apt_sources/lists" ]]; then
+        local mirror
+        mirror=$(debian_mirror)
+        mirror=${mirror:-http://deb.debian.org/debian}
+        mkdir -p "$apt_sources/lists/partial"
+        {
+            echo "deb-src $mirror bookworm main"
+            echo "deb-src $mirror bookworm-updates main"
+        } >"$apt_sources/sources.list"
+        logged "$apt_sources/update.log" "${apt_source[@]}" update
+    fi
+    rm -rf "$source"
+    mkdir -p "$source"
+    local log=$source/fetch.log
+    (cd "$source" && logged "$log" "${apt_source[@]}" source "$package")
+    local tree
+    tree=$(find "$source" -mindepth 1 -maxdepth 1 -type d -name "$package-*" | head -n 1)
+    [[ -n "$tree" ]] || { echo "$package's source package did not unpack" >&2; return 1; }
+    echo "$tree"
+}
+
+# minizip: its unzip calls read the workbooks, its zip calls write them for
+# libxlsxwriter. Its few C files are compiled as they are, iowin32 (the wide
+# Windows file calls that libxlsxwriter opens its workbook with) included.
+build_minizip() {
+    local tree
+    tree=$(fetch_source minizip)
+    local build=$out/source-minizip/build
+    local log=$out/source-minizip/build.log
+    mkdir -p "$build" "$deps/lib/pkgconfig" "$deps/include/minizip"
+    local file
+    for file in ioapi unzip zip iowin32; do
+        logged "$log" x86_64-w64-mingw32-gcc-posix -O2 -c "$tree/$file.c" -I"$tree" \
+            -o "$build/$file.o"
+    done
+    rm -f "$deps/lib/libminizip.a"
+    logged "$log" x86_64-w64-mingw32-ar rcs "$deps/lib/libminizip.a" "$build"/*.o
+    install -m 644 "$tree"/{ioapi,unzip,zip,iowin32,crypt}.h "$deps/include/minizip/"
+    # libxlsxwriter's search for minizip reads its version from the zlib.h
+    # beside minizip/, where Debian puts it: the MinGW zlib's own, linked there.
+    ln -sf /usr/x86_64-w64-mingw32/include/zlib.h "$deps/include/zlib.h"
+    {
+        echo "prefix=$deps"
+        echo 'libdir=${prefix}/lib'
+        echo 'includedir=${prefix}/include/minizip'
+        echo
+        echo 'Name: minizip'
+        echo 'Description: Minizip zip file manipulation library, static, for Windows'
+        echo 'Version: 1.1'
+        echo 'Libs: -L${libdir} -lminizip -lz'
+        echo 'Cflags: -I${includedir}'
+    } >"$deps/lib/pkgconfig/minizip.pc"
+    install -D -m 644 "$tree/debian/copyright" "$deps/share/licenses/minizip.txt"
+    echo "$minizip_key" >"$deps/minizip.built"
+}
+
+# expat, the XML parser that reads the workbooks' parts, as a static library.
+build_expat() {
+    local tree
+    tree=$(fetch_source expat)
+    local source=$out/source-expat
+    local log=$source/build.log
+    # Upstream's tree holds the CMake build at its top or in expat/.
+    local cmake_tree=$tree
+    [[ -f "$cmake_tree/CMakeLists.txt" ]] || cmake_tree=$tree/expat
+    # Debian's security patches test "#if XML_DTD == 1", as its autotools build
+    # defines it; the CMake build's configuration header defines it empty.
+    sed -i 's/^#cmakedefine XML_DTD$/#cmakedefine XML_DTD 1/' "$cmake_tree/expat_config.h.cmake"
+    logged "$log" cmake -S "$cmake_tree" -B "$source/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps" -DEXPAT_SHARED_LIBS=OFF \
+        -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF \
+        -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_FUZZERS=OFF -DEXPAT_BUILD_PKGCONFIG=ON
+    logged "$log" cmake --build "$source/build" --parallel "$jobs"
+    logged "$log" cmake --install "$source/build"
+    install -D -m 644 "$cmake_tree/COPYING" "$deps/share/licenses/expat.txt"
+    echo "$expat_key" >"$deps/expat.built"
 }
 
 # libxlsxwriter has no MinGW build in Debian: its Debian source package is
-# built here. apt reads a sources list of its own from build-windows/source,
-# so the machine's apt configuration stays as it is.
+# built here, on the minizip above rather than the copy it bundles, so that
+# the programs hold one minizip.
 build_xlsxwriter() {
-    local source=$out/source
-    local mirror
-    mirror=$(debian_mirror)
-    mirror=${mirror:-http://deb.debian.org/debian}
-    rm -rf "$source"
-    mkdir -p "$source/lists/partial"
-    echo "deb-src $mirror bookworm main" >"$source/sources.list"
-    local apt=(apt-get -q -o "Dir::Etc::SourceList=$source/sources.list"
-        -o Dir::Etc::SourceParts=/dev/null -o "Dir::State::Lists=$source/lists")
-    local log=$source/build.log
-    logged "$log" "${apt[@]}" update
-    (cd "$source" && logged "$log" "${apt[@]}" source libxlsxwriter)
-    rm -rf "$source/lists"  # the whole archive's index of sources, no longer needed
     local tree
-    tree=$(find "$source" -mindepth 1 -maxdepth 1 -type d -name 'libxlsxwriter-*' | head -n 1)
-    [[ -n "$tree" ]] || { echo "libxlsxwriter's source package did not unpack" >&2; return 1; }
+    tree=$(fetch_source libxlsxwriter)
+    local source=$out/source-libxlsxwriter
+    local log=$source/build.log
     # Our patch: the workbook and its scratch files through the wide Windows
     # calls, so that UTF-8 paths outside the ANSI code page work, and the
     # scratch files only in the folder we name (its header tells each hunk).
@@ -86,8 +176,9 @@ build_xlsxwriter() {
     # stays out (USE_STANDARD_TMPFILE).
     logged "$log" patch -d "$tree" -p1 --forward -i "$xlsxwriter_patch"
     logged "$log" cmake -S "$tree" -B "$source/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps" -DBUILD_SHARED_LIBS=OFF \
-        -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF -DUSE_STANDARD_TMPFILE=OFF
+        -DORRINDALE_WINDOWS_DEPS="$deps" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$deps" -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTS=OFF \
+        -DBUILD_EXAMPLES=OFF -DUSE_STANDARD_TMPFILE=OFF -DUSE_SYSTEM_MINIZIP=ON
     logged "$log" cmake --build "$source/build" --parallel "$jobs"
     logged "$log" cmake --install "$source/build"
     # Its licence covers the code it bundles too (minizip, tmpfileplus, md5).
@@ -109,10 +200,19 @@ build_googletest() {
     dpkg-query -W -f='${Version}\n' libgtest-dev >"$deps/googletest.built"
 }
 
+if [[ ! -f "$deps/minizip.built" ]] || [[ "$(cat "$deps/minizip.built")" != "$minizip_key" ]]; then
+    echo "== Build minizip for Windows"
+    build_minizip
+fi
+if [[ ! -f "$deps/expat.built" ]] || [[ "$(cat "$deps/expat.built")" != "$expat_key" ]]; then
+    echo "== Build expat for Windows"
+    build_expat
+fi
 if [[ ! -f "$deps/xlsxwriter.built" ]] || [[ "$(cat "$deps/xlsxwriter.built")" != "$xlsxwriter_key" ]]; then
     echo "== Build libxlsxwriter for Windows"
     build_xlsxwriter
 fi
+rm -rf "$apt_sources"  # the whole archive's index of sources, no longer needed
 if [[ ! -f "$deps/googletest.built" ]] ||
     [[ "$(cat "$deps/googletest.built")" != "$(dpkg-query -W -f='${Version}' libgtest-dev)" ]]; then
     echo "== Build GoogleTest for Windows"
@@ -212,9 +312,9 @@ Matching service, and read its answer. The portable folder needs no
 installing: run the programs from it, wherever it is.
 
 orrindale.exe      The window. "Run" reviews a TIN list (one record a line:
-                   type;TIN;name or type;TIN;name;account number, or a list
-                   saved from Excel as CSV or as tab-delimited text) and
-                   writes "Ready for TIN Match.txt" and "Potential Errors.txt"
+                   type;TIN;name or type;TIN;name;account number, an Excel
+                   workbook (.xlsx), or a list saved from Excel as CSV or as
+                   tab-delimited text) and writes "Ready for TIN Match.txt" and "Potential Errors.txt"
                    beside it. "Convert" turns the results file that the
                    service sends back into "Tin Match Results.xlsx". A file
                    dragged from Explorer onto a file box puts its path there.
@@ -223,11 +323,13 @@ orrindale-cli.exe  The same two jobs from a command prompt; run
                    "orrindale-cli --help" for its usage.
 
 licenses\          The licences of the libraries built into the programs:
-                   libxlsxwriter (with the code it bundles), zlib, the
-                   MinGW-w64 runtime and GCC's C++ runtime, and CLI11,
-                   which parses orrindale-cli's command line.
+                   libxlsxwriter (with the code it bundles), minizip, expat,
+                   zlib, the MinGW-w64 runtime and GCC's C++ runtime, and
+                   CLI11, which parses orrindale-cli's command line.
 EOF
 crlf "$deps/share/licenses/libxlsxwriter.txt" >"$stage/Orrindale/licenses/libxlsxwriter.txt"
+crlf "$deps/share/licenses/minizip.txt" >"$stage/Orrindale/licenses/minizip.txt"
+crlf "$deps/share/licenses/expat.txt" >"$stage/Orrindale/licenses/expat.txt"
 crlf /usr/share/doc/libz-mingw-w64-dev/copyright >"$stage/Orrindale/licenses/zlib.txt"
 crlf /usr/share/doc/mingw-w64-x86-64-dev/copyright >"$stage/Orrindale/licenses/mingw-w64.txt"
 crlf /usr/share/doc/gcc-mingw-w64-base/copyright >"$stage/Orrindale/licenses/gcc-runtime.txt"
@@ -250,8 +352,9 @@ done
 (cd "$stage" && zip -q -r -X "$zipfile" Orrindale)
 listed=$(unzip -Z1 "$zipfile" | sort | tr '\n' ' ')
 expected="Orrindale/ Orrindale/README.txt Orrindale/licenses/ Orrindale/licenses/cli11.txt"
-expected+=" Orrindale/licenses/gcc-runtime.txt"
+expected+=" Orrindale/licenses/expat.txt Orrindale/licenses/gcc-runtime.txt"
 expected+=" Orrindale/licenses/libxlsxwriter.txt Orrindale/licenses/mingw-w64.txt"
+expected+=" Orrindale/licenses/minizip.txt"
 expected+=" Orrindale/licenses/zlib.txt Orrindale/orrindale-cli.exe Orrindale/orrindale.exe "
 if [[ "$listed" != "$expected" ]]; then
     echo "The zip holds: $listed; expected: $expected" >&2

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/commit_journal.h"
@@ -36,16 +37,19 @@ JobMessage ReviewMessage(const std::filesystem::path& inputPath,
                 MessageIcon::kWarning};
     }
     const std::vector<std::filesystem::path>& readyFiles = outcome.readyFiles;
-    if (readyFiles.size() > 1) {
-        // The window shows no paths; without this a user would upload the
-        // first file only.
-        return {std::string(kFilesReady) + " The list was written as " +
-                    std::to_string(readyFiles.size()) + " files, " +
-                    PathText(readyFiles.front().filename()) + " to " +
-                    PathText(readyFiles.back().filename()) + ": upload each of them.",
-                MessageIcon::kNone};
+    // The window shows no paths; without the names a user would upload the
+    // first file only.
+    std::string message = readyFiles.size() > 1
+                              ? std::string(kFilesReady) + " The list was written as " +
+                                    std::to_string(readyFiles.size()) + " files, " +
+                                    PathText(readyFiles.front().filename()) + " to " +
+                                    PathText(readyFiles.back().filename()) +
+                                    ": upload each of them."
+                              : std::string(kFileReady);
+    if (outcome.recordsFlagged > 0) {
+        message += "\n" + review::FlaggedRecordsLine(outcome.recordsFlagged);
     }
-    return {std::string(kFileReady), MessageIcon::kNone};
+    return {std::move(message), MessageIcon::kNone};
 }
 
 // A job that failed shows its error as a warning; one that was stopped, nothing.

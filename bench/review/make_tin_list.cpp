@@ -2,8 +2,13 @@
 // dashed and spaced TINs, short and bad TINs, duplicates, bad TIN types,
 // punctuation in names, long names, padded names and account numbers. With
 // --csv the list is written as Excel saves comma-separated values: a heading
-// row, and names that hold a comma in quotes.
-//   make_tin_list RECORDS OUTPUT [--csv]
+// row, and names that hold a comma in quotes. With --xlsx it is an Excel
+// workbook of the same columns, with shared strings, a TIN that is all
+// digits typed as a number, and the type as a number, as a payer's sheet has
+// them.
+//   make_tin_list RECORDS OUTPUT [--csv | --xlsx]
+#include <xlsxwriter.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -80,15 +85,59 @@ std::string Quoted(const std::string& field) {
     return quoted + "\"";
 }
 
+bool IsDigits(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Writes the workbook with a shared string table, as Excel saves one (the
+// library's constant-memory mode would write inline strings instead).
+int WriteWorkbook(long records, const char* path) {
+    lxw_workbook* book = workbook_new(path);
+    if (book == nullptr) {
+        return 1;
+    }
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "Payees");
+    const char* headings[] = {"Type", "TIN", "Name", "Account"};
+    for (lxw_col_t col = 0; col < 4; ++col) {
+        worksheet_write_string(sheet, 0, col, headings[col], nullptr);
+    }
+    std::mt19937 random(20261215);  // the same records as the text lists
+    std::string previousTin;
+    for (long i = 0; i < records; ++i) {
+        const Record record = MakeRecord(random, previousTin);
+        previousTin = record.tin;
+        const auto row = static_cast<lxw_row_t>(i + 1);
+        if (IsDigits(record.type)) {
+            worksheet_write_number(sheet, row, 0, std::stod(record.type), nullptr);
+        } else {
+            worksheet_write_string(sheet, row, 0, record.type.c_str(), nullptr);
+        }
+        if (IsDigits(record.tin)) {
+            worksheet_write_number(sheet, row, 1, std::stod(record.tin), nullptr);
+        } else {
+            worksheet_write_string(sheet, row, 1, record.tin.c_str(), nullptr);
+        }
+        worksheet_write_string(sheet, row, 2, record.name.c_str(), nullptr);
+        if (!record.account.empty()) {
+            worksheet_write_string(sheet, row, 3, record.account.c_str(), nullptr);
+        }
+    }
+    return workbook_close(book) == LXW_NO_ERROR ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool csv = argc == 4 && std::string(argv[3]) == "--csv";
-    if (argc != 3 && !csv) {
-        std::cerr << "usage: make_tin_list RECORDS OUTPUT [--csv]\n";
+    const std::string format = argc == 4 ? argv[3] : "";
+    const bool csv = format == "--csv";
+    if (argc != 3 && !csv && format != "--xlsx") {
+        std::cerr << "usage: make_tin_list RECORDS OUTPUT [--csv | --xlsx]\n";
         return 2;
     }
     const long records = std::strtol(argv[1], nullptr, 10);
+    if (format == "--xlsx") {
+        return WriteWorkbook(records, argv[2]);
+    }
     std::ofstream out(argv[2], std::ios::binary);
     std::mt19937 random(20261215);  // fixed, so every run measures the same list
     std::string previousTin;

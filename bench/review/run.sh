@@ -2,8 +2,8 @@
 # Measures the review of a 100,000-record list against awk copying the same
 # file durably (the copy synced to the disk, as the review syncs its outputs),
 # and the review's peak memory; then lists of 100,000 and 1,000,000 records,
-# semicolon- and comma-separated, to show that time and memory grow in step
-# with the list. Builds a Release tree in build-bench/.
+# semicolon- and comma-separated and as Excel workbooks, to show that time and
+# memory grow in step with the list. Builds a Release tree in build-bench/.
 #   bench/review/run.sh [RECORDS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -44,13 +44,16 @@ ORRINDALE_BENCH_TIN_LIST="$list" "$build/bench/review/review_bench"
 # maximum resident set that /usr/bin/time -v reports.
 echo
 echo "Lists of any length (median of 5 runs, peak resident memory):"
-for format in semicolon csv; do
+for format in semicolon csv xlsx; do
     for size in 100000 1000000; do
         folder="$work/$format-$size"
         mkdir -p "$folder"
         input="$folder/list.txt"
         if [[ $format == csv ]]; then
             "$build/bench/review/make_tin_list" "$size" "$input" --csv
+        elif [[ $format == xlsx ]]; then
+            input="$folder/list.xlsx"
+            "$build/bench/review/make_tin_list" "$size" "$input" --xlsx
         else
             "$build/bench/review/make_tin_list" "$size" "$input"
         fi

@@ -189,7 +189,7 @@ void TestOrrindaleDlg::runReviewsTheTypedFile() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString list = dir.filePath("payees.txt");
-    WriteFile(list, "1;12-3456789;JOHN SMITH;\n4;555443333;WRONG TYPE LLC;\n");
+    WriteFile(list, "1;12-3456780;JOHN SMITH;\n4;555443333;WRONG TYPE LLC;\n");
     TypePath(Picker("inputPicker"), list);
 
     MessageBoxCatcher catcher;
@@ -515,7 +515,7 @@ void TestOrrindaleDlg::jobRunsOffTheWindowThread() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString list = dir.filePath("payees.txt");
-    WriteFile(list, "1;123456789;JOHN SMITH;\n");
+    WriteFile(list, "1;123456780;JOHN SMITH;\n");
     TypePath(Picker("inputPicker"), list);
     auto reached = std::make_shared<std::atomic<bool>>(false);
     auto release = std::make_shared<std::atomic<bool>>(false);

@@ -79,7 +79,9 @@ box=$(wait_for_window "Orrindale" 60)
 for made in "Potential Errors.txt" "Ready for TIN Match.txt"; do
     [[ -f "$work/$made" ]] || fail "\"$made\" was not written"
 done
-expect_message_box "$box" "File is ready."
+# The example list holds three records that step 6 flags.
+expect_message_box "$box" "File is ready.
+3 records may come back with an error code: see step 6 of Potential Errors.txt."
 wait_for_no_window "Orrindale" 10
 
 # A long conversion, from "Run": Tab, Tab to the results picker, its path,

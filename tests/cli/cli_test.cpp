@@ -101,6 +101,16 @@ TEST(Cli, ReviewsEveryFileAndReportsTheOneThatFailed) {
     EXPECT_TRUE(std::filesystem::exists(dir / "b" / "Potential Errors.txt"));
 }
 
+TEST(Cli, SaysHowManyRecordsMayComeBackBeforeTheFileIsReady) {
+    TempDir dir;
+    WriteBytes(dir / "list.txt", "1;12-3456780;ACME;\n2;000-12-3456;ANN;\n1;987654321;BOB;\n");
+    const CliRun run = RunCli({"review", (dir / "list.txt").string()});
+    EXPECT_EQ(run.status, kExitSuccess);
+    EXPECT_TRUE(run.out.ends_with("2 records may come back with an error code: see step 6 of "
+                                  "Potential Errors.txt.\nFile is ready.\n"))
+        << run.out;
+}
+
 TEST(Cli, RefusesTwoFilesWhoseOutputsWouldLandInOneFolder) {
     TempDir dir;
     std::filesystem::create_directories(dir / "sub");

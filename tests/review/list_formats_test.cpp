@@ -51,7 +51,8 @@ TEST(ListFormats, AnExcelCommaSeparatedListIsReviewedAndWrittenWithSemicolons) {
         ReportAfterDate(dir / "Potential Errors.txt"),
         CrLf({"File being reviewed: " + input.string(),
               "Read as comma-separated values.",
-              "The first line holds column headings and was skipped.",
+              "Columns used: type from \"TIN Type\", TIN from \"TIN\", name from \"Payee Name\", "
+              "account number from \"Account\".",
               "",
               "STEP 1. VERIFY TIN HAS 9 DIGITS. NO DASHES. ONLY DIGITS. AND NOT 000000000.",
               "",
@@ -77,6 +78,13 @@ TEST(ListFormats, AnExcelCommaSeparatedListIsReviewedAndWrittenWithSemicolons) {
               "",
               "STEP 5. REMOVE BLANK SPACES BEFORE AND AFTER SEMICOLON FROM NAME. UPDATE NAME.",
               "",
+              "",
+              std::string(report_text::kStep6Heading),
+              "",
+              "Line 0 - TIN 123456789 looks like a placeholder, not a real number.",
+              "Line 1 - TIN 987654321 looks like a placeholder, not a real number.",
+              "Line 2 - TIN 001234567 is not an EIN the IRS issues: no EIN begins with 00.",
+              "Line 5 - Name is empty.",
               ""}) +
             Footer(9, 0, 1));
 }
@@ -104,7 +112,7 @@ TEST(ListFormats, ATabSeparatedListIsReviewedWithoutHeadings) {
         << report;
 }
 
-TEST(ListFormats, TheFirstRecordIsSkippedAsHeadingsOnlyWhenItsTinHasALetterAndNoDigit) {
+TEST(ListFormats, TheFirstRecordIsSkippedAsHeadingsWhenItNamesColumnsOrItsTinHasALetterOnly) {
     struct Case {
         const char* list;
         ListSeparator separator;
@@ -118,10 +126,15 @@ TEST(ListFormats, TheFirstRecordIsSkippedAsHeadingsOnlyWhenItsTinHasALetterAndNo
          ListSeparator::kTab,
          true,
          {"2"}},
-        {"Type,TIN 1,Name\n1,123456789,A\n", ListSeparator::kComma, false, {"Type", "1"}},
+        // Two cells that name columns make headings, whatever the TIN field holds.
+        {"Type,TIN 1,Name\n1,123456789,A\n", ListSeparator::kComma, true, {"1"}},
+        {"Type,,Name\n1,123456789,A\n", ListSeparator::kComma, true, {"1"}},
+        {"Kind,TIN 1,Whom\n1,123456789,A\n", ListSeparator::kComma, false, {"Kind", "1"}},
         {"1,12345678A,A\n2,123456789,B\n", ListSeparator::kComma, false, {"1", "2"}},
-        {"Type,,Name\n1,123456789,A\n", ListSeparator::kComma, false, {"Type", "1"}},
-        {"Type,--,Name\n", ListSeparator::kComma, false, {"Type"}},
+        {"Kind,,Whom\n1,123456789,A\n", ListSeparator::kComma, false, {"Kind", "1"}},
+        {"Kind,--,Whom\n", ListSeparator::kComma, false, {"Kind"}},
+        // A TIN field of letters, but a TIN type in the type field: a record.
+        {"2,UNKNOWN,Whom\n", ListSeparator::kComma, false, {"2"}},
         // Only the first record: a heading further down is a record.
         {"1,123456789,A\nType,TIN,Name\n", ListSeparator::kComma, false, {"1", "Type"}},
         // A semicolon list keeps its headings as a record, for the steps to remove.
@@ -243,7 +256,7 @@ TEST(ListFormats, TheHeaderNamesEachRecordLineWrittenWithAnotherSeparator) {
         {"comma list after headings",
          "Type,TIN,Name\n1,123456789,A\n2;987654321;B\n3\t111223333\tC\n\"A; B\"\n",
          {"Read as comma-separated values.",
-          "The first line holds column headings and was skipped.",
+          "Columns used: type from \"Type\", TIN from \"TIN\", name from \"Name\".",
           "Line 1 uses semicolons, not commas, and could not be read as fields.",
           "Line 2 uses tabs, not commas, and could not be read as fields."}},
         {"tab list",

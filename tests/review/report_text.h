@@ -59,14 +59,33 @@ inline std::string NoRecordFooter(int totalRows, int tooLong, int tooShort) {
         tooLong, tooShort);
 }
 
+inline constexpr std::string_view kStep6Heading =
+    "STEP 6. LOOK FOR RECORDS THE SERVICE IS LIKELY TO ANSWER WITH AN ERROR. THEY STAY IN THE "
+    "FILE.";
+
 // The report of a list in which no step finds anything.
 inline std::string SectionsWithoutFindings() {
-    return CrLf(
-        {"STEP 1. VERIFY TIN HAS 9 DIGITS. NO DASHES. ONLY DIGITS. AND NOT 000000000.", "", "",
-         "STEP 2. REMOVE DUPLICATE TINS.", "", "No duplicate TINs were found in this list.", "",
-         "STEP 3. VERIFY TIN TYPE IS A 1 OR 2 OR 3.", "", "All TIN types look fine.", "",
-         "STEP 4. REMOVE FOREIGN CHARACTERS FROM NAME. UPDATE NAME.", "", "",
-         "STEP 5. REMOVE BLANK SPACES BEFORE AND AFTER SEMICOLON FROM NAME. UPDATE NAME.", "", ""});
+    return CrLf({"STEP 1. VERIFY TIN HAS 9 DIGITS. NO DASHES. ONLY DIGITS. AND NOT 000000000.",
+                 "",
+                 "",
+                 "STEP 2. REMOVE DUPLICATE TINS.",
+                 "",
+                 "No duplicate TINs were found in this list.",
+                 "",
+                 "STEP 3. VERIFY TIN TYPE IS A 1 OR 2 OR 3.",
+                 "",
+                 "All TIN types look fine.",
+                 "",
+                 "STEP 4. REMOVE FOREIGN CHARACTERS FROM NAME. UPDATE NAME.",
+                 "",
+                 "",
+                 "STEP 5. REMOVE BLANK SPACES BEFORE AND AFTER SEMICOLON FROM NAME. UPDATE NAME.",
+                 "",
+                 "",
+                 std::string(kStep6Heading),
+                 "",
+                 "No such records were found.",
+                 ""});
 }
 
 // Checks the header's date line and returns the report without it.

@@ -102,8 +102,15 @@ TEST(RunReview, WritesTheCleanedListAndTheReportBesideTheInput) {
               "STEP 5. REMOVE BLANK SPACES BEFORE AND AFTER SEMICOLON FROM NAME. UPDATE NAME.",
               "",
               "Line 3 - Name contained space(s) before or after the name",
+              "",
+              std::string(report_text::kStep6Heading),
+              "",
+              "Line 0 - TIN 123456789 looks like a placeholder, not a real number.",
+              "Line 1 - TIN 987654321 looks like a placeholder, not a real number.",
+              "Line 2 - TIN 001234567 is not an EIN the IRS issues: no EIN begins with 00.",
               ""}) +
             Footer(7, 0, 1));
+    EXPECT_EQ(outcome->recordsFlagged, 3);
     EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"Potential Errors.txt",
                                                          "Ready for TIN Match.txt", "payees.txt"}));
 }

@@ -1,4 +1,4 @@
-// The five review steps: their findings, the order of their report lines, and
+// The six review steps: their findings, the order of their report lines, and
 // which records survive with which values.
 #include "review/steps.h"
 
@@ -334,6 +334,172 @@ TEST(CleanAndTrimNames, AccountNumbersLoseControlCharactersAfterTheNamesFindings
                                "Line 1 - Account number contains control character 0x1B.",
                                "Line 2 - Name contains a !."}));
     EXPECT_EQ(table.accounts.ToStrings(), (std::vector<std::string>{"A-", "7", "\tA 1\t", ""}));
+}
+
+const std::string kStep6 =
+    "STEP 6. LOOK FOR RECORDS THE SERVICE IS LIKELY TO ANSWER WITH AN ERROR. THEY STAY IN THE "
+    "FILE.";
+
+// A record as step 1 leaves it: its TIN as written (dashes and all), which
+// step 6 looks back at, and the nine digits that step 1 made of it.
+ReviewTable TableAfterStepOne(const std::string& type, const std::string& writtenTin,
+                              const std::string& name) {
+    ReviewTable table;
+    table.Append(type, writtenTin, name, "");
+    std::string digits = writtenTin;
+    std::erase(digits, '-');
+    table.tins.Set(0, digits);
+    return table;
+}
+
+TEST(FlagLikelyRejections, FlagsWhatTheServiceIsLikelyToRejectAndKeepsTheRecord) {
+    const struct {
+        std::string type;
+        std::string tin;  // as written
+        std::string name;
+        std::vector<std::string> findings;  // for line 0
+    } cases[] = {
+        {"1", "12-3456780", "ACME SUPPLY & SONS-EAST", {}},
+        {"1",
+         "111111111",
+         "ACME",
+         {"Line 0 - TIN 111111111 looks like a placeholder, not a real number."}},
+        {"2",
+         "123456789",
+         "ANN",
+         {"Line 0 - TIN 123456789 looks like a placeholder, not a real number."}},
+        // A placeholder gets no other TIN finding, not even for how it was written.
+        {"1",
+         "987-65-4321",
+         "ANN",
+         {"Line 0 - TIN 987654321 looks like a placeholder, not a real number."}},
+        {"1",
+         "07-1234567",
+         "ACME",
+         {"Line 0 - TIN 071234567 is not an EIN the IRS issues: no EIN begins with 07."}},
+        {"1",
+         "971234567",
+         "ACME",
+         {"Line 0 - TIN 971234567 is not an EIN the IRS issues: no EIN begins with 97."}},
+        {"1", "951234567", "ACME", {}},
+        {"2",
+         "000-12-3456",
+         "ANN",
+         {"Line 0 - TIN 000123456 is neither an SSN nor an ITIN that is issued."}},
+        {"2",
+         "666-12-3456",
+         "ANN",
+         {"Line 0 - TIN 666123456 is neither an SSN nor an ITIN that is issued."}},
+        {"2",
+         "123-00-4567",
+         "ANN",
+         {"Line 0 - TIN 123004567 is neither an SSN nor an ITIN that is issued."}},
+        {"2",
+         "123-45-0000",
+         "ANN",
+         {"Line 0 - TIN 123450000 is neither an SSN nor an ITIN that is issued."}},
+        {"2", "912-70-1234", "ANN", {}},
+        {"2", "999-99-1234", "ANN", {}},
+        {"2", "900-50-1234", "ANN", {}},
+        {"2",
+         "912-66-1234",
+         "ANN",
+         {"Line 0 - TIN 912661234 is neither an SSN nor an ITIN that is issued."}},
+        {"2",
+         "912-89-1234",
+         "ANN",
+         {"Line 0 - TIN 912891234 is neither an SSN nor an ITIN that is issued."}},
+        {"2",
+         "912-49-1234",
+         "ANN",
+         {"Line 0 - TIN 912491234 is neither an SSN nor an ITIN that is issued."}},
+        {"3", "071234567", "ANN", {}},
+        {"3",
+         "000123456",
+         "ANN",
+         {"Line 0 - TIN 000123456 is neither an SSN or ITIN nor an EIN that is issued."}},
+        {"3", "956661234", "ANN", {}},
+        {"1",
+         "123-45-6788",
+         "ANN",
+         {"Line 0 - TIN was written as an SSN (123-45-6788) but its type is 1, EIN."}},
+        {"2",
+         "12-3456788",
+         "ACME",
+         {"Line 0 - TIN was written as an EIN (12-3456788) but its type is 2, SSN."}},
+        {"1",
+         "078-05-1120",
+         "ANN",
+         {"Line 0 - TIN 078051120 is not an EIN the IRS issues: no EIN begins with 07.",
+          "Line 0 - TIN was written as an SSN (078-05-1120) but its type is 1, EIN."}},
+        {"3", "123-45-6788", "ANN", {}},
+        {"1", "123456788", "", {"Line 0 - Name is empty."}},
+        {"1", "123456788", "1234 & 5678", {"Line 0 - Name holds no letter."}},
+        {"1",
+         "123456788",
+         "JOSÉ\tGARCÍA ÉL\tÑ",
+         {"Line 0 - Name holds characters the service does not take: É tab Í Ñ."}},
+        {"1",
+         "123456788",
+         "CAF\xE9 \x0B",
+         {"Line 0 - Name holds characters the service does not take: 0xE9 0x0B."}},
+        {"1",
+         "123456788",
+         "€ 1",
+         {"Line 0 - Name holds no letter.",
+          "Line 0 - Name holds characters the service does not take: €."}},
+        {"1", "123456788", std::string(40, 'A'), {}},
+        {"1",
+         "123456788",
+         std::string(41, 'A'),
+         {"Line 0 - Name is longer than 40 characters, the most the service's file format gives a "
+          "name."}},
+        // Forty characters, 79 bytes: not too long.
+        {"1",
+         "123456788",
+         "A" +
+             [] {
+                 std::string n;
+                 for (int k = 0; k < 39; ++k) {
+                     n += "É";
+                 }
+                 return n;
+             }(),
+         {"Line 0 - Name holds characters the service does not take: É."}},
+        {"1",
+         "00-0000000",
+         "",
+         {"Line 0 - TIN 000000000 looks like a placeholder, not a real number.",
+          "Line 0 - Name is empty."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type + " " + c.tin + " " + c.name);
+        ReviewTable table = TableAfterStepOne(c.type, c.tin, c.name);
+        Report errors;
+        const std::int64_t flagged = FlagLikelyRejections(table, errors);
+        EXPECT_EQ(errors.Text(),
+                  Section(kStep6, c.findings.empty()
+                                      ? std::vector<std::string>{"No such records were found."}
+                                      : c.findings));
+        EXPECT_EQ(flagged, c.findings.empty() ? 0 : 1);
+        EXPECT_EQ(table.size(), 1U);
+    }
+}
+
+TEST(FlagLikelyRejections, NumbersRecordsByTheirPlaceInTheFinalList) {
+    ReviewTable table = TableOf({"1;12-3456780;ACME;", "2;123-45-6788;ANN;", "1;555555555;BOB;",
+                                 "2;12-3456788;;", "3;123456788;CAROL;"});
+    Report errors;
+    TinCounters counters;
+    CheckTins(table, errors, counters);
+    Report step6;
+    EXPECT_EQ(FlagLikelyRejections(table, step6), 2);
+    EXPECT_EQ(
+        step6.Text(),
+        Section(kStep6, {"Line 2 - TIN 555555555 looks like a placeholder, not a real number.",
+                         "Line 3 - TIN was written as an EIN (12-3456788) but its type is 2, SSN.",
+                         "Line 3 - Name is empty."}));
+    EXPECT_EQ(table.size(), 5U);
 }
 
 }  // namespace

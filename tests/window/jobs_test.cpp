@@ -185,5 +185,20 @@ TEST(PhaseText, TheCommitKeepsTheLabelOfThePhaseBefore) {
     EXPECT_EQ(ProgressPermille({JobPhase::kCommitting, 1, 1}), std::nullopt);
 }
 
+TEST(RunReviewJob, SaysHowManyRecordsMayComeBackWithAnErrorCode) {
+    TempDir dir;
+    WriteBytes(dir / "list.txt", "1;12-3456780;ACME;\n2;000-12-3456;ANN;\n1;987654321;BOB;\n");
+    const JobMessage message = RunReviewJob(dir / "list.txt");
+    EXPECT_EQ(message.text,
+              "File is ready.\n2 records may come back with an error code: see step 6 of "
+              "Potential Errors.txt.");
+    EXPECT_EQ(message.icon, MessageIcon::kNone);
+
+    WriteBytes(dir / "list.txt", "1;12-3456780;ACME;\n1;987654321;BOB;\n");
+    EXPECT_EQ(RunReviewJob(dir / "list.txt").text,
+              "File is ready.\n1 record may come back with an error code: see step 6 of "
+              "Potential Errors.txt.");
+}
+
 }  // namespace
 }  // namespace orrindale::window

@@ -17,7 +17,7 @@ namespace orrindale {
 // the finished files in place, can't be stopped once it has begun.
 enum class JobPhase {
     kReadingList,       // the input read: bytes of the file's size
-    kCheckingRecords,   // the review's steps: steps done of five
+    kCheckingRecords,   // the review's steps: steps done of six
     kWritingFiles,      // the review's outputs: records written of records kept
     kWritingWorkbook,   // the conversion's rows: lines written of lines counted
     kCheckingWorkbook,  // the workbook finished and read back: no measure

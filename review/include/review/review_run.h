@@ -1,4 +1,4 @@
-// The whole review of one TIN list: read it, run the five steps, and write
+// The whole review of one TIN list: read it, run the six steps, and write
 // "Ready for TIN Match.txt" (with further parts for a long list) and
 // "Potential Errors.txt" beside it.
 #pragma once
@@ -53,11 +53,19 @@ struct ReviewOutcome {
     // The run first finished the commit that an earlier run in the folder
     // left half-way: callers say kFinishedInterruptedCommit.
     bool finishedInterruptedCommit = false;
+    // Ready records that the service is likely to answer with an error code
+    // (step 6 of the report).
+    std::int64_t recordsFlagged = 0;
 };
 
+// What the user is told, with "File is ready.", of the records that step 6
+// flagged: "N records may come back with an error code: see step 6 of
+// Potential Errors.txt."
+std::string FlaggedRecordsLine(std::int64_t recordsFlagged);
+
 // Reviews the TIN list at `inputPath` and replaces the outputs in its folder.
-// The list may be semicolon-separated (the upload's form), or comma- or
-// tab-separated as a spreadsheet saves it. It is read in full before anything
+// The list may be semicolon-separated (the upload's form), comma- or
+// tab-separated as a spreadsheet saves it, or an Excel workbook. It is read in full before anything
 // is written, and the outputs are replaced only once all are complete, in one
 // commit that also removes the ready files of an earlier run this one did not
 // write; so on any error the earlier outputs stay as they were. A list that

@@ -45,9 +45,11 @@ JobEnd RunJob(JobKind kind, const std::filesystem::path& path, const JobControl&
 
 // "Run": reviews the TIN list at `inputPath`. Always ends with a message:
 // kFileReady (kFilesReady and the files' names when a long list took
-// several), the warning that no record is left to upload or that the list
-// holds none, or the error; after kFinishedInterruptedCommit when the job
-// first finished the commit of an earlier run in the folder.
+// several), followed on a line of its own by how many records may come back
+// with an error code when step 6 flagged any; the warning that no record is
+// left to upload or that the list holds none; or the error; after
+// kFinishedInterruptedCommit when the job first finished the commit of an
+// earlier run in the folder.
 JobMessage RunReviewJob(const std::filesystem::path& inputPath);
 
 // "Convert": turns the results file at `resultsPath` into a workbook. Silent
