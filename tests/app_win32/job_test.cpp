@@ -118,7 +118,7 @@ WindowHooks Stubs(Seen& seen, bool pressOpenFolder = false) {
 
 TEST(Win32Job, RunsOffTheWindowThreadAndHandsBack) {
     TempDir dir;
-    WriteBytes(dir / "payees.txt", "1;123456789;JOHN SMITH;\n");
+    WriteBytes(dir / "payees.txt", "1;123456780;JOHN SMITH;\n");
     Seen seen;
     WindowHooks hooks = Stubs(seen, true);
     std::atomic<bool> reached{false};
