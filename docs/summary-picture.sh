@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Renders the Summary sheet of a converted results file to docs/summary.png for
-# the README, without a display. A made-up results file of 2,000 lines is
-# converted by orrindale-cli; a copy of the workbook is set to print only its
-# Summary, on one landscape page with grid lines and row and column headings;
-# LibreOffice prints that copy to PDF, and the page is cut to what it shows.
+# the conversion guide (docs/conversion.md), without a display. A made-up
+# results file of 2,000 lines is converted by orrindale-cli; a copy of the
+# workbook is set to print only its Summary, on one landscape page with grid
+# lines and row and column headings; LibreOffice prints that copy to PDF, and
+# the page is cut to what it shows.
 #
 # Needs, beyond a build of orrindale-cli: LibreOffice Calc (Debian:
 # libreoffice-calc-nogui), pdftoppm (poppler-utils), pnmcrop and pnmtopng
