@@ -2,6 +2,7 @@
 #include "common/atomic_file.h"
 
 #include <cerrno>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -167,6 +168,127 @@ std::vector<CommitStep> BackwardSteps(const std::vector<Change>& changes,
         }
     }
     return steps;
+}
+
+// Files that can't be committed: a target, or a removal, that is a folder,
+// or a file that fails to finish.
+Status FinishForCommit(std::span<TemporaryFile* const> files,
+                       std::span<const std::filesystem::path> removals) {
+    for (TemporaryFile* file : files) {
+        if (IsFolder(file->Target())) {
+            return WriteError(file->Target(), "a folder of that name is in the way");
+        }
+        if (Status finished = file->Finish(); !finished) {
+            return finished;
+        }
+    }
+    for (const std::filesystem::path& removal : removals) {
+        if (IsFolder(removal)) {
+            return RemoveError(removal, "it is a folder, not a file");
+        }
+    }
+    return Ok();
+}
+
+// The order of the changes: every file but the last, the removals, then
+// the last file.
+std::vector<Change> OrderChanges(std::span<TemporaryFile* const> files,
+                                 std::span<const std::filesystem::path> removals) {
+    std::vector<Change> changes;
+    changes.reserve(files.size() + removals.size());
+    for (std::size_t k = 0; k + 1 < files.size(); ++k) {
+        changes.push_back({files[k], &files[k]->Target()});
+    }
+    for (const std::filesystem::path& removal : removals) {
+        changes.push_back({nullptr, &removal});
+    }
+    if (!files.empty()) {
+        changes.push_back({files.back(), &files.back()->Target()});
+    }
+    return changes;
+}
+
+// A copy of the target of every change but the last, which needs none: once
+// it is made, nothing is left to fail. On failure no copy is left.
+Expected<std::vector<KeptCopy>> KeepEarlierTargets(const std::vector<Change>& changes) {
+    std::vector<KeptCopy> kept;
+    kept.reserve(changes.size());
+    for (std::size_t k = 0; k + 1 < changes.size(); ++k) {
+        Expected<KeptCopy> copy = KeepEarlierTarget(*changes[k].target, changes[k].file == nullptr);
+        if (!copy) {
+            RemoveKeptCopies(kept);
+            return copy.error();
+        }
+        kept.push_back(std::move(*copy));
+    }
+    return kept;
+}
+
+// Writes the journal of a commit of several changes in one folder, and says
+// which folder that is; nothing for a commit that takes no journal. On
+// failure the kept copies are removed.
+Expected<std::optional<std::filesystem::path>> StartJournal(const std::vector<Change>& changes,
+                                                            const std::vector<KeptCopy>& kept) {
+    std::optional<std::filesystem::path> journalFolder = JournalFolder(changes);
+    if (journalFolder) {
+        if (Status journaled = WriteCommitJournal(*journalFolder, ForwardSteps(changes, kept));
+            !journaled) {
+            RemoveKeptCopies(kept);
+            return journaled.error();
+        }
+    }
+    return journalFolder;
+}
+
+// How far MakeChanges came: the changes made, and the failure of the next one.
+struct ChangesMade {
+    std::size_t count = 0;
+    std::error_code failure;
+};
+
+// Renames each file over its target, or removes the target, in order,
+// stopping at the first change that fails. `placed` is told of each file
+// once it is in place.
+ChangesMade MakeChanges(const std::vector<Change>& changes,
+                        const std::function<void(TemporaryFile&)>& placed) {
+    ChangesMade made;
+    for (const Change& change : changes) {
+        made.failure = change.file != nullptr
+                           ? platform::ReplaceFile(change.file->Path(), *change.target)
+                           : platform::RemoveFile(*change.target);
+        if (made.failure) {
+            return made;
+        }
+        if (change.file != nullptr) {
+            placed(*change.file);
+        }
+        ++made.count;
+    }
+    return made;
+}
+
+// Puts back the targets of the first `made` changes and removes the kept
+// copies, after a change failed.
+void UndoChanges(const std::vector<Change>& changes, const std::vector<KeptCopy>& kept,
+                 std::size_t made, const std::optional<std::filesystem::path>& journalFolder) {
+    if (journalFolder) {
+        // Journaled too, so a kill while putting back can't leave the
+        // earlier journal to finish a commit that was given up.
+        if (!WriteCommitJournal(*journalFolder, BackwardSteps(changes, kept, made))) {
+            (void)platform::RemoveFile(*journalFolder / kCommitJournalName);
+        }
+    }
+    RestoreTargets(kept, made);
+    RemoveKeptCopies(kept);
+}
+
+// Removes the journal of a commit that is over. After a failure the earlier
+// targets are back; after success a journal that stays only makes the next
+// job find every step done.
+void EndJournal(const std::optional<std::filesystem::path>& journalFolder) {
+    if (journalFolder) {
+        (void)RemoveCommitJournal(*journalFolder);
+    }
 }
 
 }  // namespace
@@ -357,97 +479,39 @@ Status TemporaryFile::CommitTogether(std::span<TemporaryFile* const> files,
             file->Discard();
         }
     };
-    for (TemporaryFile* file : files) {
-        if (IsFolder(file->m_target)) {
-            discardAll();
-            return WriteError(file->m_target, "a folder of that name is in the way");
-        }
-        if (Status finished = file->Finish(); !finished) {
-            discardAll();
-            return finished;
-        }
+    if (Status ready = FinishForCommit(files, removals); !ready) {
+        discardAll();
+        return ready;
     }
-    for (const std::filesystem::path& removal : removals) {
-        if (IsFolder(removal)) {
-            discardAll();
-            return RemoveError(removal, "it is a folder, not a file");
-        }
+    const std::vector<Change> changes = OrderChanges(files, removals);
+    const Expected<std::vector<KeptCopy>> kept = KeepEarlierTargets(changes);
+    if (!kept) {
+        discardAll();
+        return kept.error();
     }
-
-    // The order of the changes: every file but the last, the removals, then
-    // the last file.
-    std::vector<Change> changes;
-    changes.reserve(files.size() + removals.size());
-    for (std::size_t k = 0; k + 1 < files.size(); ++k) {
-        changes.push_back({files[k], &files[k]->m_target});
-    }
-    for (const std::filesystem::path& removal : removals) {
-        changes.push_back({nullptr, &removal});
-    }
-    if (!files.empty()) {
-        changes.push_back({files.back(), &files.back()->m_target});
-    }
-
-    // The last change needs no copy: once it is made, nothing is left to fail.
-    std::vector<KeptCopy> kept;
-    kept.reserve(changes.size());
-    for (std::size_t k = 0; k + 1 < changes.size(); ++k) {
-        Expected<KeptCopy> copy = KeepEarlierTarget(*changes[k].target, changes[k].file == nullptr);
-        if (!copy) {
-            RemoveKeptCopies(kept);
-            discardAll();
-            return copy.error();
-        }
-        kept.push_back(std::move(*copy));
-    }
-
     // From here on an interrupt waits for the commit to end, and a commit of
     // several files is journaled: a kill or a power cut half-way leaves the
     // next job in the folder the steps to finish it.
     InterruptHold hold;
-    const std::optional<std::filesystem::path> journalFolder = JournalFolder(changes);
-    if (journalFolder) {
-        if (Status journaled = WriteCommitJournal(*journalFolder, ForwardSteps(changes, kept));
-            !journaled) {
-            RemoveKeptCopies(kept);
-            discardAll();
-            return journaled.error();
-        }
+    const Expected<std::optional<std::filesystem::path>> journalFolder =
+        StartJournal(changes, *kept);
+    if (!journalFolder) {
+        discardAll();
+        return journalFolder.error();
     }
-
-    std::size_t made = 0;
-    for (const Change& change : changes) {
-        const std::error_code ec = change.file != nullptr
-                                       ? platform::ReplaceFile(change.file->m_path, *change.target)
-                                       : platform::RemoveFile(*change.target);
-        if (ec) {
-            if (journalFolder) {
-                // Journaled too, so a kill while putting back can't leave the
-                // earlier journal to finish a commit that was given up.
-                if (!WriteCommitJournal(*journalFolder, BackwardSteps(changes, kept, made))) {
-                    (void)platform::RemoveFile(*journalFolder / kCommitJournalName);
-                }
-            }
-            RestoreTargets(kept, made);
-            RemoveKeptCopies(kept);
-            discardAll();
-            if (journalFolder) {
-                (void)RemoveCommitJournal(*journalFolder);
-            }
-            return ReplaceError(*change.target, ec, change.file == nullptr);
-        }
-        if (change.file != nullptr) {
-            change.file->m_path.clear();
-            change.file->m_cleanup = CleanupRegistration();
-        }
-        ++made;
+    const ChangesMade made = MakeChanges(changes, [](TemporaryFile& file) {
+        file.m_path.clear();
+        file.m_cleanup = CleanupRegistration();
+    });
+    if (made.failure) {
+        UndoChanges(changes, *kept, made.count, *journalFolder);
+        discardAll();
+        EndJournal(*journalFolder);
+        const Change& failed = changes[made.count];
+        return ReplaceError(*failed.target, made.failure, failed.file == nullptr);
     }
-    RemoveKeptCopies(kept);
-    if (journalFolder) {
-        // The commit is made; a journal that stays only makes the next job
-        // find every step done.
-        (void)RemoveCommitJournal(*journalFolder);
-    }
+    RemoveKeptCopies(*kept);
+    EndJournal(*journalFolder);
     return Ok();
 }
 

@@ -140,7 +140,7 @@ bool DelimitedRecordReader::Append(std::string* field, std::string_view text) {
     return true;
 }
 
-bool DelimitedRecordReader::ReadRecord(std::span<std::string> fields) {
+bool DelimitedRecordReader::StartRecord(std::span<std::string> fields) {
     for (std::string& field : fields) {
         field.clear();
     }
@@ -158,51 +158,66 @@ bool DelimitedRecordReader::ReadRecord(std::span<std::string> fields) {
     }
     m_linePending = false;
     m_recordBytes = 0;
+    return true;
+}
 
-    std::string_view line = m_line;
+bool DelimitedRecordReader::ContinueQuotedField(std::uint64_t openedOn) {
+    if (!NextLine()) {
+        if (!m_lines.Failure() && !m_lines.LineTooLong()) {
+            m_unclosedQuoteLine = openedOn;
+        }
+        return false;
+    }
+    if (StartsLikeARecord(m_line, static_cast<ListSeparator>(m_separator))) {
+        m_runOnQuote = RunOn{openedOn, m_lineNumber};
+        return false;
+    }
+    return true;
+}
+
+bool DelimitedRecordReader::ReadQuotedText(std::string* field, std::size_t& at) {
+    const std::uint64_t openedOn = m_lineNumber;
+    ++at;
+    for (;;) {
+        const std::string_view line = m_line;
+        const std::size_t quote = line.find('"', at);
+        if (quote == std::string_view::npos) {
+            // The field goes on past the line break, which becomes a space.
+            if (!Append(field, line.substr(at)) || !Append(field, " ") ||
+                !ContinueQuotedField(openedOn)) {
+                return false;
+            }
+            at = 0;
+            continue;
+        }
+        if (!Append(field, line.substr(at, quote - at))) {
+            return false;
+        }
+        at = quote + 1;
+        if (at < line.size() && line[at] == '"') {
+            if (!Append(field, "\"")) {
+                return false;
+            }
+            ++at;
+            continue;
+        }
+        return true;
+    }
+}
+
+bool DelimitedRecordReader::ReadRecord(std::span<std::string> fields) {
+    if (!StartRecord(fields)) {
+        return false;
+    }
     std::size_t at = 0;
     for (std::size_t index = 0;; ++index) {
         std::string* field = index < fields.size() ? &fields[index] : nullptr;
-        if (at < line.size() && line[at] == '"') {
-            const std::uint64_t openedOn = m_lineNumber;
-            ++at;
-            for (;;) {
-                const std::size_t quote = line.find('"', at);
-                if (quote == std::string_view::npos) {
-                    // The field goes on past the line break, which becomes a space.
-                    if (!Append(field, line.substr(at)) || !Append(field, " ")) {
-                        return false;
-                    }
-                    if (!NextLine()) {
-                        if (!m_lines.Failure() && !m_lines.LineTooLong()) {
-                            m_unclosedQuoteLine = openedOn;
-                        }
-                        return false;
-                    }
-                    if (StartsLikeARecord(m_line, static_cast<ListSeparator>(m_separator))) {
-                        m_runOnQuote = RunOn{openedOn, m_lineNumber};
-                        return false;
-                    }
-                    line = m_line;
-                    at = 0;
-                    continue;
-                }
-                if (!Append(field, line.substr(at, quote - at))) {
-                    return false;
-                }
-                at = quote + 1;
-                if (at < line.size() && line[at] == '"') {
-                    if (!Append(field, "\"")) {
-                        return false;
-                    }
-                    ++at;
-                    continue;
-                }
-                break;
-            }
+        if (at < m_line.size() && m_line[at] == '"' && !ReadQuotedText(field, at)) {
+            return false;
         }
         // An unquoted field, or what follows a closing quote: text up to the
         // next separator.
+        const std::string_view line = m_line;
         const std::size_t separator = line.find(m_separator, at);
         const std::size_t end = separator == std::string_view::npos ? line.size() : separator;
         if (!Append(field, line.substr(at, end - at))) {

@@ -53,18 +53,25 @@ constexpr Rgb kRed = 0xFF0000;
 constexpr Rgb kBrightGreen = 0x00FF00;
 constexpr Rgb kYellow = 0xFFFF00;
 
-std::optional<Rgb> FillColor(ResultFill fill) {
+// The value of `values` (one per coloured fill: green, red, yellow) that
+// goes with `fill`; nothing for a line without a fill.
+template <typename T>
+std::optional<T> PickForFill(ResultFill fill, const std::array<T, 3>& values) {
     switch (fill) {
         case ResultFill::kGreen:
-            return kBrightGreen;
+            return values[0];
         case ResultFill::kRed:
-            return kRed;
+            return values[1];
         case ResultFill::kYellow:
-            return kYellow;
+            return values[2];
         case ResultFill::kNone:
             break;
     }
     return std::nullopt;
+}
+
+std::optional<Rgb> FillColor(ResultFill fill) {
+    return PickForFill<Rgb>(fill, {kBrightGreen, kRed, kYellow});
 }
 
 struct Styles {
@@ -75,17 +82,7 @@ struct Styles {
     XlsxStyle share;
 
     XlsxStyle ForFill(ResultFill fill) const {
-        switch (fill) {
-            case ResultFill::kGreen:
-                return green;
-            case ResultFill::kRed:
-                return red;
-            case ResultFill::kYellow:
-                return yellow;
-            case ResultFill::kNone:
-                break;
-        }
-        return {};
+        return PickForFill<XlsxStyle>(fill, {green, red, yellow}).value_or(XlsxStyle{});
     }
 };
 
@@ -243,8 +240,9 @@ std::uint64_t MatchedLines(const ResultTally& tally) {
     return tally.byCode[0] + tally.byCode[6] + tally.byCode[7] + tally.byCode[8];
 }
 
-Expected<ConversionOutcome> Convert(const std::filesystem::path& resultsFile, RowMaker makeRow,
-                                    const JobControl& control) {
+// The folder that the workbook of `resultsFile` goes in, once the results
+// file is known to be none of the outputs.
+Expected<std::filesystem::path> OutputFolderOf(const std::filesystem::path& resultsFile) {
     if (resultsFile.empty()) {
         return NoFileChosen();
     }
@@ -261,6 +259,143 @@ Expected<ConversionOutcome> Convert(const std::filesystem::path& resultsFile, Ro
         !checked) {
         return checked.error();
     }
+    return folder;
+}
+
+// What the phases of one conversion share: the results file and its lines,
+// and what the conversion has found so far.
+struct Conversion {
+    const std::filesystem::path& resultsFile;
+    ResultLines& lines;
+    RowMaker makeRow;
+    ProgressMeter& meter;
+    ConversionOutcome& outcome;
+};
+
+// The header row comes first but depends on every line (is there an account
+// number anywhere?), so the file is read through before any row is written.
+Status SurveyLines(const Conversion& conversion) {
+    ResultLines& lines = conversion.lines;
+    if (Status surveyed = lines.Survey(conversion.makeRow, &conversion.meter); !surveyed) {
+        return surveyed;
+    }
+    if (lines.Count() > kMaxDataRows) {
+        return TooLarge(conversion.resultsFile, lines.Count());
+    }
+    return lines.Rewind();
+}
+
+// One row a line, each counted in `tally` and the outcome.
+Status WriteResultRows(XlsxWorkbook& workbook, const Styles& styles, const Conversion& conversion,
+                       ResultTally& tally) {
+    ConversionOutcome& outcome = conversion.outcome;
+    std::string line;
+    while (conversion.lines.ReadLine(line)) {
+        if (outcome.rows == kMaxDataRows) {
+            // The file grew since it was surveyed.
+            std::uint64_t count = outcome.rows + 1;
+            while (conversion.lines.ReadLine(line)) {
+                ++count;
+            }
+            return TooLarge(conversion.resultsFile, count);
+        }
+        ++outcome.rows;
+        const auto row = static_cast<std::uint32_t>(outcome.rows);
+        const ResultRow cells = conversion.makeRow(line);
+        if (Status written = WriteRow(workbook, styles, row, cells); !written) {
+            return written;
+        }
+        tally.Add(cells);
+        if (cells.code) {
+            ++outcome.rowsWithResultCode;
+        }
+        if (!conversion.meter.Tick(outcome.rows)) {
+            return StoppedError();
+        }
+    }
+    if (conversion.lines.Failure()) {
+        return *conversion.lines.Failure();
+    }
+    return Ok();
+}
+
+// The results sheet and the Summary, into a workbook already created.
+Status WriteSheets(XlsxWorkbook& workbook, const Conversion& conversion) {
+    Expected<Styles> styles = AddStyles(workbook);
+    if (!styles) {
+        return styles.error();
+    }
+    const std::size_t columnCount =
+        conversion.lines.AnyAccountNumber() ? kColumns.size() : kAccountColumn;
+    if (Status written = WriteHeaders(workbook, *styles, std::span(kColumns).first(columnCount));
+        !written) {
+        return written;
+    }
+    if (!conversion.meter.Enter(JobPhase::kWritingWorkbook, conversion.lines.Count())) {
+        return StoppedError();
+    }
+    ResultTally tally;
+    if (Status written = WriteResultRows(workbook, *styles, conversion, tally); !written) {
+        return written;
+    }
+    const auto rows = static_cast<std::uint32_t>(conversion.outcome.rows);
+    if (Status finished = FinishResultsSheet(workbook, rows, columnCount); !finished) {
+        return finished;
+    }
+    if (Status written = WriteSummarySheet(workbook, *styles, tally); !written) {
+        return written;
+    }
+    conversion.outcome.matched = MatchedLines(tally);
+    return Ok();
+}
+
+// Writes the whole workbook into `output` and closes it.
+Status WriteWorkbook(const TemporaryFile& output, const std::filesystem::path& folder,
+                     const Conversion& conversion) {
+    Expected<XlsxWorkbook> workbook = XlsxWorkbook::Create({
+        .file = output.Path(),
+        .scratchFolder = folder,
+        .shownAs = conversion.outcome.workbookFile,
+        .sheetName = std::string(kSheetName),
+    });
+    if (!workbook) {
+        return workbook.error();
+    }
+    if (Status written = WriteSheets(*workbook, conversion); !written) {
+        return written;
+    }
+    if (!conversion.meter.Enter(JobPhase::kCheckingWorkbook)) {
+        return StoppedError();
+    }
+    return workbook->Close();
+}
+
+// Puts the finished workbook in place of the earlier one.
+Status CommitWorkbook(TemporaryFile& output, const std::filesystem::path& folder,
+                      ProgressMeter& meter, ConversionOutcome& outcome) {
+    if (meter.StopRequested()) {
+        return StoppedError();
+    }
+    meter.EnterCommit();
+    // The workbook goes in while no other job is putting files in this folder.
+    Expected<FolderLock> lock = FolderLock::Acquire(folder);
+    if (!lock) {
+        return lock.error();
+    }
+    outcome.finishedInterruptedCommit = lock->FinishedInterruptedCommit();
+    RemoveStaleTemporaryFiles(folder, {kWorkbookFileName});
+    if (Status committed = output.Commit(); !committed) {
+        return AfterFinishedCommit(committed.error(), outcome.finishedInterruptedCommit);
+    }
+    return Ok();
+}
+
+Expected<ConversionOutcome> Convert(const std::filesystem::path& resultsFile, RowMaker makeRow,
+                                    const JobControl& control) {
+    Expected<std::filesystem::path> folder = OutputFolderOf(resultsFile);
+    if (!folder) {
+        return folder.error();
+    }
     ConversionOutcome outcome;
     outcome.workbookFile = *folder / kWorkbookFileName;
     // The file is opened before anything is written, so that a file that
@@ -276,98 +411,16 @@ Expected<ConversionOutcome> Convert(const std::filesystem::path& resultsFile, Ro
         return output.error();
     }
     output->CloseStream();
-    // The header row comes first but depends on every line (is there an
-    // account number anywhere?), so the file is read through before any row
-    // is written.
     ProgressMeter meter(control);
-    if (Status surveyed = lines->Survey(makeRow, &meter); !surveyed) {
+    const Conversion conversion{resultsFile, *lines, makeRow, meter, outcome};
+    if (Status surveyed = SurveyLines(conversion); !surveyed) {
         return surveyed.error();
     }
-    if (lines->Count() > kMaxDataRows) {
-        return TooLarge(resultsFile, lines->Count());
-    }
-    if (Status rewound = lines->Rewind(); !rewound) {
-        return rewound.error();
-    }
-    Expected<XlsxWorkbook> workbook = XlsxWorkbook::Create({
-        .file = output->Path(),
-        .scratchFolder = *folder,
-        .shownAs = outcome.workbookFile,
-        .sheetName = std::string(kSheetName),
-    });
-    if (!workbook) {
-        return workbook.error();
-    }
-    Expected<Styles> styles = AddStyles(*workbook);
-    if (!styles) {
-        return styles.error();
-    }
-
-    const std::size_t columnCount = lines->AnyAccountNumber() ? kColumns.size() : kAccountColumn;
-    if (Status written = WriteHeaders(*workbook, *styles, std::span(kColumns).first(columnCount));
-        !written) {
+    if (Status written = WriteWorkbook(*output, *folder, conversion); !written) {
         return written.error();
     }
-    if (!meter.Enter(JobPhase::kWritingWorkbook, lines->Count())) {
-        return StoppedError();
-    }
-    ResultTally tally;
-    std::string line;
-    while (lines->ReadLine(line)) {
-        if (outcome.rows == kMaxDataRows) {
-            // The file grew since it was surveyed.
-            std::uint64_t count = outcome.rows + 1;
-            while (lines->ReadLine(line)) {
-                ++count;
-            }
-            return TooLarge(resultsFile, count);
-        }
-        ++outcome.rows;
-        const auto row = static_cast<std::uint32_t>(outcome.rows);
-        const ResultRow cells = makeRow(line);
-        if (Status written = WriteRow(*workbook, *styles, row, cells); !written) {
-            return written.error();
-        }
-        tally.Add(cells);
-        if (cells.code) {
-            ++outcome.rowsWithResultCode;
-        }
-        if (!meter.Tick(outcome.rows)) {
-            return StoppedError();
-        }
-    }
-    if (lines->Failure()) {
-        return *lines->Failure();
-    }
-    if (Status finished =
-            FinishResultsSheet(*workbook, static_cast<std::uint32_t>(outcome.rows), columnCount);
-        !finished) {
-        return finished.error();
-    }
-    if (Status written = WriteSummarySheet(*workbook, *styles, tally); !written) {
-        return written.error();
-    }
-    outcome.matched = MatchedLines(tally);
-    if (!meter.Enter(JobPhase::kCheckingWorkbook)) {
-        return StoppedError();
-    }
-
-    if (Status closed = workbook->Close(); !closed) {
-        return closed.error();
-    }
-    if (meter.StopRequested()) {
-        return StoppedError();
-    }
-    meter.EnterCommit();
-    // The workbook goes in while no other job is putting files in this folder.
-    Expected<FolderLock> lock = FolderLock::Acquire(*folder);
-    if (!lock) {
-        return lock.error();
-    }
-    outcome.finishedInterruptedCommit = lock->FinishedInterruptedCommit();
-    RemoveStaleTemporaryFiles(*folder, {kWorkbookFileName});
-    if (Status committed = output->Commit(); !committed) {
-        return AfterFinishedCommit(committed.error(), outcome.finishedInterruptedCommit);
+    if (Status committed = CommitWorkbook(*output, *folder, meter, outcome); !committed) {
+        return committed.error();
     }
     return outcome;
 }

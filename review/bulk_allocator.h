@@ -2,7 +2,13 @@
 // several megabytes of fresh memory, and on virtual machines each 4 KiB page
 // touched for the first time costs a fault that can take longer than
 // reviewing the records on it; blocks this large are therefore aligned to
-// and offered as 2 MiB huge pages, which cut the review's faults by three quarters.
+// and offered as 2 MiB huge pages. Against std::allocator, a whole review by
+// orrindale-cli (Release build, transparent huge pages on "madvise") takes
+// 70% fewer page faults on a 100,000-record list (653 against 2,150) and 84%
+// fewer on a 1,000,000-record list (3,043 against 19,223), measured with
+// /usr/bin/time, and about 40% less CPU time on the larger list (perf stat);
+// the instructions run are the same. The price is a larger resident set on
+// short lists (21 MiB against 13 MiB at 100,000 records).
 #pragma once
 
 #include <cstddef>

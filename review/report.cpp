@@ -2,6 +2,7 @@
 #include "report.h"
 
 #include <chrono>
+#include <ctime>
 
 namespace orrindale::review {
 
@@ -28,15 +29,10 @@ void Report::Flush() {
     }
 }
 
-std::string PadTwoDigits(int number) {
-    const std::string text = std::to_string(number);
-    return number > 9 ? text : "0" + text;
-}
-
 std::string MakeReportDate(const std::tm& date) {
-    const std::string year = std::to_string(date.tm_year + 1900);
-    return PadTwoDigits(date.tm_mon + 1) + "/" + PadTwoDigits(date.tm_mday) + "/" +
-           year.substr(year.size() - 2);
+    char text[16];
+    const std::size_t length = std::strftime(text, sizeof text, "%m/%d/%y", &date);
+    return std::string(text, length);
 }
 
 std::string MakeReportDate() {

@@ -63,9 +63,6 @@ private:
     std::string m_text;
 };
 
-// The number as decimal text, with a "0" in front when it is 9 or less (7 -> "07").
-std::string PadTwoDigits(int number);
-
 // The date as "MM/DD/YY" (the 7th of March 2024 gives "03/07/24").
 std::string MakeReportDate(const std::tm& date);
 // Today's local date as "MM/DD/YY".

@@ -521,11 +521,11 @@ Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath,
     return RunReview(inputPath, kMaxRecordsPerFile, control);
 }
 
-// The whole job is one try block: running out of memory anywhere in it (a
-// list too big for the machine) becomes an error like any other, and the
-// temporary outputs go with the unwinding, so nothing is written.
-Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath,
-                                  std::int64_t recordsPerFile, const JobControl& control) try {
+namespace {
+
+// The folder that the outputs of a review of `inputPath` go in, once the
+// list is known to be none of them.
+Expected<std::filesystem::path> OutputFolderOf(const std::filesystem::path& inputPath) {
     if (inputPath.empty()) {
         return NoFileChosen();
     }
@@ -538,32 +538,37 @@ Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath,
         !checked) {
         return checked.error();
     }
-    ProgressMeter meter(control);
-    Expected<InputList> input = ReadInputList(inputPath, FieldList::kMaxBytes, &meter);
-    if (!input) {
-        return input.error();
-    }
+    return folder;
+}
 
-    ReviewOutcome outcome;
-    outcome.reportFile = *folder / kReportFileName;
-    outcome.totalRows = input->totalRows;
-
+// Reviews the records and writes the report into a temporary file beside
+// outcome.reportFile; fills in the flagged records.
+Expected<TemporaryFile> WriteReportFile(InputList& input, const std::filesystem::path& inputPath,
+                                        std::int64_t recordsPerFile, ProgressMeter& meter,
+                                        ReviewOutcome& outcome) {
     Expected<TemporaryFile> reportFile = TemporaryFile::CreateBeside(outcome.reportFile);
     if (!reportFile) {
         return reportFile.error();
     }
     Report report([&reportFile](std::string_view block) { reportFile->Write(block); });
-    const std::optional<std::int64_t> flagged = ReviewRecords(
-        *input, PathText(inputPath), MakeReportDate(), report, recordsPerFile, &meter);
+    const std::optional<std::int64_t> flagged =
+        ReviewRecords(input, PathText(inputPath), MakeReportDate(), report, recordsPerFile, &meter);
     if (!flagged) {
         return StoppedError();
     }
     outcome.recordsFlagged = *flagged;
     report.Flush();
+    return reportFile;
+}
 
-    // Each part is finished (synced and closed) as soon as it is written, so
-    // a long list holds one file open at a time.
-    const ReviewTable& table = input->table;
+// Writes the ready files, at most `recordsPerFile` records each, into
+// temporary files beside outcome.readyFiles. Each part is finished (synced
+// and closed) as soon as it is written, so a long list holds one file open
+// at a time.
+Expected<std::vector<TemporaryFile>> WriteReadyFiles(const ReviewTable& table,
+                                                     const std::filesystem::path& folder,
+                                                     std::int64_t recordsPerFile,
+                                                     ProgressMeter& meter, ReviewOutcome& outcome) {
     const std::int64_t partCount = ReadyFileCount(table.size(), recordsPerFile);
     const auto perFile = static_cast<std::size_t>(recordsPerFile);
     std::vector<TemporaryFile> parts;
@@ -572,7 +577,7 @@ Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath,
         return StoppedError();
     }
     for (std::int64_t part = 1; part <= partCount; ++part) {
-        outcome.readyFiles.push_back(*folder / ReadyFileName(part));
+        outcome.readyFiles.push_back(folder / ReadyFileName(part));
         Expected<TemporaryFile> readyFile = TemporaryFile::CreateBeside(outcome.readyFiles.back());
         if (!readyFile) {
             return readyFile.error();
@@ -588,7 +593,27 @@ Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath,
         }
     }
     outcome.recordsReady = static_cast<std::int64_t>(table.size());
+    return parts;
+}
 
+// The ready files, the removal of an earlier run's further parts and the
+// report all happen, or none does. The report goes in last: a run killed
+// between two renames leaves new ready files beside the old report, never a
+// missing file.
+Status CommitFilesTogether(std::vector<TemporaryFile>& parts, TemporaryFile& reportFile,
+                           std::span<const std::filesystem::path> leftovers) {
+    std::vector<TemporaryFile*> commit;
+    for (TemporaryFile& part : parts) {
+        commit.push_back(&part);
+    }
+    commit.push_back(&reportFile);
+    return TemporaryFile::CommitTogether(commit, leftovers);
+}
+
+// Puts the ready files and the report in place, and removes the further
+// ready files of an earlier run, which would be uploaded a second time.
+Status CommitOutputs(const std::filesystem::path& folder, std::vector<TemporaryFile>& parts,
+                     TemporaryFile& reportFile, ProgressMeter& meter, ReviewOutcome& outcome) {
     // One job at a time puts its files in a folder, so two reviews side by
     // side never leave one's ready files beside the other's report. Holding
     // the folder, we may also clear what killed runs left.
@@ -596,33 +621,59 @@ Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath,
         return StoppedError();
     }
     meter.EnterCommit();
-    Expected<FolderLock> lock = FolderLock::Acquire(*folder);
+    Expected<FolderLock> lock = FolderLock::Acquire(folder);
     if (!lock) {
         return lock.error();
     }
     outcome.finishedInterruptedCommit = lock->FinishedInterruptedCommit();
-    RemoveStaleTemporaryFiles(*folder, [](std::string_view output) {
+    RemoveStaleTemporaryFiles(folder, [](std::string_view output) {
         return output == kReportFileName || IsReadyFileName(output);
     });
     Expected<std::vector<std::filesystem::path>> leftovers =
-        FindLeftoverReadyFiles(*folder, partCount);
+        FindLeftoverReadyFiles(folder, static_cast<std::int64_t>(parts.size()));
     if (!leftovers) {
         return AfterFinishedCommit(leftovers.error(), outcome.finishedInterruptedCommit);
     }
-
-    // The ready files, the removal of an earlier run's further parts and the
-    // report all happen, or none does. The report goes in last: a run killed
-    // between two renames leaves new ready files beside the old report, never
-    // a missing file.
-    std::vector<TemporaryFile*> commit;
-    for (TemporaryFile& part : parts) {
-        commit.push_back(&part);
-    }
-    commit.push_back(&*reportFile);
-    if (Status committed = TemporaryFile::CommitTogether(commit, *leftovers); !committed) {
+    if (Status committed = CommitFilesTogether(parts, reportFile, *leftovers); !committed) {
         return AfterFinishedCommit(committed.error(), outcome.finishedInterruptedCommit);
     }
     outcome.removedFiles = std::move(*leftovers);
+    return Ok();
+}
+
+}  // namespace
+
+// The whole job is one try block: running out of memory anywhere in it (a
+// list too big for the machine) becomes an error like any other, and the
+// temporary outputs go with the unwinding, so nothing is written.
+Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath,
+                                  std::int64_t recordsPerFile, const JobControl& control) try {
+    Expected<std::filesystem::path> folder = OutputFolderOf(inputPath);
+    if (!folder) {
+        return folder.error();
+    }
+    ProgressMeter meter(control);
+    Expected<InputList> input = ReadInputList(inputPath, FieldList::kMaxBytes, &meter);
+    if (!input) {
+        return input.error();
+    }
+    ReviewOutcome outcome;
+    outcome.reportFile = *folder / kReportFileName;
+    outcome.totalRows = input->totalRows;
+    Expected<TemporaryFile> reportFile =
+        WriteReportFile(*input, inputPath, recordsPerFile, meter, outcome);
+    if (!reportFile) {
+        return reportFile.error();
+    }
+    Expected<std::vector<TemporaryFile>> parts =
+        WriteReadyFiles(input->table, *folder, recordsPerFile, meter, outcome);
+    if (!parts) {
+        return parts.error();
+    }
+    if (Status committed = CommitOutputs(*folder, *parts, *reportFile, meter, outcome);
+        !committed) {
+        return committed.error();
+    }
     return outcome;
 } catch (const std::bad_alloc&) {
     return OutOfMemoryError("review", inputPath);

@@ -6,24 +6,21 @@
 namespace orrindale::review {
 namespace {
 
-TEST(Report, PadTwoDigits) {
-    EXPECT_EQ(PadTwoDigits(0), "00");
-    EXPECT_EQ(PadTwoDigits(7), "07");
-    EXPECT_EQ(PadTwoDigits(9), "09");
-    EXPECT_EQ(PadTwoDigits(10), "10");
-    EXPECT_EQ(PadTwoDigits(31), "31");
-}
-
 TEST(Report, MakeReportDateIsMonthDayTwoDigitYear) {
-    std::tm date{};
-    date.tm_year = 2024 - 1900;
-    date.tm_mon = 2;  // March
-    date.tm_mday = 7;
-    EXPECT_EQ(MakeReportDate(date), "03/07/24");
-    date.tm_year = 2000 - 1900;
-    date.tm_mon = 11;
-    date.tm_mday = 31;
-    EXPECT_EQ(MakeReportDate(date), "12/31/00");
+    struct Case {
+        int year;
+        int month;  // 1 to 12
+        int day;
+        const char* expected;
+    };
+    for (const Case& c : {Case{2024, 3, 7, "03/07/24"}, Case{2000, 12, 31, "12/31/00"},
+                          Case{1999, 10, 1, "10/01/99"}, Case{2105, 1, 10, "01/10/05"}}) {
+        std::tm date{};
+        date.tm_year = c.year - 1900;
+        date.tm_mon = c.month - 1;
+        date.tm_mday = c.day;
+        EXPECT_EQ(MakeReportDate(date), c.expected) << c.year << "-" << c.month << "-" << c.day;
+    }
     EXPECT_EQ(MakeReportDate().size(), 8U);
 }
 

@@ -100,6 +100,18 @@ public:
     std::optional<ListSeparator> ForeignSeparatorOfRecord() const { return m_foreignSeparator; }
 
 private:
+    // Clears `fields` and moves to the first line of the next record; false
+    // when there is none.
+    bool StartRecord(std::span<std::string> fields);
+    // Reads a quoted field's text, from its opening quote at m_line[at] to
+    // its closing one, onto `field`, over as many lines as it spans; leaves
+    // `at` past the closing quote. False when the field never closes or
+    // runs into a line of its own, or the record grows too long.
+    bool ReadQuotedText(std::string* field, std::size_t& at);
+    // Moves to the next line of a quoted field that goes on past a line
+    // break opened on line `openedOn`; false (noting why) at the end of the
+    // text or at a line that starts like a record of its own.
+    bool ContinueQuotedField(std::uint64_t openedOn);
     // Reads the next line of the text into m_line; false at its end.
     bool NextLine();
     // Appends `text` to the field being read, unless it is past the kept
