@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -138,6 +139,14 @@ std::error_code RemoveFile(const std::filesystem::path& path);
 // costs a handful of page faults instead of one per 4 KiB. A hint only; on
 // systems without such pages it does nothing.
 void AdviseHugePages(void* begin, std::size_t size);
+
+#ifdef _WIN32
+// UTF-8, as Orrindale holds all text, to the UTF-16 of the wide Windows calls,
+// and back. Text too long for the system's conversion comes out empty; a
+// malformed sequence becomes U+FFFD.
+std::wstring WideFromUtf8(std::string_view text);
+std::string Utf8FromWide(std::wstring_view text);
+#endif
 
 // An exclusive lock on a lock file, held until the object goes away; then the
 // lock file is deleted. Movable, not copyable.
