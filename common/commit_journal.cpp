@@ -8,7 +8,6 @@
 #include "common/commit_journal.h"
 
 #include <cerrno>
-#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -101,10 +100,6 @@ std::optional<std::vector<CommitStep>> ParseJournal(std::string_view text) {
     return steps;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { (void)platform::CloseFile(file); }
-};
-
 // The steps of the journal in `folder`: nothing when there is none.
 Expected<std::optional<std::vector<CommitStep>>> ReadJournal(const std::filesystem::path& folder) {
     const std::filesystem::path journal = folder / kCommitJournalName;
@@ -112,7 +107,7 @@ Expected<std::optional<std::vector<CommitStep>>> ReadJournal(const std::filesyst
         return std::optional<std::vector<CommitStep>>();
     }
     errno = 0;
-    std::unique_ptr<std::FILE, FileCloser> file(platform::OpenFile(journal, "rb"));
+    const platform::File file(platform::OpenFile(journal, "rb"));
     if (!file) {
         if (errno == ENOENT) {
             return std::optional<std::vector<CommitStep>>();

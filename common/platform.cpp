@@ -312,6 +312,10 @@ bool CloseFile(std::FILE* file) {
     return closed;
 }
 
+void FileCloser::operator()(std::FILE* file) const noexcept {
+    std::fclose(file);
+}
+
 std::error_code SyncFolder(const std::filesystem::path& folder) {
     if (const int failure = InjectedFailure(FileOperation::kSync, folder)) {
         return ErrorFromErrno(failure);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,6 +90,17 @@ bool IsDeviceFolder(const std::filesystem::path& folder);
 // Closes `file`; false with errno set when the close reported a failure (a
 // late write error on a network drive). The file is closed either way.
 bool CloseFile(std::FILE* file);
+
+// Closes a file when its owner lets it go, for a file whose close needs no
+// check: one that was only read, or one whose failure is already known. A
+// close whose result matters (a late write error) releases the file and
+// calls CloseFile instead.
+struct FileCloser {
+    void operator()(std::FILE* file) const noexcept;
+};
+
+// An open file of this seam, closed when it goes away.
+using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // Gives the open `file` the permissions of `original`, so that replacing a
 // file the user has made private keeps it private. Nothing to do when

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/error.h"
+#include "common/platform.h"
 
 namespace orrindale {
 
@@ -50,10 +50,6 @@ public:
     std::uint64_t BytesRead() const { return m_bytesRead; }
 
 private:
-    struct FileCloser {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-
     TextFileReader(std::filesystem::path path, std::FILE* file);
     // Reads the next block into the buffer; returns false at the end or on error.
     bool Refill();
@@ -62,7 +58,7 @@ private:
     bool AppendWithinLimit(std::string& line, const char* begin, std::size_t size);
 
     std::filesystem::path m_path;
-    std::unique_ptr<std::FILE, FileCloser> m_file;
+    platform::File m_file;
     std::vector<char> m_buffer;
     std::size_t m_begin = 0;  // first unread byte in m_buffer
     std::size_t m_end = 0;    // one past the last valid byte in m_buffer
