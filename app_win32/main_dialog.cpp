@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "app_icon.h"
+#include "common/platform.h"
 #include "dialog_template.h"
 #include "handles.h"
 #include "text_fit.h"
-#include "common/platform.h"
 #include "window/jobs.h"
 #include "window/resources.h"
 
@@ -266,7 +266,8 @@ void AskToStop(HWND dialog, WindowState& state, bool thenClose) {
         return;
     }
     state.asking = true;
-    const bool yes = state.hooks.askToStop(dialog, platform::WideFromUtf8(window::StopQuestion(*state.job)));
+    const bool yes =
+        state.hooks.askToStop(dialog, platform::WideFromUtf8(window::StopQuestion(*state.job)));
     state.asking = false;
     if (yes) {
         state.stop = true;

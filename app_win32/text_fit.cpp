@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "dialog_template.h"
 #include "common/platform.h"
+#include "dialog_template.h"
 #include "window/jobs.h"
 #include "window/resources.h"
 

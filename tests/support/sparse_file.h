@@ -10,6 +10,8 @@
 
 #ifdef _WIN32
 #include "common/windows_api.h"
+
+// after <windows.h>, which it needs
 #include <winioctl.h>
 #else
 #include <fcntl.h>
