@@ -37,13 +37,7 @@ std::filesystem::path NameFromText(std::string_view text) {
 // A name of a file in the journal's folder, never a path that leads out of it.
 bool IsPlainName(std::string_view text) {
     return !text.empty() && text != "." && text != ".." &&
-           text.find_first_of(
-#ifdef _WIN32
-               "/\\:"
-#else
-               "/"
-#endif
-               ) == std::string_view::npos;
+           text.find_first_of(platform::kPathDelimiters) == std::string_view::npos;
 }
 
 std::string JournalText(std::span<const CommitStep> steps) {
