@@ -227,7 +227,7 @@ private:
     void Release() noexcept;
 
     // The system's own handle of the open lock file: a HANDLE on Windows, a
-    // file descriptor on POSIX. -1, which neither system hands out, when none.
+    // file descriptor on POSIX. -1 when none: no open file has it on either.
     static constexpr std::intptr_t kNoHandle = -1;
 
     std::filesystem::path m_path;
