@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "wide_text.h"
+#include "common/platform.h"
 
 namespace orrindale::win32 {
 
@@ -45,7 +45,7 @@ DialogTemplateData::DialogTemplateData(const window::DialogTemplate& dialog,
     Word(static_cast<WORD>(dialog.height));
     Word(0);  // no menu
     Word(0);  // the dialog class
-    Text(WideFromUtf8(dialog.caption));
+    Text(platform::WideFromUtf8(dialog.caption));
     Word(kFontPoints);
     Word(FW_NORMAL);
     Word(MAKEWORD(FALSE, DEFAULT_CHARSET));  // italic, then charset
@@ -53,7 +53,7 @@ DialogTemplateData::DialogTemplateData(const window::DialogTemplate& dialog,
 
     for (std::size_t place = 0; place < controls.size(); ++place) {
         const window::ControlTemplate& control = controls[place];
-        const std::wstring text = WideFromUtf8(control.text);
+        const std::wstring text = platform::WideFromUtf8(control.text);
         const DWORD visible = window::IsJobControl(control.id) ? 0 : WS_VISIBLE;
         switch (control.kind) {
             case window::ControlKind::kStatic:

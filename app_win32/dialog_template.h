@@ -3,10 +3,7 @@
 // controls out in dialog units of "MS Shell Dlg" 8 pt, as the description says.
 #pragma once
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "common/windows_api.h"
 
 #include <span>
 #include <vector>

@@ -2,10 +2,7 @@
 // released exactly once, on every way out.
 #pragma once
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "common/windows_api.h"
 
 #include <utility>
 

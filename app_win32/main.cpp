@@ -1,8 +1,5 @@
 // orrindale.exe: the native Windows window.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "common/windows_api.h"
 
 #include <commctrl.h>
 

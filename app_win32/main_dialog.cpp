@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "app_icon.h"
+#include "common/platform.h"
 #include "dialog_template.h"
 #include "handles.h"
 #include "text_fit.h"
-#include "wide_text.h"
 #include "window/jobs.h"
 #include "window/resources.h"
 
@@ -178,7 +178,7 @@ int ButtonId(JobKind kind) {
 }
 
 void SetText(HWND dialog, int id, std::string_view text) {
-    SetDlgItemTextW(dialog, id, WideFromUtf8(text).c_str());
+    SetDlgItemTextW(dialog, id, platform::WideFromUtf8(text).c_str());
 }
 
 void ShowControl(HWND dialog, int id, bool shown) {
@@ -266,7 +266,8 @@ void AskToStop(HWND dialog, WindowState& state, bool thenClose) {
         return;
     }
     state.asking = true;
-    const bool yes = state.hooks.askToStop(dialog, WideFromUtf8(window::StopQuestion(*state.job)));
+    const bool yes =
+        state.hooks.askToStop(dialog, platform::WideFromUtf8(window::StopQuestion(*state.job)));
     state.asking = false;
     if (yes) {
         state.stop = true;
@@ -334,14 +335,14 @@ void OnJobButton(HWND dialog, JobKind kind) {
 // The box after a job: a plain one with OK, or, after a review that wrote
 // its files, OK (the default) and "Open Folder". True for "Open Folder".
 bool ShowJobMessage(HWND dialog, const window::JobMessage& message, bool withOpenFolder) {
-    const std::wstring text = WideFromUtf8(message.text);
-    const std::wstring title = WideFromUtf8(window::kMessageTitle);
+    const std::wstring text = platform::WideFromUtf8(message.text);
+    const std::wstring title = platform::WideFromUtf8(window::kMessageTitle);
     const bool warning = message.icon == window::MessageIcon::kWarning;
     if (!withOpenFolder) {
         MessageBoxW(dialog, text.c_str(), title.c_str(), MB_OK | (warning ? MB_ICONWARNING : 0));
         return false;
     }
-    const std::wstring openFolder = WideFromUtf8(window::kOpenFolderText);
+    const std::wstring openFolder = platform::WideFromUtf8(window::kOpenFolderText);
     const TASKDIALOG_BUTTON buttons[] = {{kOpenFolderButton, openFolder.c_str()}};
     TASKDIALOGCONFIG config = {};
     config.cbSize = sizeof(config);
@@ -363,7 +364,7 @@ bool ShowJobMessage(HWND dialog, const window::JobMessage& message, bool withOpe
 }
 
 bool AskStopQuestion(HWND dialog, const std::wstring& question) {
-    const std::wstring title = WideFromUtf8(window::kMessageTitle);
+    const std::wstring title = platform::WideFromUtf8(window::kMessageTitle);
     return MessageBoxW(dialog, question.c_str(), title.c_str(),
                        MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDYES;
 }
@@ -427,7 +428,7 @@ void AppendAboutToSystemMenu(HWND dialog) {
     if (menu == nullptr) {
         return;
     }
-    const std::wstring text = WideFromUtf8(window::kAboutMenuText);
+    const std::wstring text = platform::WideFromUtf8(window::kAboutMenuText);
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING, window::kAboutCommand, text.c_str());
 }

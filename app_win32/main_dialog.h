@@ -2,10 +2,7 @@
 // shared description of the window.
 #pragma once
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "common/windows_api.h"
 
 #include <filesystem>
 #include <functional>

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "common/platform.h"
 #include "dialog_template.h"
-#include "wide_text.h"
 #include "window/jobs.h"
 #include "window/resources.h"
 
@@ -146,7 +146,7 @@ std::vector<std::wstring> TextsToFit(HWND control) {
     if (window::IsJobControl(id)) {
         std::vector<std::wstring> texts;
         for (const std::string& text : window::TextsShownIn(id)) {
-            texts.push_back(WideFromUtf8(text));
+            texts.push_back(platform::WideFromUtf8(text));
         }
         return texts;
     }

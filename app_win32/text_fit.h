@@ -3,10 +3,7 @@
 // stands in for it (Wine's, an East Asian system's, another DPI) may be wider.
 #pragma once
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "common/windows_api.h"
 
 #include <string>
 #include <vector>

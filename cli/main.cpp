@@ -7,40 +7,22 @@
 #include <vector>
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include <io.h>
+
+#include "common/windows_api.h"
 // after <windows.h>, which it needs
 #include <shellapi.h>
-
-#include <cwchar>
-#endif
-
-#ifdef _WIN32
-#include <io.h>
 #else
 #include <unistd.h>
 #endif
 
 #include "cli.h"
 #include "common/interrupt_cleanup.h"
+#include "common/platform.h"
 
 namespace {
 
 #ifdef _WIN32
-
-std::string Utf8FromWide(const wchar_t* wide) {
-    const int length = static_cast<int>(std::wcslen(wide));
-    if (length == 0) {
-        return {};
-    }
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, length, text.data(), size, nullptr, nullptr);
-    return text;
-}
 
 std::vector<std::string> Arguments(int argc, char** argv) {
     int count = 0;
@@ -50,7 +32,7 @@ std::vector<std::string> Arguments(int argc, char** argv) {
     }
     std::vector<std::string> args;
     for (int k = 1; k < count; ++k) {
-        args.push_back(Utf8FromWide(wide[k]));
+        args.push_back(orrindale::platform::Utf8FromWide(wide[k]));
     }
     LocalFree(wide);
     return args;

@@ -8,7 +8,6 @@
 #include "common/commit_journal.h"
 
 #include <cerrno>
-#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -38,13 +37,7 @@ std::filesystem::path NameFromText(std::string_view text) {
 // A name of a file in the journal's folder, never a path that leads out of it.
 bool IsPlainName(std::string_view text) {
     return !text.empty() && text != "." && text != ".." &&
-           text.find_first_of(
-#ifdef _WIN32
-               "/\\:"
-#else
-               "/"
-#endif
-               ) == std::string_view::npos;
+           text.find_first_of(platform::kPathDelimiters) == std::string_view::npos;
 }
 
 std::string JournalText(std::span<const CommitStep> steps) {
@@ -101,10 +94,6 @@ std::optional<std::vector<CommitStep>> ParseJournal(std::string_view text) {
     return steps;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { (void)platform::CloseFile(file); }
-};
-
 // The steps of the journal in `folder`: nothing when there is none.
 Expected<std::optional<std::vector<CommitStep>>> ReadJournal(const std::filesystem::path& folder) {
     const std::filesystem::path journal = folder / kCommitJournalName;
@@ -112,7 +101,7 @@ Expected<std::optional<std::vector<CommitStep>>> ReadJournal(const std::filesyst
         return std::optional<std::vector<CommitStep>>();
     }
     errno = 0;
-    std::unique_ptr<std::FILE, FileCloser> file(platform::OpenFile(journal, "rb"));
+    const platform::File file(platform::OpenFile(journal, "rb"));
     if (!file) {
         if (errno == ENOENT) {
             return std::optional<std::vector<CommitStep>>();

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/encoding.h"
+#include "common/platform.h"
 
 namespace orrindale {
 
@@ -15,15 +16,11 @@ std::string PathText(const std::filesystem::path& path) {
 }
 
 std::filesystem::path PathFromText(std::string_view text) {
-#ifdef _WIN32
-    // Names are UTF-16 on Windows. A std::string would be read in the ANSI
-    // code page, and malformed UTF-8 would throw; text that isn't UTF-8 is
-    // taken as Windows-1252, as the files we read are.
-    const std::string utf8 = ToUtf8(text);
-#else
-    // Names are bytes on POSIX, whatever their encoding.
-    const std::string_view utf8 = text;
-#endif
+    // UTF-16 names: a std::string would be read in the ANSI code page, and
+    // malformed UTF-8 would throw; text that isn't UTF-8 is taken as
+    // Windows-1252, as the files we read are. Names of bytes are kept as
+    // they are, whatever their encoding.
+    const std::string utf8 = platform::kNamesAreUtf16 ? ToUtf8(text) : std::string(text);
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 

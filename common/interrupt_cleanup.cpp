@@ -1,8 +1,9 @@
-// The list of files to delete on an interrupt, kept so that a signal handler
-// can walk it: a list of slots linked once and never unlinked, each an atomic
-// pointer to a path, so nothing in the handler allocates or locks. Emptied
-// slots are taken again, so the list grows only to the most files a job held
-// at once.
+// Part of the platform seam (platform.h): the Ctrl-C and signal handlers of
+// Windows and POSIX, and the list of files to delete on an interrupt, kept so
+// that a handler can walk it: a list of slots linked once and never unlinked,
+// each an atomic pointer to a path, so nothing in the handler allocates or
+// locks. Emptied slots are taken again, so the list grows only to the most
+// files a job held at once.
 #include "common/interrupt_cleanup.h"
 
 #include <atomic>
@@ -11,11 +12,7 @@
 #include <utility>
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "common/windows_api.h"
 #else
 #include <unistd.h>
 #endif

@@ -10,16 +10,10 @@
 #include <utility>
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
-// <windows.h> makes ReplaceFile a macro for its own ReplaceFileW, which would
-// rename ours below.
-#undef ReplaceFile
+
+#include "common/windows_api.h"
 #else
 #include <fcntl.h>
 #include <sys/file.h>
@@ -257,6 +251,22 @@ bool SeekFile(std::FILE* file, std::uint64_t offset) {
 #endif
 }
 
+std::int64_t FilePosition(std::FILE* file) {
+#ifdef _WIN32
+    return _ftelli64(file);
+#else
+    return ftello(file);
+#endif
+}
+
+int MoveFilePosition(std::FILE* file, std::int64_t offset, int origin) {
+#ifdef _WIN32
+    return _fseeki64(file, offset, origin);
+#else
+    return fseeko(file, static_cast<off_t>(offset), origin);
+#endif
+}
+
 std::size_t ReadFile(std::FILE* file, char* buffer, std::size_t size, int& failure) {
     failure = InjectedFailure(FileOperation::kRead);
     if (failure != 0) {
@@ -316,6 +326,10 @@ bool CloseFile(std::FILE* file) {
         errno = EIO;
     }
     return closed;
+}
+
+void FileCloser::operator()(std::FILE* file) const noexcept {
+    std::fclose(file);
 }
 
 std::error_code SyncFolder(const std::filesystem::path& folder) {
@@ -488,6 +502,82 @@ std::error_code AbsolutePath(const std::filesystem::path& path, std::filesystem:
 #ifdef _WIN32
 namespace {
 
+bool IsSeparator(wchar_t c) {
+    return c == L'\\' || c == L'/';
+}
+
+// Where the component that starts at `at` ends, past its separator.
+std::size_t SkipComponent(std::wstring_view text, std::size_t at) {
+    while (at < text.size() && !IsSeparator(text[at])) {
+        ++at;
+    }
+    return at < text.size() ? at + 1 : at;
+}
+
+// The length of the root of a full Windows path: "C:\", a share's
+// "\\server\share", or either behind the long-path prefix "\\?\" ("\\?\C:\",
+// "\\?\UNC\server\share").
+std::size_t RootLength(std::wstring_view text) {
+    std::size_t at = 0;
+    if (text.starts_with(L"\\\\?\\UNC\\") || text.starts_with(L"\\\\.\\UNC\\")) {
+        at = 8;
+    } else if (text.starts_with(L"\\\\?\\") || text.starts_with(L"\\\\.\\")) {
+        at = 4;
+    } else if (text.size() >= 2 && IsSeparator(text[0]) && IsSeparator(text[1])) {
+        at = 2;
+    } else {
+        return text.size() >= 3 && text[1] == L':' && IsSeparator(text[2]) ? 3 : 0;
+    }
+    if (at == 4) {  // a drive behind the prefix
+        return text.size() >= 7 && text[5] == L':' ? 7 : at;
+    }
+    // The server and the share; the share's root stands without its separator.
+    at = SkipComponent(text, SkipComponent(text, at));
+    return at > 0 && IsSeparator(text[at - 1]) ? at - 1 : at;
+}
+
+}  // namespace
+#endif
+
+std::filesystem::path FolderOfFullPath(const std::filesystem::path& full) {
+#ifdef _WIN32
+    // The system's resolver has taken out "." and "..": the text alone tells
+    // where the last component begins.
+    const std::wstring& text = full.native();
+    const std::size_t root = RootLength(text);
+    std::size_t end = text.size();
+    while (end > root && !IsSeparator(text[end - 1])) {
+        --end;  // the last component
+    }
+    while (end > root && IsSeparator(text[end - 1])) {
+        --end;  // its separators, doubled ones too
+    }
+    return text.substr(0, end);
+#else
+    // Dots are resolved by the text of the path alone, as Windows does. A path
+    // that ends in a separator names the file "" in its folder; separators left
+    // over from doubled ones are dropped after the file name.
+    std::filesystem::path folder = full.lexically_normal().parent_path();
+    while (folder.has_relative_path() && !folder.has_filename()) {
+        folder = folder.parent_path();
+    }
+    return folder;
+#endif
+}
+
+std::tm LocalTime(std::time_t time) {
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &time);
+#else
+    localtime_r(&time, &local);
+#endif
+    return local;
+}
+
+#ifdef _WIN32
+namespace {
+
 // The \\?\ form of a full path, which the system takes at any length:
 // \\?\C:\... for a drive, \\?\UNC\server\share\... for a share.
 std::wstring LongPathForm(const std::filesystem::path& full) {
@@ -619,6 +709,37 @@ std::error_code KeepCopy(const std::filesystem::path& original, const std::files
 #endif
 }
 
+#ifdef _WIN32
+std::wstring WideFromUtf8(std::string_view text) {
+    if (text.empty() || text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        return {};
+    }
+    const int length = static_cast<int>(text.size());
+    const int wideLength = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+    if (wideLength <= 0) {
+        return {};
+    }
+    std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), wideLength);
+    return wide;
+}
+
+std::string Utf8FromWide(std::wstring_view text) {
+    if (text.empty() || text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        return {};
+    }
+    const int length = static_cast<int>(text.size());
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) {
+        return {};
+    }
+    std::string utf8(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, utf8.data(), size, nullptr, nullptr);
+    return utf8;
+}
+#endif
+
 bool Exists(const std::filesystem::path& path) {
     std::error_code ignored;
     return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
@@ -653,12 +774,8 @@ void AdviseHugePages(void* begin, std::size_t size) {
 #endif
 }
 
-FileLock::FileLock(FileLock&& other) noexcept : m_path(std::move(other.m_path)) {
-#ifdef _WIN32
-    m_handle = std::exchange(other.m_handle, nullptr);
-#else
-    m_fd = std::exchange(other.m_fd, -1);
-#endif
+FileLock::FileLock(FileLock&& other) noexcept
+    : m_path(std::move(other.m_path)), m_handle(std::exchange(other.m_handle, kNoHandle)) {
     other.m_path.clear();
 }
 
@@ -667,11 +784,7 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
         Release();
         m_path = std::move(other.m_path);
         other.m_path.clear();
-#ifdef _WIN32
-        m_handle = std::exchange(other.m_handle, nullptr);
-#else
-        m_fd = std::exchange(other.m_fd, -1);
-#endif
+        m_handle = std::exchange(other.m_handle, kNoHandle);
     }
     return *this;
 }
@@ -718,14 +831,14 @@ std::error_code FileLock::TryLock(const std::filesystem::path& path, FileLock& l
     }
     lock = FileLock();
     lock.m_path = path;
-    lock.m_handle = handle;
+    lock.m_handle = reinterpret_cast<std::intptr_t>(handle);
     return {};
 }
 
 void FileLock::Release() noexcept {
-    if (m_handle != nullptr) {
-        CloseHandle(m_handle);
-        m_handle = nullptr;
+    if (m_handle != kNoHandle) {
+        CloseHandle(reinterpret_cast<HANDLE>(m_handle));
+        m_handle = kNoHandle;
     }
     m_path.clear();
 }
@@ -798,7 +911,7 @@ std::error_code FileLock::TryLock(const std::filesystem::path& path, FileLock& l
             locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
             lock = FileLock();
             lock.m_path = path;
-            lock.m_fd = fd;
+            lock.m_handle = fd;
             return {};
         }
         close(fd);
@@ -806,12 +919,12 @@ std::error_code FileLock::TryLock(const std::filesystem::path& path, FileLock& l
 }
 
 void FileLock::Release() noexcept {
-    if (m_fd >= 0) {
+    if (m_handle != kNoHandle) {
         // Deleted while still locked, so no other process can lock this file
         // and then find it gone.
         unlink(m_path.c_str());
-        close(m_fd);
-        m_fd = -1;
+        close(static_cast<int>(m_handle));
+        m_handle = kNoHandle;
     }
     m_path.clear();
 }

@@ -1,5 +1,5 @@
-// Buffered line reading: the three line ends, byte order marks and UTF-16
-// without one, and the size of a regular file.
+// Buffered line reading, of a file or of any source of bytes: the three line
+// ends, byte order marks and UTF-16 without one, and the size of a regular file.
 #include "common/text_reader.h"
 
 #include <cerrno>
@@ -50,6 +50,13 @@ bool LooksLikeUtf16(std::string_view start) {
 TextFileReader::TextFileReader(std::filesystem::path path, std::FILE* file)
     : m_path(std::move(path)), m_file(file), m_buffer(kBlockSize) {}
 
+TextFileReader::TextFileReader(ByteSource source, ReadFailureError failureError)
+    : m_source(std::move(source)), m_failureError(std::move(failureError)), m_buffer(kBlockSize) {}
+
+TextFileReader TextFileReader::FromSource(ByteSource source, ReadFailureError failureError) {
+    return TextFileReader(std::move(source), std::move(failureError));
+}
+
 Expected<TextFileReader> TextFileReader::Open(const std::filesystem::path& path) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
@@ -84,11 +91,14 @@ Expected<TextFileReader> TextFileReader::Open(const std::filesystem::path& path)
 }
 
 std::optional<std::uintmax_t> TextFileReader::RegularFileSize() const {
+    if (!m_file) {
+        return std::nullopt;
+    }
     return platform::RegularFileSize(m_file.get());
 }
 
 bool TextFileReader::Refill() {
-    if (m_failure || !m_file) {
+    if (m_failure || (!m_file && !m_source)) {
         return false;
     }
     // Keep what is still unread at the front, then append one block behind it.
@@ -101,12 +111,13 @@ bool TextFileReader::Refill() {
         m_buffer.resize(m_end + kBlockSize);
     }
     int failure = 0;
-    const std::size_t got =
-        platform::ReadFile(m_file.get(), m_buffer.data() + m_end, kBlockSize, failure);
+    char* const into = m_buffer.data() + m_end;
+    const std::size_t got = m_file ? platform::ReadFile(m_file.get(), into, kBlockSize, failure)
+                                   : m_source(into, kBlockSize, failure);
     m_end += got;
     m_bytesRead += got;
     if (failure != 0) {
-        m_failure = ReadError(m_path, FromErrno(failure));
+        m_failure = m_file ? ReadError(m_path, FromErrno(failure)) : m_failureError(failure);
         return false;
     }
     return got > 0;

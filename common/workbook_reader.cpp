@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
-#include <memory>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -41,12 +40,6 @@ constexpr std::string_view kCompoundFileSignature = "\xD0\xCF\x11\xE0\xA1\xB1\x1
 // file, as the file's directory spells it: UTF-16LE.
 constexpr std::string_view kEncryptedPackageName =
     "E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0";
-
-// Read only: nothing written can be lost on closing.
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // Whether the compound file `file` (read from its start) names an encrypted
 // workbook's stream. Its directory may stand anywhere in it, so the whole file
@@ -541,7 +534,7 @@ Expected<ListFileKind> SniffListFile(const std::filesystem::path& path) {
     if (!std::filesystem::is_regular_file(path, ec)) {
         return ListFileKind::kText;
     }
-    const File file(platform::OpenFile(path, "rb"));
+    const platform::File file(platform::OpenFile(path, "rb"));
     if (!file) {
         return ReadError(path, SystemReason(errno));
     }

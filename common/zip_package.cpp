@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <utility>
 
@@ -38,11 +39,7 @@ uLong WriteCallback(voidpf, voidpf, const void*, uLong) {
 }
 
 ZPOS64_T TellCallback(voidpf, voidpf stream) {
-#ifdef _WIN32
-    const long long at = _ftelli64(static_cast<std::FILE*>(stream));
-#else
-    const off_t at = ftello(static_cast<std::FILE*>(stream));
-#endif
+    const std::int64_t at = platform::FilePosition(static_cast<std::FILE*>(stream));
     return at < 0 ? static_cast<ZPOS64_T>(-1) : static_cast<ZPOS64_T>(at);
 }
 
@@ -53,11 +50,8 @@ long SeekCallback(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
     } else if (origin == ZLIB_FILEFUNC_SEEK_END) {
         whence = SEEK_END;
     }
-#ifdef _WIN32
-    return _fseeki64(static_cast<std::FILE*>(stream), static_cast<long long>(offset), whence);
-#else
-    return fseeko(static_cast<std::FILE*>(stream), static_cast<off_t>(offset), whence);
-#endif
+    return platform::MoveFilePosition(static_cast<std::FILE*>(stream),
+                                      static_cast<std::int64_t>(offset), whence);
 }
 
 // The package is only read: nothing can be lost on closing it.

@@ -2,15 +2,10 @@
 // file from the disk again, a pipe's from the working copy made meanwhile.
 #include "result_lines.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "common/file_error.h"
 
 namespace orrindale::results {
 namespace {
-
-constexpr std::size_t kBlockSize = 64 * 1024;
 
 Error KeepError(const std::filesystem::path& workbookFile, const std::filesystem::path& file,
                 const std::error_code& reason) {
@@ -34,7 +29,7 @@ Expected<ResultLines> ResultLines::Open(const std::filesystem::path& file,
         if (!kept) {
             return kept.error();
         }
-        lines.m_kept.emplace(std::move(*kept));
+        lines.m_kept = std::make_unique<TemporaryFile>(std::move(*kept));
     }
     lines.m_reader.emplace(std::move(*reader));
     return lines;
@@ -88,61 +83,30 @@ Status ResultLines::Rewind() {
     if (const std::error_code ec = m_kept->Rewind()) {
         return KeepError(m_workbookFile, m_file, ec);
     }
-    m_buffer.clear();
-    m_begin = 0;
-    m_keptAtEnd = false;
+    // Each kept line ends in a LF and holds no other line end, so the lines
+    // read back are the lines kept.
+    m_reader.emplace(TextFileReader::FromSource(
+        [kept = m_kept.get()](char* buffer, std::size_t size, int& failure) {
+            return kept->Read(buffer, size, failure);
+        },
+        [file = m_file](int failure) {
+            return ReadError(file,
+                             "the working copy of its lines could not be read back (" +
+                                 SystemReason(failure) + ")",
+                             FromErrno(failure));
+        }));
     return Ok();
 }
 
 bool ResultLines::ReadLine(std::string& line) {
-    if (m_failure) {
+    if (m_failure || !m_reader) {
         return false;
     }
-    if (!m_kept) {
-        if (!m_reader) {
-            return false;
-        }
-        if (m_reader->ReadLine(line)) {
-            return true;
-        }
-        m_failure = m_reader->Failure();
-        return false;
+    if (m_reader->ReadLine(line)) {
+        return true;
     }
-    return ReadKeptLine(line);
-}
-
-bool ResultLines::ReadKeptLine(std::string& line) {
-    for (;;) {
-        const char* begin = m_buffer.data() + m_begin;
-        const std::size_t unread = m_buffer.size() - m_begin;
-        // An empty buffer may have no storage at all, which memchr must not see.
-        if (const auto* end =
-                unread == 0 ? nullptr : static_cast<const char*>(std::memchr(begin, '\n', unread));
-            end != nullptr) {
-            line.assign(begin, end);
-            m_begin += static_cast<std::size_t>(end - begin) + 1;
-            return true;
-        }
-        // Every kept line ends with a LF, so nothing is left over at the end.
-        if (m_keptAtEnd) {
-            return false;
-        }
-        m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(m_begin));
-        m_begin = 0;
-        const std::size_t held = m_buffer.size();
-        m_buffer.resize(held + kBlockSize);
-        int failure = 0;
-        const std::size_t got = m_kept->Read(m_buffer.data() + held, kBlockSize, failure);
-        m_buffer.resize(held + got);
-        if (failure != 0) {
-            m_failure = ReadError(m_file,
-                                  "the working copy of its lines could not be read back (" +
-                                      SystemReason(failure) + ")",
-                                  FromErrno(failure));
-            return false;
-        }
-        m_keptAtEnd = got == 0;
-    }
+    m_failure = m_reader->Failure();
+    return false;
 }
 
 }  // namespace orrindale::results

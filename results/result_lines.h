@@ -10,10 +10,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/atomic_file.h"
 #include "common/error.h"
@@ -63,17 +63,15 @@ private:
     ResultLines(std::filesystem::path file, std::filesystem::path workbookFile)
         : m_file(std::move(file)), m_workbookFile(std::move(workbookFile)) {}
     void Keep(std::string_view line);
-    bool ReadKeptLine(std::string& line);
 
     std::filesystem::path m_file;
     std::filesystem::path m_workbookFile;
     std::uint64_t m_count = 0;
     bool m_anyAccountNumber = false;
-    std::optional<TextFileReader> m_reader;  // of the second reading of a regular file
-    std::optional<TemporaryFile> m_kept;     // a pipe's lines, each ended by LF
-    std::vector<char> m_buffer;              // kept bytes read but not yet returned
-    std::size_t m_begin = 0;                 // the first of them in m_buffer
-    bool m_keptAtEnd = false;
+    std::optional<TextFileReader> m_reader;  // of the file, or of the kept lines
+    // A pipe's lines, each ended by LF. Held by pointer: the reader of the
+    // second reading reads from it, wherever this object is moved.
+    std::unique_ptr<TemporaryFile> m_kept;
     std::optional<Error> m_failure;
 };
 

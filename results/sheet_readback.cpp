@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,10 +34,7 @@ bool IsSpace(char c) {
 // minizip finds the record wherever it stands and reads a missing comment
 // length as none, so it opens a package that lost its last bytes.
 bool EndsWithTheEndRecord(const std::filesystem::path& file) {
-    struct FileCloser {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    const std::unique_ptr<std::FILE, FileCloser> in(platform::OpenFile(file, "rb"));
+    const platform::File in(platform::OpenFile(file, "rb"));
     const std::optional<std::uint64_t> size =
         in ? platform::RegularFileSize(in.get()) : std::nullopt;
     std::string end(kEndRecordSize, '\0');

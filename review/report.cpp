@@ -4,6 +4,8 @@
 #include <chrono>
 #include <ctime>
 
+#include "common/platform.h"
+
 namespace orrindale::review {
 
 void Report::WriteLineWithPosition(std::string_view format, std::size_t position) {
@@ -37,12 +39,7 @@ std::string MakeReportDate(const std::tm& date) {
 
 std::string MakeReportDate() {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
+    const std::tm local = platform::LocalTime(now);
     return MakeReportDate(local);
 }
 

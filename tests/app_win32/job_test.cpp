@@ -2,10 +2,7 @@
 // the worker's hand-back, the progress bar, a stop at each phase, "Open
 // Folder" and the status line, with the boxes and the openers stubbed. And
 // every static text measured in the font the dialog got, against its place.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "common/windows_api.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>

@@ -6,26 +6,17 @@
 //   message_box_text TITLE [SECONDS [ID]]
 //
 // Exit status 0 with the text, 1 when no such box showed in SECONDS (10).
-#include <windows.h>
-
 #include <cstdio>
 #include <cwchar>
 #include <iterator>
-#include <string>
+
+#include "common/platform.h"
+#include "common/windows_api.h"
 
 namespace {
 
 // The static control that holds a message box's text.
 constexpr int kMessageTextId = 0xFFFF;
-
-std::string Utf8FromWide(const std::wstring& text) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size,
-                        nullptr, nullptr);
-    return utf8;
-}
 
 }  // namespace
 
@@ -53,7 +44,7 @@ int wmain(int argc, wchar_t** argv) {
                     GetWindowTextW(child, text, static_cast<int>(std::size(text)));
                 }
             }
-            std::fputs(Utf8FromWide(text).c_str(), stdout);
+            std::fputs(orrindale::platform::Utf8FromWide(text).c_str(), stdout);
             std::fputs("\n", stdout);
             return 0;
         }

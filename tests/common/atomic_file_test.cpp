@@ -24,11 +24,7 @@
 #include "support/temp_dir.h"
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "common/windows_api.h"
 #endif
 
 namespace orrindale {

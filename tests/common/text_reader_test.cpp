@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -215,6 +217,80 @@ TEST(TextReader, MissingFileAndFolderAreReadErrorsNamingThePath) {
         EXPECT_NE(reader.error().message.find(path.string()), std::string::npos)
             << reader.error().message;
     }
+}
+
+// A source that hands out `bytes` at most `piece` bytes a read, then fails
+// with `failure` (0: ends cleanly).
+TextFileReader::ByteSource Pieces(std::string bytes, std::size_t piece, int failure = 0) {
+    return [bytes = std::move(bytes), piece, failure, at = std::size_t{0}](
+               char* buffer, std::size_t size, int& failed) mutable {
+        const std::size_t count = std::min({piece, size, bytes.size() - at});
+        bytes.copy(buffer, count, at);
+        at += count;
+        failed = count == 0 ? failure : 0;
+        return count;
+    };
+}
+
+Error WorkingCopyError(int failure) {
+    return {ErrorCode::kCannotRead, "working copy failed: " + std::to_string(failure)};
+}
+
+std::vector<std::string> ReadAllLines(TextFileReader& reader) {
+    std::vector<std::string> lines;
+    std::string line;
+    while (reader.ReadLine(line)) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Our own working copies are read as they were written: a byte order mark or
+// NULs there are data, and pieces of any size join up into the same lines.
+TEST(TextReader, ASourcesBytesAreLinesAsTheyStand) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t piece;
+        std::vector<std::string> lines;
+    };
+    const std::string longLine(200000, 'x');
+    for (const Case& c : {
+             Case{"byte order mark kept",
+                  "\xEF\xBB\xBF"
+                  "a\n",
+                  64,
+                  {"\xEF\xBB\xBF"
+                   "a"}},
+             Case{"UTF-16 shape kept", std::string("a\0b\0\n", 5), 64, {std::string("a\0b\0", 4)}},
+             Case{"line ends split across pieces",
+                  "a\r\nb\r\rc\n\nd",
+                  1,
+                  {"a", "b", "", "c", "", "d"}},
+             Case{"long line in small pieces",
+                  "a\n" + longLine + "\nb\n",
+                  4096,
+                  {"a", longLine, "b"}},
+             Case{"nothing", "", 64, {}},
+         }) {
+        SCOPED_TRACE(c.name);
+        TextFileReader reader =
+            TextFileReader::FromSource(Pieces(c.bytes, c.piece), WorkingCopyError);
+        EXPECT_EQ(ReadAllLines(reader), c.lines);
+        EXPECT_FALSE(reader.Failure().has_value());
+        EXPECT_EQ(reader.BytesRead(), c.bytes.size());
+        EXPECT_FALSE(reader.RegularFileSize().has_value());
+    }
+}
+
+TEST(TextReader, ASourcesFailedReadIsToldAsTheSourceSays) {
+    TextFileReader reader = TextFileReader::FromSource(Pieces("a\nb", 64, EIO), WorkingCopyError);
+    // "b" is cut short by the failure: no line, only the error.
+    EXPECT_EQ(ReadAllLines(reader), std::vector<std::string>{"a"});
+    ASSERT_TRUE(reader.Failure().has_value());
+    EXPECT_EQ(reader.Failure()->message, WorkingCopyError(EIO).message);
+    std::string line;
+    EXPECT_FALSE(reader.ReadLine(line)) << "no line after a failure";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #endif
 
 #include "common/atomic_file.h"
+#include "common/file_error.h"
+#include "common/platform.h"
 #include "results/convert_results.h"
 #include "results/results_rows.h"
 #include "support/named_pipe.h"
@@ -92,6 +95,38 @@ TEST(ResultLines, APipesLinesAreKeptInTheWorkbooksFolderAndNowhereElse) {
         EXPECT_EQ(again, results);
     }
     EXPECT_EQ(WorkingFiles(dir), std::vector<std::string>{});
+}
+
+// The second reading of a pipe reads the working copy, which stays readable
+// when the lines move to another owner, and whose failure names the pipe.
+TEST(ResultLines, AWorkingCopyThatCanNotBeReadBackIsAReadErrorOfThePipe) {
+    TempDir dir;
+    NamedPipe pipe(dir.path(), "1;111111111;FIRST;0\n2;222222222;SECOND;6\n");
+    ASSERT_TRUE(pipe.Made());
+    Expected<ResultLines> opened = ResultLines::Open(pipe.path(), dir / kWorkbookName);
+    ASSERT_TRUE(opened.has_value()) << opened.error().message;
+    ASSERT_TRUE(opened->Survey(MakeResultRow).has_value());
+    ASSERT_TRUE(opened->Rewind().has_value());
+    ResultLines lines = std::move(*opened);
+
+    std::string line;
+    ASSERT_TRUE(lines.ReadLine(line));
+    EXPECT_EQ(line, "1;111111111;FIRST;0");
+    ASSERT_TRUE(lines.Rewind().has_value());
+    {
+        platform::ScopedFaultInjector failReads(
+            [](platform::FileOperation operation, const std::filesystem::path&) {
+                return operation == platform::FileOperation::kRead ? EIO : 0;
+            });
+        EXPECT_FALSE(lines.ReadLine(line));
+    }
+    ASSERT_TRUE(lines.Failure().has_value());
+    EXPECT_EQ(lines.Failure()->code, ErrorCode::kCannotRead);
+    const std::string& message = lines.Failure()->message;
+    EXPECT_TRUE(message.starts_with("Could not read " + Quoted(pipe.path()) +
+                                    ": the working copy of its lines could not be read back ("))
+        << message;
+    EXPECT_FALSE(lines.ReadLine(line)) << "no line after a failure";
 }
 
 }  // namespace

@@ -9,11 +9,9 @@
 #include <string_view>
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "common/windows_api.h"
+
+// after <windows.h>, which it needs
 #include <winioctl.h>
 #else
 #include <fcntl.h>

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -13,6 +12,7 @@
 
 #include "common/error.h"
 #include "common/interrupt_cleanup.h"
+#include "common/platform.h"
 
 namespace orrindale {
 
@@ -91,14 +91,10 @@ private:
                   CleanupRegistration cleanup, std::FILE* file);
     void Discard() noexcept;
 
-    struct FileCloser {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-
     std::filesystem::path m_target;
     std::filesystem::path m_path;
     CleanupRegistration m_cleanup;  // deletes m_path on an interrupt
-    std::unique_ptr<std::FILE, FileCloser> m_file;
+    platform::File m_file;
     int m_writeErrno = 0;          // errno of the first failed Write, 0 when none failed
     bool m_writtenByName = false;  // CloseStream() handed the file to another writer
     bool m_finished = false;       // Finish() has synced and closed the file

@@ -1,15 +1,24 @@
 // The seam between Orrindale and the system's file calls. Every file operation
 // of a job goes through here, so the Windows and POSIX versions live in one
 // place, and tests can make any one of them fail on demand.
+//
+// The seam is where the code for one system or the other lives, and only
+// there (the Win32 window and the command line's entry point aside): this
+// header and platform.cpp; windows_api.h, the one way into <windows.h>; and
+// interrupt_cleanup.h/.cpp, whose signal and console handlers are system
+// code through and through.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -89,6 +98,17 @@ bool IsDeviceFolder(const std::filesystem::path& folder);
 // late write error on a network drive). The file is closed either way.
 bool CloseFile(std::FILE* file);
 
+// Closes a file when its owner lets it go, for a file whose close needs no
+// check: one that was only read, or one whose failure is already known. A
+// close whose result matters (a late write error) releases the file and
+// calls CloseFile instead.
+struct FileCloser {
+    void operator()(std::FILE* file) const noexcept;
+};
+
+// An open file of this seam, closed when it goes away.
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
 // Gives the open `file` the permissions of `original`, so that replacing a
 // file the user has made private keeps it private. Nothing to do when
 // `original` does not exist (a new output gets the process's usual mode).
@@ -139,6 +159,49 @@ std::error_code RemoveFile(const std::filesystem::path& path);
 // systems without such pages it does nothing.
 void AdviseHugePages(void* begin, std::size_t size);
 
+// How the system spells file names: on Windows in UTF-16 and without regard
+// to case ("REPORT.TXT" is "report.txt"); on POSIX as bytes, case counting.
+#ifdef _WIN32
+inline constexpr bool kNamesAreUtf16 = true;
+inline constexpr bool kNamesIgnoreCase = true;
+#else
+inline constexpr bool kNamesAreUtf16 = false;
+inline constexpr bool kNamesIgnoreCase = false;
+#endif
+
+// The characters that end a file name and go on to another part of a path:
+// the slash; on Windows also the backslash, and the colon of a drive or of
+// one of a file's streams.
+#ifdef _WIN32
+inline constexpr std::string_view kPathDelimiters = "/\\:";
+#else
+inline constexpr std::string_view kPathDelimiters = "/";
+#endif
+
+// The folder of `full`, a path as AbsolutePath gives it: everything before its
+// last component, without trailing separators unless they make the root ("/",
+// "C:\", "\\server\share").
+std::filesystem::path FolderOfFullPath(const std::filesystem::path& full);
+
+// `time` in the system's local time zone.
+std::tm LocalTime(std::time_t time);
+
+// The position in `file`, 64 bits on every system; -1 with errno set on
+// failure. Unlike SeekFile, these two ask no fault injector: they serve a
+// library's own moves within a file it reads, which the library checks.
+std::int64_t FilePosition(std::FILE* file);
+// Moves the position of `file` to `offset` from `origin` (SEEK_SET, SEEK_CUR
+// or SEEK_END), as std::fseek does; 0 on success.
+int MoveFilePosition(std::FILE* file, std::int64_t offset, int origin);
+
+#ifdef _WIN32
+// UTF-8, as Orrindale holds all text, to the UTF-16 of the wide Windows calls,
+// and back. Text too long for the system's conversion comes out empty; a
+// malformed sequence becomes U+FFFD.
+std::wstring WideFromUtf8(std::string_view text);
+std::string Utf8FromWide(std::wstring_view text);
+#endif
+
 // An exclusive lock on a lock file, held until the object goes away; then the
 // lock file is deleted. Movable, not copyable.
 class FileLock {
@@ -163,12 +226,12 @@ public:
 private:
     void Release() noexcept;
 
+    // The system's own handle of the open lock file: a HANDLE on Windows, a
+    // file descriptor on POSIX. -1 when none: no open file has it on either.
+    static constexpr std::intptr_t kNoHandle = -1;
+
     std::filesystem::path m_path;
-#ifdef _WIN32
-    void* m_handle = nullptr;
-#else
-    int m_fd = -1;
-#endif
+    std::intptr_t m_handle = kNoHandle;
 };
 
 // For tests: decides whether an operation fails. Gets the operation and the

@@ -1,21 +1,30 @@
 // Line-by-line reading of the text files the user hands us: TIN lists and the
-// service's results files, as saved by Notepad, Excel or a payroll system.
+// service's results files, as saved by Notepad, Excel or a payroll system;
+// and of the working copies of lines that a job keeps for itself.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/error.h"
+#include "common/platform.h"
 
 namespace orrindale {
 
 class TextFileReader {
 public:
+    // Fills up to `size` bytes of `buffer` and returns how many it filled, as
+    // platform::ReadFile does: `failure` is set to an errno value on a read
+    // error, and fewer bytes without one mean the end.
+    using ByteSource = std::function<std::size_t(char* buffer, std::size_t size, int& failure)>;
+    // The error to report for a read of a ByteSource that failed with `failure`.
+    using ReadFailureError = std::function<Error(int failure)>;
+
     // Opens `path` for reading. Fails with kCannotRead for a missing file, a
     // folder or a file that can't be opened, and with kUnsupportedEncoding for
     // UTF-16 text: a file that starts with a UTF-16 byte order mark, or whose
@@ -23,6 +32,12 @@ public:
     // second byte and something else in the bytes between. A UTF-8 byte order
     // mark is skipped, so it never becomes part of the first line.
     static Expected<TextFileReader> Open(const std::filesystem::path& path);
+
+    // Reads the lines of text that a job wrote for itself (a pipe's lines,
+    // kept between two readings), as `source` gives them. Its bytes are taken
+    // as they are: no byte order mark is skipped and no encoding refused. A
+    // failed read is reported as `failureError` puts it.
+    static TextFileReader FromSource(ByteSource source, ReadFailureError failureError);
 
     // Reads the next line into `line`, without its line end: a LF, a CR LF or a
     // lone CR (classic Mac OS text), so "a\r\r\nb" is the lines "a", "" and
@@ -40,7 +55,7 @@ public:
 
     // The size in bytes of the open file when it is a regular file; nothing
     // for a pipe, a device or a terminal, whose size says nothing of how much
-    // is still to come.
+    // is still to come, and for a ByteSource.
     std::optional<std::uintmax_t> RegularFileSize() const;
 
     const std::optional<Error>& Failure() const { return m_failure; }
@@ -50,11 +65,8 @@ public:
     std::uint64_t BytesRead() const { return m_bytesRead; }
 
 private:
-    struct FileCloser {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-
     TextFileReader(std::filesystem::path path, std::FILE* file);
+    TextFileReader(ByteSource source, ReadFailureError failureError);
     // Reads the next block into the buffer; returns false at the end or on error.
     bool Refill();
     // Appends `size` bytes at `begin` to `line`; false (and LineTooLong()) if
@@ -62,7 +74,9 @@ private:
     bool AppendWithinLimit(std::string& line, const char* begin, std::size_t size);
 
     std::filesystem::path m_path;
-    std::unique_ptr<std::FILE, FileCloser> m_file;
+    platform::File m_file;            // the file opened by name, or null
+    ByteSource m_source;              // where the bytes come from when no file is
+    ReadFailureError m_failureError;  // how a failed read of m_source is told
     std::vector<char> m_buffer;
     std::size_t m_begin = 0;  // first unread byte in m_buffer
     std::size_t m_end = 0;    // one past the last valid byte in m_buffer
