@@ -19,6 +19,7 @@
 #include "common/folder_lock.h"
 #include "common/platform.h"
 #include "support/ending_walk.h"
+#include "support/fault_injector.h"
 #include "support/fault_walk.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
@@ -123,7 +124,7 @@ TEST(AtomicFile, ATakenTemporaryNameIsNeverOpenedAndAnotherIsPicked) {
         return 0;
     };
     Expected<TemporaryFile> file = [&] {
-        platform::ScopedFaultInjector injector(takeTheFirstName);
+        testing::ScopedFaultInjector injector(takeTheFirstName);
         return TemporaryFile::CreateBeside(dir / "out.txt");
     }();
     ASSERT_TRUE(file.has_value()) << file.error().message;
@@ -309,8 +310,8 @@ TEST(AtomicFile, CommitTogetherRemovesFilesInTheSameCommit) {
     const std::vector<std::filesystem::path> removals = {dir / "old part.txt",
                                                          dir / "never there.txt"};
     {
-        platform::ScopedFaultInjector recorder([&](platform::FileOperation operation,
-                                                   const std::filesystem::path& path) {
+        testing::ScopedFaultInjector recorder([&](platform::FileOperation operation,
+                                                  const std::filesystem::path& path) {
             const std::string name = path.filename().string();
             if (name.starts_with(kCommitJournalName)) {
                 return 0;  // the journal's own steps
@@ -411,7 +412,7 @@ TEST(AtomicFile, AFailedRemovalSaysSoAndWhatToDo) {
     const std::vector<std::filesystem::path> removals = {dir / "part.txt"};
     Status status = Ok();
     {
-        platform::ScopedFaultInjector refuse(
+        testing::ScopedFaultInjector refuse(
             [&](platform::FileOperation operation, const std::filesystem::path& path) {
                 return operation == platform::FileOperation::kRemove && path == removals[0] ? EACCES
                                                                                             : 0;
@@ -461,7 +462,7 @@ TEST(AtomicFile, EveryFileIsSyncedAndClosedBeforeItsRename) {
         }
         std::vector<platform::FileOperation> seen;
         {
-            platform::ScopedFaultInjector recorder(
+            testing::ScopedFaultInjector recorder(
                 [&seen](platform::FileOperation operation, const std::filesystem::path&) {
                     seen.push_back(operation);
                     return 0;
@@ -553,7 +554,7 @@ TEST(AtomicFile, InterruptRightAfterAFileIsMadeRemovesIt) {
         EXPECT_EXIT(
             {
                 RemoveTemporaryFilesOnInterrupt();
-                platform::ScopedFaultInjector madeThenInterrupted(
+                testing::ScopedFaultInjector madeThenInterrupted(
                     [&](platform::FileOperation operation, const std::filesystem::path& path) {
                         if (operation == c.operation &&
                             IsTemporaryNameFor(path.filename().string(), "a.txt")) {
