@@ -18,6 +18,7 @@
 #include "common/file_error.h"
 #include "common/folder_lock.h"
 #include "common/platform.h"
+#include "common/write_file_atomically.h"
 #include "support/ending_walk.h"
 #include "support/fault_injector.h"
 #include "support/fault_walk.h"
@@ -130,7 +131,7 @@ TEST(AtomicFile, ATakenTemporaryNameIsNeverOpenedAndAnotherIsPicked) {
     ASSERT_TRUE(file.has_value()) << file.error().message;
     ASSERT_FALSE(taken.empty());
     EXPECT_NE(file->Path(), taken);
-    EXPECT_TRUE(IsTemporaryNameFor(file->Path().filename().string(), "out.txt"));
+    EXPECT_EQ(OutputOfTemporaryName(file->Path().filename().string()), "out.txt");
     file->Write("new");
     ASSERT_TRUE(file->Commit().has_value());
     EXPECT_EQ(ReadBytes(dir / "out.txt"), "new");
@@ -441,7 +442,6 @@ TEST(AtomicFile, TemporaryNamesAreRecognised) {
           Case{"out.txt", std::nullopt}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(OutputOfTemporaryName(c.name), c.output);
-        EXPECT_EQ(IsTemporaryNameFor(c.name, "out.txt"), c.output == "out.txt");
     }
 }
 
@@ -557,7 +557,7 @@ TEST(AtomicFile, InterruptRightAfterAFileIsMadeRemovesIt) {
                 testing::ScopedFaultInjector madeThenInterrupted(
                     [&](platform::FileOperation operation, const std::filesystem::path& path) {
                         if (operation == c.operation &&
-                            IsTemporaryNameFor(path.filename().string(), "a.txt")) {
+                            OutputOfTemporaryName(path.filename().string()) == "a.txt") {
                             WriteBytes(path, "made");
                             std::raise(SIGTERM);
                         }
