@@ -12,6 +12,7 @@
 #include "common/commit_journal.h"
 #include "common/file_error.h"
 #include "common/platform.h"
+#include "write_file_atomically.h"
 
 namespace orrindale {
 namespace {
@@ -306,11 +307,6 @@ std::optional<std::string_view> OutputOfTemporaryName(std::string_view name) {
         }
     }
     return name.substr(0, name.size() - tail);
-}
-
-bool IsTemporaryNameFor(std::string_view name, std::string_view outputName) {
-    const std::optional<std::string_view> output = OutputOfTemporaryName(name);
-    return output && *output == outputName;
 }
 
 TemporaryFile::TemporaryFile(std::filesystem::path target, std::filesystem::path path,

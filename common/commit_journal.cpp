@@ -15,6 +15,7 @@
 #include "common/atomic_file.h"
 #include "common/file_error.h"
 #include "common/platform.h"
+#include "write_file_atomically.h"
 
 namespace orrindale {
 namespace {

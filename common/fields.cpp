@@ -79,16 +79,6 @@ std::string ExtractTin(std::string_view line) {
     return std::string(SplitInputLine(line, scratch).tin);
 }
 
-std::string ExtractName(std::string_view line) {
-    std::string scratch;
-    return std::string(SplitInputLine(line, scratch).name);
-}
-
-std::string ExtractAccount(std::string_view line) {
-    std::string scratch;
-    return std::string(SplitInputLine(line, scratch).account);
-}
-
 std::string ExtractResultName(std::string_view line) {
     // Three searches, each starting after the separator before it; a search
     // that finds nothing lets the next one start over at the beginning.

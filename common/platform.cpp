@@ -1,5 +1,5 @@
 // Windows and POSIX versions of the file calls declared in platform.h, each
-// asking the test's fault injector first.
+// behind a fault point (fault_point.h) where a test can make it fail.
 #include "common/platform.h"
 
 #include <array>
@@ -22,21 +22,10 @@
 #include <unistd.h>
 #endif
 
+#include "fault_point.h"
+
 namespace orrindale::platform {
 namespace {
-
-// The fault injector of the running test, empty outside tests: the libraries'
-// one piece of mutable state, and only ever set by a test.
-FaultInjector& CurrentInjector() {
-    static FaultInjector injector;
-    return injector;
-}
-
-// The errno value an installed injector wants `operation` to fail with, 0 for none.
-int InjectedFailure(FileOperation operation, const std::filesystem::path& path = {}) {
-    const FaultInjector& injector = CurrentInjector();
-    return injector ? injector(operation, path) : 0;
-}
 
 std::error_code ErrorFromErrno(int value) {
     return {value, std::generic_category()};
@@ -182,16 +171,8 @@ bool IsHeldOpenElsewhere(const std::filesystem::path& path) {
 
 }  // namespace
 
-ScopedFaultInjector::ScopedFaultInjector(FaultInjector injector) {
-    CurrentInjector() = std::move(injector);
-}
-
-ScopedFaultInjector::~ScopedFaultInjector() {
-    CurrentInjector() = nullptr;
-}
-
 std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
-    if (const int failure = InjectedFailure(FileOperation::kOpen, path)) {
+    if (const int failure = FaultAt(FileOperation::kOpen, path)) {
         errno = failure;
         return nullptr;
     }
@@ -236,7 +217,7 @@ std::optional<std::uint64_t> RegularFileSize(std::FILE* file) {
 }
 
 bool SeekFile(std::FILE* file, std::uint64_t offset) {
-    if (const int failure = InjectedFailure(FileOperation::kRead)) {
+    if (const int failure = FaultAt(FileOperation::kRead)) {
         errno = failure;
         return false;
     }
@@ -268,7 +249,7 @@ int MoveFilePosition(std::FILE* file, std::int64_t offset, int origin) {
 }
 
 std::size_t ReadFile(std::FILE* file, char* buffer, std::size_t size, int& failure) {
-    failure = InjectedFailure(FileOperation::kRead);
+    failure = FaultAt(FileOperation::kRead);
     if (failure != 0) {
         return 0;
     }
@@ -281,7 +262,7 @@ std::size_t ReadFile(std::FILE* file, char* buffer, std::size_t size, int& failu
 }
 
 bool WriteFile(std::FILE* file, std::string_view bytes) {
-    if (const int failure = InjectedFailure(FileOperation::kWrite)) {
+    if (const int failure = FaultAt(FileOperation::kWrite)) {
         errno = failure;
         return false;
     }
@@ -296,7 +277,7 @@ bool WriteFile(std::FILE* file, std::string_view bytes) {
 }
 
 bool FlushToDisk(std::FILE* file) {
-    if (const int failure = InjectedFailure(FileOperation::kSync)) {
+    if (const int failure = FaultAt(FileOperation::kSync)) {
         errno = failure;
         return false;
     }
@@ -315,7 +296,7 @@ bool FlushToDisk(std::FILE* file) {
 }
 
 bool CloseFile(std::FILE* file) {
-    const int failure = InjectedFailure(FileOperation::kClose);
+    const int failure = FaultAt(FileOperation::kClose);
     errno = 0;
     const bool closed = std::fclose(file) == 0;
     if (failure != 0) {
@@ -333,7 +314,7 @@ void FileCloser::operator()(std::FILE* file) const noexcept {
 }
 
 std::error_code SyncFolder(const std::filesystem::path& folder) {
-    if (const int failure = InjectedFailure(FileOperation::kSync, folder)) {
+    if (const int failure = FaultAt(FileOperation::kSync, folder)) {
         return ErrorFromErrno(failure);
     }
 #ifdef _WIN32
@@ -431,7 +412,7 @@ bool IsDeviceFolder(const std::filesystem::path& folder) {
 }
 
 std::error_code CopyPermissions(const std::filesystem::path& original, std::FILE* file) {
-    if (const int failure = InjectedFailure(FileOperation::kWrite, original)) {
+    if (const int failure = FaultAt(FileOperation::kWrite, original)) {
         return ErrorFromErrno(failure);
     }
 #ifdef _WIN32
@@ -453,7 +434,7 @@ std::error_code CopyPermissions(const std::filesystem::path& original, std::FILE
 }
 
 std::error_code ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (const int failure = InjectedFailure(FileOperation::kRename, to)) {
+    if (const int failure = FaultAt(FileOperation::kRename, to)) {
         return ErrorFromErrno(failure);
     }
 #ifdef _WIN32
@@ -680,7 +661,7 @@ bool IsFileInUse(const std::error_code& error) {
 }
 
 std::error_code KeepCopy(const std::filesystem::path& original, const std::filesystem::path& copy) {
-    if (const int failure = InjectedFailure(FileOperation::kRename, copy)) {
+    if (const int failure = FaultAt(FileOperation::kRename, copy)) {
         return ErrorFromErrno(failure);
     }
 #ifdef _WIN32
@@ -746,7 +727,7 @@ bool Exists(const std::filesystem::path& path) {
 }
 
 std::error_code RemoveFile(const std::filesystem::path& path) {
-    if (const int failure = InjectedFailure(FileOperation::kRemove, path)) {
+    if (const int failure = FaultAt(FileOperation::kRemove, path)) {
         return ErrorFromErrno(failure);
     }
 #ifdef _WIN32
@@ -796,7 +777,7 @@ FileLock::~FileLock() {
 #ifdef _WIN32
 
 std::error_code FileLock::TryLock(const std::filesystem::path& path, FileLock& lock) {
-    if (const int failure = InjectedFailure(FileOperation::kLock, path)) {
+    if (const int failure = FaultAt(FileOperation::kLock, path)) {
         return ErrorFromErrno(failure);
     }
     // A link or a folder in the lock file's place is refused, never followed.
@@ -880,7 +861,7 @@ std::error_code UnusableLockFile(int fd) {
 }  // namespace
 
 std::error_code FileLock::TryLock(const std::filesystem::path& path, FileLock& lock) {
-    if (const int failure = InjectedFailure(FileOperation::kLock, path)) {
+    if (const int failure = FaultAt(FileOperation::kLock, path)) {
         return ErrorFromErrno(failure);
     }
     // The holder deletes the lock file when done. A process that opened it

@@ -65,6 +65,9 @@ std::string HexCode(unsigned char c) {
     return {'0', 'x', kDigits[c >> 4], kDigits[c & 0x0F]};
 }
 
+namespace {
+
+// Returns `name` without `c`; writes one finding for position `i` if it was there.
 std::string RemoveNameChar(Report& report, std::size_t i, std::string name, char c) {
     const auto newEnd = std::remove(name.begin(), name.end(), c);
     if (newEnd != name.end()) {
@@ -74,11 +77,11 @@ std::string RemoveNameChar(Report& report, std::size_t i, std::string name, char
     return name;
 }
 
+// As RemoveNameChar for the control character `c`, which the finding names by
+// its code ("Name contains control character 0x1B.").
 std::string RemoveNameControl(Report& report, std::size_t i, std::string name, char c) {
     return RemoveControl(report, i, std::move(name), c, "Name");
 }
-
-namespace {
 
 // The name of record `i` without punctuation and control characters, cut to
 // 70 bytes, with a finding for each change.
@@ -154,6 +157,10 @@ void CleanNames(ReviewTable& table, Report& report) {
     report.WriteLine();
 }
 
+namespace {
+
+// Returns `name` without white space at its ends; writes one finding for
+// position `i` if anything was removed.
 std::string TrimName(Report& report, std::size_t i, std::string name) {
     const std::size_t first = name.find_first_not_of(kWhiteSpace);
     const std::size_t last = name.find_last_not_of(kWhiteSpace);
@@ -169,6 +176,8 @@ std::string TrimName(Report& report, std::size_t i, std::string name) {
     }
     return name;
 }
+
+}  // namespace
 
 void TrimNames(ReviewTable& table, Report& report) {
     report.WriteLine(

@@ -45,13 +45,4 @@ void FieldList::Remove(const std::vector<std::size_t>& positions) {
     m_slots.erase(kept, m_slots.end());
 }
 
-std::vector<std::string> FieldList::ToStrings() const {
-    std::vector<std::string> strings;
-    strings.reserve(size());
-    for (std::size_t i = 0; i < size(); ++i) {
-        strings.emplace_back((*this)[i]);
-    }
-    return strings;
-}
-
 }  // namespace orrindale::review

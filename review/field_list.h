@@ -42,8 +42,6 @@ public:
     // others in order. The bytes of the dropped fields stay unused in the buffer.
     void Remove(const std::vector<std::size_t>& positions);
 
-    std::vector<std::string> ToStrings() const;
-
 private:
     struct Slot {
         std::uint32_t offset;

@@ -49,15 +49,4 @@ std::int64_t FlagLikelyRejections(const ReviewTable& table, Report& report);
 // A byte as the report names it: "0x1B" for the escape character.
 std::string HexCode(unsigned char c);
 
-// Returns `name` without `c`; writes one finding for position `i` if it was there.
-std::string RemoveNameChar(Report& report, std::size_t i, std::string name, char c);
-
-// As RemoveNameChar for the control character `c`, which the finding names by
-// its code ("Name contains control character 0x1B.").
-std::string RemoveNameControl(Report& report, std::size_t i, std::string name, char c);
-
-// Returns `name` without white space at its ends; writes one finding for
-// position `i` if anything was removed.
-std::string TrimName(Report& report, std::size_t i, std::string name);
-
 }  // namespace orrindale::review

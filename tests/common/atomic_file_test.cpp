@@ -18,7 +18,9 @@
 #include "common/file_error.h"
 #include "common/folder_lock.h"
 #include "common/platform.h"
+#include "common/write_file_atomically.h"
 #include "support/ending_walk.h"
+#include "support/fault_injector.h"
 #include "support/fault_walk.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
@@ -119,13 +121,13 @@ TEST(AtomicFile, ATakenTemporaryNameIsNeverOpenedAndAnotherIsPicked) {
         return 0;
     };
     Expected<TemporaryFile> file = [&] {
-        platform::ScopedFaultInjector injector(takeTheFirstName);
+        testing::ScopedFaultInjector injector(takeTheFirstName);
         return TemporaryFile::CreateBeside(dir / "out.txt");
     }();
     ASSERT_TRUE(file.has_value()) << file.error().message;
     ASSERT_FALSE(taken.empty());
     EXPECT_NE(file->Path(), taken);
-    EXPECT_TRUE(IsTemporaryNameFor(file->Path().filename().string(), "out.txt"));
+    EXPECT_EQ(OutputOfTemporaryName(file->Path().filename().string()), "out.txt");
     file->Write("new");
     ASSERT_TRUE(file->Commit().has_value());
     EXPECT_EQ(ReadBytes(dir / "out.txt"), "new");
@@ -305,8 +307,8 @@ TEST(AtomicFile, CommitTogetherRemovesFilesInTheSameCommit) {
     const std::vector<std::filesystem::path> removals = {dir / "old part.txt",
                                                          dir / "never there.txt"};
     {
-        platform::ScopedFaultInjector recorder([&](platform::FileOperation operation,
-                                                   const std::filesystem::path& path) {
+        testing::ScopedFaultInjector recorder([&](platform::FileOperation operation,
+                                                  const std::filesystem::path& path) {
             const std::string name = path.filename().string();
             if (name.starts_with(kCommitJournalName)) {
                 return 0;  // the journal's own steps
@@ -407,7 +409,7 @@ TEST(AtomicFile, AFailedRemovalSaysSoAndWhatToDo) {
     const std::vector<std::filesystem::path> removals = {dir / "part.txt"};
     Status status = Ok();
     {
-        platform::ScopedFaultInjector refuse(
+        testing::ScopedFaultInjector refuse(
             [&](platform::FileOperation operation, const std::filesystem::path& path) {
                 return operation == platform::FileOperation::kRemove && path == removals[0] ? EACCES
                                                                                             : 0;
@@ -436,7 +438,6 @@ TEST(AtomicFile, TemporaryNamesAreRecognised) {
           Case{"out.txt", std::nullopt}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(OutputOfTemporaryName(c.name), c.output);
-        EXPECT_EQ(IsTemporaryNameFor(c.name, "out.txt"), c.output == "out.txt");
     }
 }
 
@@ -457,7 +458,7 @@ TEST(AtomicFile, EveryFileIsSyncedAndClosedBeforeItsRename) {
         }
         std::vector<platform::FileOperation> seen;
         {
-            platform::ScopedFaultInjector recorder(
+            testing::ScopedFaultInjector recorder(
                 [&seen](platform::FileOperation operation, const std::filesystem::path&) {
                     seen.push_back(operation);
                     return 0;
@@ -549,10 +550,10 @@ TEST(AtomicFile, InterruptRightAfterAFileIsMadeRemovesIt) {
         EXPECT_EXIT(
             {
                 RemoveTemporaryFilesOnInterrupt();
-                platform::ScopedFaultInjector madeThenInterrupted(
+                testing::ScopedFaultInjector madeThenInterrupted(
                     [&](platform::FileOperation operation, const std::filesystem::path& path) {
                         if (operation == c.operation &&
-                            IsTemporaryNameFor(path.filename().string(), "a.txt")) {
+                            OutputOfTemporaryName(path.filename().string()) == "a.txt") {
                             WriteBytes(path, "made");
                             std::raise(SIGTERM);
                         }

@@ -46,8 +46,12 @@ TEST(Fields, ExtractEveryFieldOfWellFormedAndMalformedLines) {
         SCOPED_TRACE("line \"" + c.line + "\"");
         EXPECT_EQ(ExtractTinType(c.line), c.type);
         EXPECT_EQ(ExtractTin(c.line), c.tin);
-        EXPECT_EQ(ExtractName(c.line), c.name);
-        EXPECT_EQ(ExtractAccount(c.line), c.account);
+        std::string scratch;
+        const InputFields fields = SplitInputLine(c.line, scratch);
+        EXPECT_EQ(fields.type, c.type);
+        EXPECT_EQ(fields.tin, c.tin);
+        EXPECT_EQ(fields.name, c.name);
+        EXPECT_EQ(fields.account, c.account);
         EXPECT_EQ(ExtractResultName(c.line), c.resultName);
         EXPECT_EQ(ExtractResultCode(c.line), c.resultCode);
     }

@@ -34,7 +34,7 @@ const std::string kWorkbookName(kWorkbookFileName);
 std::vector<std::string> WorkingFiles(const TempDir& dir) {
     std::vector<std::string> working;
     for (const std::string& name : dir.FileNames()) {
-        if (IsTemporaryNameFor(name, kWorkbookName)) {
+        if (OutputOfTemporaryName(name) == kWorkbookName) {
             working.push_back(name);
         }
     }

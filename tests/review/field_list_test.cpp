@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "field_strings.h"
+
 namespace orrindale::review {
 namespace {
 
@@ -24,7 +26,7 @@ TEST(FieldList, SetShorterInPlaceAndLongerAtTheEnd) {
     list.Set(1, "001234567");
     // A text taken from the list itself survives the buffer moving.
     list.Set(2, list[1]);
-    EXPECT_EQ(list.ToStrings(), (std::vector<std::string>{"1234", "001234567", "001234567"}));
+    EXPECT_EQ(ToStrings(list), (std::vector<std::string>{"1234", "001234567", "001234567"}));
 }
 
 TEST(FieldList, RemoveKeepsTheOthersInOrder) {
@@ -42,7 +44,7 @@ TEST(FieldList, RemoveKeepsTheOthersInOrder) {
     for (const auto& c : cases) {
         FieldList list = ListOf(fields);
         list.Remove(c.positions);
-        EXPECT_EQ(list.ToStrings(), c.left);
+        EXPECT_EQ(ToStrings(list), c.left);
     }
 }
 

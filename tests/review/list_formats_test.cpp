@@ -7,6 +7,7 @@
 
 #include "common/delimited_reader.h"
 #include "common/error.h"
+#include "field_strings.h"
 #include "report_text.h"
 #include "review/review_records.h"
 #include "review/review_run.h"
@@ -154,7 +155,7 @@ TEST(ListFormats, TheFirstRecordIsSkippedAsHeadingsWhenItNamesColumnsOrItsTinHas
         ASSERT_TRUE(input.has_value()) << input.error().message;
         EXPECT_EQ(input->separator, c.separator);
         EXPECT_EQ(input->headingSkipped, c.headingSkipped);
-        EXPECT_EQ(input->table.types.ToStrings(), c.types);
+        EXPECT_EQ(ToStrings(input->table.types), c.types);
         EXPECT_EQ(input->totalRows, static_cast<std::int64_t>(c.types.size()));
     }
 }

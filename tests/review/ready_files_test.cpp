@@ -13,11 +13,11 @@
 #include "common/atomic_file.h"
 #include "common/error.h"
 #include "common/folder_lock.h"
-#include "common/platform.h"
 #include "report_text.h"
 #include "review/review_records.h"
 #include "review/review_run.h"
 #include "support/ending_walk.h"
+#include "support/fault_injector.h"
 #include "support/fault_walk.h"
 #include "support/temp_dir.h"
 
@@ -233,7 +233,7 @@ TEST(ReadyFiles, ARemovedPartIsPutBackAsTheSameFile) {
     std::filesystem::create_hard_link(dir / "Ready for TIN Match 2.txt", dir / "other name.txt");
     Expected<ReviewOutcome> outcome = Error{};
     {
-        platform::ScopedFaultInjector failReport(
+        testing::ScopedFaultInjector failReport(
             [](platform::FileOperation operation, const std::filesystem::path& path) {
                 return operation == platform::FileOperation::kRename &&
                                path.filename() == "Potential Errors.txt"

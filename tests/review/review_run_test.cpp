@@ -23,11 +23,11 @@
 #include "common/file_error.h"
 #include "common/folder_lock.h"
 #include "common/orrindale_config.h"
-#include "common/platform.h"
 #include "report_text.h"
 #include "review/report.h"
 #include "review/review_records.h"
 #include "review/steps.h"
+#include "support/fault_injector.h"
 #include "support/fault_walk.h"
 #include "support/temp_dir.h"
 
@@ -272,7 +272,7 @@ TEST(RunReview, AFileLargerThanAReviewTakesIsRefusedFromItsSize) {
     Expected<ReviewOutcome> outcome = ReviewOutcome{};
     {
         // A read would mean the size was not enough; it fails at once.
-        platform::ScopedFaultInjector noRead(
+        testing::ScopedFaultInjector noRead(
             [](platform::FileOperation operation, const std::filesystem::path&) {
                 return operation == platform::FileOperation::kRead ? EIO : 0;
             });
@@ -413,7 +413,7 @@ TEST(RunReview, AKillBetweenTheTwoRenamesLeavesANewReadyFileBesideTheOldReport) 
     WriteBytes(dir / "Potential Errors.txt", "earlier report");
     EXPECT_EXIT(
         {
-            platform::ScopedFaultInjector killer(
+            testing::ScopedFaultInjector killer(
                 [](platform::FileOperation operation, const std::filesystem::path& path) {
                     if (operation == platform::FileOperation::kRename &&
                         path.filename() == "Potential Errors.txt") {

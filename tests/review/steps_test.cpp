@@ -8,15 +8,17 @@
 #include <vector>
 
 #include "common/fields.h"
+#include "field_strings.h"
 
 namespace orrindale::review {
 namespace {
 
 ReviewTable TableOf(const std::vector<std::string>& lines) {
     ReviewTable table;
+    std::string scratch;
     for (const std::string& line : lines) {
-        table.Append(ExtractTinType(line), ExtractTin(line), ExtractName(line),
-                     ExtractAccount(line));
+        const InputFields fields = SplitInputLine(line, scratch);
+        table.Append(fields.type, fields.tin, fields.name, fields.account);
     }
     return table;
 }
@@ -140,8 +142,8 @@ TEST(CheckTins, RepairsOrRemovesEachKindOfTin) {
         TinCounters counters;
         CheckTins(table, errors, counters);
         EXPECT_EQ(errors.Text(), Section(kStep1, c.findings));
-        EXPECT_EQ(table.tins.ToStrings(), c.cleaned.empty() ? std::vector<std::string>{}
-                                                            : std::vector<std::string>{c.cleaned});
+        EXPECT_EQ(ToStrings(table.tins), c.cleaned.empty() ? std::vector<std::string>{}
+                                                           : std::vector<std::string>{c.cleaned});
         EXPECT_EQ(counters.tinTooShort, c.tooShort);
         EXPECT_EQ(counters.tinTooLong, c.tooLong);
     }
@@ -178,8 +180,8 @@ TEST(RemoveDuplicateTins, KeepsTheFirstAndReportsByFirstPositionThenLater) {
                          "Line 2 - Identical TIN shows up again on line 3. Line 3 is removed.",
                          "Line 2 - Identical TIN shows up again on line 5. Line 5 is "
                          "removed."}));
-    EXPECT_EQ(table.tins.ToStrings(), (std::vector<std::string>{"B", "A", "C", "D"}));
-    EXPECT_EQ(table.names.ToStrings(),
+    EXPECT_EQ(ToStrings(table.tins), (std::vector<std::string>{"B", "A", "C", "D"}));
+    EXPECT_EQ(ToStrings(table.names),
               (std::vector<std::string>{"NAME 0", "NAME 1", "NAME 2", "NAME 7"}));
 }
 
@@ -204,8 +206,8 @@ TEST(CheckTinTypes, RemovesEveryTypeButOneTwoThree) {
                                "Line 5 - Type is A, which is incorrect.",
                                "Line 7 - Type is ;, which is incorrect.", "Line 7 removed.",
                                "Line 5 removed.", "Line 4 removed.", "Line 2 removed."}));
-    EXPECT_EQ(table.types.ToStrings(), (std::vector<std::string>{"1", "2", "3", "1", "3"}));
-    EXPECT_EQ(table.names.ToStrings(), (std::vector<std::string>{"A", "B", "D", "G", "I"}));
+    EXPECT_EQ(ToStrings(table.types), (std::vector<std::string>{"1", "2", "3", "1", "3"}));
+    EXPECT_EQ(ToStrings(table.names), (std::vector<std::string>{"A", "B", "D", "G", "I"}));
 }
 
 TEST(CheckTinTypes, SaysSoWhenAllAreFine) {
@@ -311,7 +313,7 @@ TEST(CleanAndTrimNames, NumberEachRecordByItsPosition) {
     EXPECT_EQ(errors.Text(),
               Section(kStep4, {"Line 2 - Name contains a !."}) +
                   Section(kStep5, {"Line 1 - Name contained space(s) before or after the name"}));
-    EXPECT_EQ(table.names.ToStrings(), (std::vector<std::string>{"A", "B", "C", "D"}));
+    EXPECT_EQ(ToStrings(table.names), (std::vector<std::string>{"A", "B", "C", "D"}));
 }
 
 TEST(CleanAndTrimNames, AccountNumbersLoseControlCharactersAfterTheNamesFindings) {
@@ -333,7 +335,7 @@ TEST(CleanAndTrimNames, AccountNumbersLoseControlCharactersAfterTheNamesFindings
                                "Line 0 - Account number contains control character 0x7F.",
                                "Line 1 - Account number contains control character 0x1B.",
                                "Line 2 - Name contains a !."}));
-    EXPECT_EQ(table.accounts.ToStrings(), (std::vector<std::string>{"A-", "7", "\tA 1\t", ""}));
+    EXPECT_EQ(ToStrings(table.accounts), (std::vector<std::string>{"A-", "7", "\tA 1\t", ""}));
 }
 
 const std::string kStep6 =

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/interrupt_cleanup.h"
-#include "common/platform.h"
+#include "support/fault_injector.h"
 #include "support/fault_walk.h"
 
 namespace orrindale::testing {
@@ -43,7 +43,7 @@ inline void WalkEndings(const std::function<void()>& prepare, const std::functio
                 RemoveTemporaryFilesOnInterrupt();
             }
             std::size_t count = 0;
-            platform::ScopedFaultInjector injector(
+            ScopedFaultInjector injector(
                 [&](platform::FileOperation, const std::filesystem::path&) {
                     if (count++ == point.index) {
                         if (ending == Ending::kKill) {

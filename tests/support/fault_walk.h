@@ -12,7 +12,7 @@
 
 #include "common/commit_journal.h"
 #include "common/folder_lock.h"
-#include "common/platform.h"
+#include "support/fault_injector.h"
 
 namespace orrindale::testing {
 
@@ -34,7 +34,7 @@ struct FaultPoint {
 inline std::vector<FaultPoint> RecordOperations(const std::function<void()>& job) {
     std::vector<FaultPoint> seen;
     {
-        platform::ScopedFaultInjector recorder(
+        ScopedFaultInjector recorder(
             [&seen](platform::FileOperation operation, const std::filesystem::path& path) {
                 seen.push_back({seen.size(), operation, path});
                 return 0;
@@ -55,7 +55,7 @@ inline void WalkFaults(const std::function<void()>& prepare, const std::function
         prepare();
         {
             std::size_t count = 0;
-            platform::ScopedFaultInjector injector(
+            ScopedFaultInjector injector(
                 [&](platform::FileOperation, const std::filesystem::path&) {
                     return count++ == point.index ? failure : 0;
                 });

@@ -100,13 +100,6 @@ private:
     bool m_finished = false;       // Finish() has synced and closed the file
 };
 
-// Writes `content` to `target` through a TemporaryFile.
-Status WriteFileAtomically(const std::filesystem::path& target, std::string_view content);
-
-// True when `name` is the name of a temporary file made for the output
-// `outputName`: "<outputName>.<8 hex digits>.tmp".
-bool IsTemporaryNameFor(std::string_view name, std::string_view outputName);
-
 // The output that the temporary file `name` was made for ("out.txt" for
 // "out.txt.0123abcd.tmp"); nothing when `name` is no temporary file's name.
 std::optional<std::string_view> OutputOfTemporaryName(std::string_view name);

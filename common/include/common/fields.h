@@ -16,23 +16,18 @@ std::string ExtractTinType(std::string_view line);
 // semicolon in the very first position is the TIN type, never the first separator.
 std::string ExtractTin(std::string_view line);
 
-// The name: the text between the second and third semicolons. Without a third
-// semicolon, everything after the second one; without a second, everything
-// after the first byte. Semicolons are dropped from the result.
-std::string ExtractName(std::string_view line);
-
-// The optional account number: everything after the third semicolon, with
-// semicolons dropped; "" when the line has no third semicolon.
-std::string ExtractAccount(std::string_view line);
-
-// The four fields of a TIN list line as ExtractTinType, ExtractTin,
-// ExtractName and ExtractAccount give them, found in one scan. They view
-// `line`, except a name or account number that had semicolons dropped: those
-// are built in `scratch`, which must outlive the views.
+// The four fields of a TIN list line, found in one scan. They view `line`,
+// except a name or account number that had semicolons dropped: those are
+// built in `scratch`, which must outlive the views.
 struct InputFields {
-    std::string_view type;
-    std::string_view tin;
+    std::string_view type;  // as ExtractTinType gives it
+    std::string_view tin;   // as ExtractTin gives it
+    // The text between the second and third semicolons. Without a third
+    // semicolon, everything after the second one; without a second, everything
+    // after the first byte. Semicolons are dropped from it.
     std::string_view name;
+    // The optional account number: everything after the third semicolon, with
+    // semicolons dropped; "" when the line has no third semicolon.
     std::string_view account;
 };
 InputFields SplitInputLine(std::string_view line, std::string& scratch);

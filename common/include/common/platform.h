@@ -1,6 +1,6 @@
 // The seam between Orrindale and the system's file calls. Every file operation
 // of a job goes through here, so the Windows and POSIX versions live in one
-// place, and tests can make any one of them fail on demand.
+// place, and tests can make any one of them fail on demand (fault_point.h).
 //
 // The seam is where the code for one system or the other lives, and only
 // there (the Win32 window and the command line's entry point aside): this
@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,18 +23,6 @@
 #include <vector>
 
 namespace orrindale::platform {
-
-// The kinds of file operation a test can make fail.
-enum class FileOperation {
-    kOpen,    // opening or creating a file
-    kRead,    // reading from an open file
-    kWrite,   // writing to an open file, or setting its permissions
-    kSync,    // pushing a file's written data, or a folder's entries, to the disk
-    kClose,   // closing a file, which can report a late write failure
-    kRename,  // putting a file in another's place, or keeping a copy of it
-    kRemove,  // deleting a file
-    kLock,    // taking a folder's lock
-};
 
 // Opens `path` as a binary stream, in one of the modes that Orrindale uses,
 // which behave alike on every system (and that Windows' own C runtime, which
@@ -232,21 +219,6 @@ private:
 
     std::filesystem::path m_path;
     std::intptr_t m_handle = kNoHandle;
-};
-
-// For tests: decides whether an operation fails. Gets the operation and the
-// path it concerns (empty for reads, writes and flushes of an open file) and
-// returns the errno value to fail with, or 0 to let it run.
-using FaultInjector = std::function<int(FileOperation, const std::filesystem::path&)>;
-
-// Makes `injector` decide about every operation until the object goes away.
-// One at a time, on one thread: a test seam, not for the program itself.
-class ScopedFaultInjector {
-public:
-    explicit ScopedFaultInjector(FaultInjector injector);
-    ScopedFaultInjector(const ScopedFaultInjector&) = delete;
-    ScopedFaultInjector& operator=(const ScopedFaultInjector&) = delete;
-    ~ScopedFaultInjector();
 };
 
 }  // namespace orrindale::platform

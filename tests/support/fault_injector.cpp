@@ -1,0 +1,39 @@
+// The fault points of the test programs' platform seam, answered by the
+// injector that the running test installed.
+#include "support/fault_injector.h"
+
+#include <utility>
+
+namespace orrindale {
+namespace {
+
+// The injector of the running test; empty between tests, when every
+// operation runs.
+testing::FaultInjector& CurrentInjector() {
+    static testing::FaultInjector injector;
+    return injector;
+}
+
+}  // namespace
+
+namespace testing {
+
+ScopedFaultInjector::ScopedFaultInjector(FaultInjector injector) {
+    CurrentInjector() = std::move(injector);
+}
+
+ScopedFaultInjector::~ScopedFaultInjector() {
+    CurrentInjector() = nullptr;
+}
+
+}  // namespace testing
+
+namespace platform {
+
+int FaultAt(FileOperation operation, const std::filesystem::path& path) {
+    const testing::FaultInjector& injector = CurrentInjector();
+    return injector ? injector(operation, path) : 0;
+}
+
+}  // namespace platform
+}  // namespace orrindale
