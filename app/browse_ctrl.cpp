@@ -13,10 +13,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
-#include <utility>
+#include <algorithm>
 
-#include "common/folder.h"
-#include "qt_text.h"
+#include "dialog_units.h"
+#include "window/resources.h"
 
 namespace orrindale::app {
 
@@ -89,10 +89,7 @@ bool IsEnter(const QEvent* event) {
 }  // namespace
 
 CBrowseCtrl::CBrowseCtrl(QWidget* parent)
-    : QWidget(parent),
-      m_edit(new QLineEdit(this)),
-      m_button(new QToolButton(this)),
-      m_chooser(ChooseWithFileDialog) {
+    : QWidget(parent), m_edit(new QLineEdit(this)), m_button(new QToolButton(this)) {
     setFocusProxy(m_edit);
     m_edit->installEventFilter(this);
     connect(m_edit, &QLineEdit::textChanged, this, &CBrowseCtrl::OnTextChanged);
@@ -118,17 +115,12 @@ QString CBrowseCtrl::GetPathName() const {
     return m_result;
 }
 
-QString CBrowseCtrl::GetPathFolder() const {
-    const Expected<std::filesystem::path> folder = FolderOfPath(PathFromText(GetPathName()));
-    return folder ? TextFromPath(*folder) : QString();
-}
-
 CBrowseCtrl::BrowseAnswer CBrowseCtrl::Browse() {
     if (m_browsing) {
         return BrowseAnswer::kCancelled;
     }
     m_browsing = true;
-    const QString chosen = m_chooser(window());
+    const QString chosen = ChooseWithFileDialog(window());
     BrowseAnswer answer = BrowseAnswer::kCancelled;
     if (!chosen.isEmpty()) {
         TakeChoice(chosen);
@@ -184,10 +176,6 @@ void CBrowseCtrl::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
 }
 
-void CBrowseCtrl::SetChooser(Chooser chooser) {
-    m_chooser = std::move(chooser);
-}
-
 void CBrowseCtrl::OnTextChanged(const QString& text) {
     // The text that a choice writes into the edit box is not typing.
     if (m_browsing) {
@@ -211,14 +199,18 @@ bool CBrowseCtrl::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+int CBrowseCtrl::ButtonWidth() const {
+    return DialogUnits(font()).MapDialogSize(window::kBrowseButtonWidth, 0).width();
+}
+
 QSize CBrowseCtrl::sizeHint() const {
     const QSize edit = m_edit->sizeHint();
-    return QSize(edit.width() + kButtonWidth, edit.height());
+    return QSize(edit.width() + ButtonWidth(), edit.height());
 }
 
 void CBrowseCtrl::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const int buttonWidth = kButtonWidth < width() ? kButtonWidth : width();
+    const int buttonWidth = std::min(ButtonWidth(), width());
     m_button->setGeometry(width() - buttonWidth, 0, buttonWidth, height());
     m_edit->setGeometry(0, 0, width() - buttonWidth, height());
 }

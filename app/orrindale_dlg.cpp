@@ -26,19 +26,9 @@
 #include "window/jobs.h"
 #include "window/resources.h"
 
-#ifdef Q_OS_WIN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
-#include <string>
-#endif
-
 namespace orrindale::app {
 
 using window::ControlTemplate;
-using window::kAboutCommand;
 using window::kAboutMenuText;
 using window::kConvertButtonId;
 using window::kInputPickerId;
@@ -184,7 +174,6 @@ COrrindaleDlg::COrrindaleDlg(QWidget* parent) : CBaseDialog(parent), m_hIcon(App
     connect(m_ConvertButton, &QPushButton::clicked, this,
             [this] { OnJobButton(JobKind::kConversion); });
     m_InputPicker->setFocus();
-    AppendAboutToSystemMenu();
 }
 
 COrrindaleDlg::~COrrindaleDlg() {
@@ -417,35 +406,6 @@ bool COrrindaleDlg::eventFilter(QObject* watched, QEvent* event) {
     return CBaseDialog::eventFilter(watched, event);
 }
 
-#ifdef Q_OS_WIN
-
-// The about entry sits at the end of the window's own system menu.
-void COrrindaleDlg::AppendAboutToSystemMenu() {
-    HMENU menu = GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE);
-    if (menu == nullptr) {
-        return;
-    }
-    const std::wstring text = TextFromUtf8(kAboutMenuText).toStdWString();
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, kAboutCommand, text.c_str());
-}
-
-bool COrrindaleDlg::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
-    const MSG* msg = static_cast<const MSG*>(message);
-    if (msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == kAboutCommand) {
-        OnAbout();
-        *result = 0;
-        return true;
-    }
-    return CBaseDialog::nativeEvent(eventType, message, result);
-}
-
-#else
-
-// Where the window manager owns the window menu, the about entry is in the
-// window's context menu instead.
-void COrrindaleDlg::AppendAboutToSystemMenu() {}
-
 void COrrindaleDlg::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     const QAction* about = menu.addAction(TextFromUtf8(kAboutMenuText));
@@ -453,7 +413,5 @@ void COrrindaleDlg::contextMenuEvent(QContextMenuEvent* event) {
         OnAbout();
     }
 }
-
-#endif
 
 }  // namespace orrindale::app

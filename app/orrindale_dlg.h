@@ -75,11 +75,9 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-#ifdef Q_OS_WIN
-    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
-#else
+    // The about entry: the window manager owns the window menu, so it sits
+    // in the window's context menu.
     void contextMenuEvent(QContextMenuEvent* event) override;
-#endif
 
 private:
     // A click of "Run" or "Convert": starts its job, or asks to stop it.
@@ -100,7 +98,6 @@ private:
     void ShowMessage(const QString& text, QMessageBox::Icon icon, QPushButton* button);
     QPushButton* CreateActionButton(const QString& text, const char* objectName);
     QPushButton* ButtonFor(window::JobKind kind) const;
-    void AppendAboutToSystemMenu();
 
     CBrowseCtrl* m_InputPicker = nullptr;
     CBrowseCtrl* m_ResultsPicker = nullptr;

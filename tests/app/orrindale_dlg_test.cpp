@@ -32,6 +32,7 @@
 #include "app/orrindale_dlg.h"
 #include "app/qt_text.h"
 #include "common/job_progress.h"
+#include "file_dialog_answerer.h"
 #include "results/convert_results.h"
 #include "review/review_run.h"
 
@@ -41,6 +42,7 @@ using orrindale::app::CAboutDlg;
 using orrindale::app::CBaseDialog;
 using orrindale::app::CBrowseCtrl;
 using orrindale::app::COrrindaleDlg;
+using orrindale::app::FileDialogAnswerer;
 
 namespace {
 
@@ -339,11 +341,8 @@ void TestOrrindaleDlg::enterInAPickerBrowsesAndPressesNothing() {
     QFETCH(QString, picker);
     QFETCH(Press, press);
     CBrowseCtrl* target = Picker(picker.toLatin1().constData());
-    int asked = 0;
-    target->SetChooser([&](QWidget*) {
-        ++asked;
-        return QStringLiteral("/data/list.txt");
-    });
+    const FileDialogAnswerer answerer(
+        [](QFileDialog*) { return QStringLiteral("/data/list.txt"); });
     QSignalSpy runs(Button("runButton"), &QPushButton::clicked);
     QSignalSpy converts(Button("convertButton"), &QPushButton::clicked);
     target->setFocus();
@@ -355,7 +354,7 @@ void TestOrrindaleDlg::enterInAPickerBrowsesAndPressesNothing() {
         QTest::keyClick(target->EditBox(), Qt::Key_Return);
     }
 
-    QCOMPARE(asked, 1);
+    QCOMPARE(answerer.asked, 1);
     QCOMPARE(target->EditBox()->text(), QStringLiteral("/data/list.txt"));
     QCOMPARE(runs.size(), 0);
     QCOMPARE(converts.size(), 0);
@@ -434,9 +433,6 @@ void TestOrrindaleDlg::everyTextFitsItsRectangle() {
 }
 
 void TestOrrindaleDlg::contextMenuOpensTheAboutBox() {
-#ifdef Q_OS_WIN
-    QSKIP("On Windows the about entry is in the window's system menu.");
-#endif
     QStringList entries;
     QString aboutTitle;
     QStringList aboutTexts;
