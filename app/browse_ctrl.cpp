@@ -86,6 +86,20 @@ bool IsEnter(const QEvent* event) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+// The local path of the first of the files that `data` carries, as a drop on
+// the picker takes it; empty when `data` carries no URL or its first URL is
+// not a local file (dragged text, a web link).
+QString DroppedPath(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls()) {
+        return {};
+    }
+    const QList<QUrl> urls = data->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile()) {
+        return {};
+    }
+    return urls.first().toLocalFile();
+}
+
 }  // namespace
 
 CBrowseCtrl::CBrowseCtrl(QWidget* parent)
@@ -137,17 +151,6 @@ void CBrowseCtrl::TakeChoice(const QString& path) {
     // After setText, whose change would otherwise count as typing.
     m_typed = false;
     m_typedText = path;
-}
-
-QString CBrowseCtrl::DroppedPath(const QMimeData* data) {
-    if (data == nullptr || !data->hasUrls()) {
-        return {};
-    }
-    const QList<QUrl> urls = data->urls();
-    if (urls.isEmpty() || !urls.first().isLocalFile()) {
-        return {};
-    }
-    return urls.first().toLocalFile();
 }
 
 void CBrowseCtrl::dragEnterEvent(QDragEnterEvent* event) {

@@ -6,7 +6,6 @@
 #include <QWidget>
 
 class QLineEdit;
-class QMimeData;
 class QToolButton;
 
 namespace orrindale::app {
@@ -42,15 +41,9 @@ public:
     // dialog is already open.
     BrowseAnswer Browse();
 
-    // The local path of the first of the files that `data` carries, as a drop
-    // on the picker would take it; empty when `data` carries no URL or its
-    // first URL is not a local file (dragged text, a web link).
-    static QString DroppedPath(const QMimeData* data);
-
     QSize sizeHint() const override;
 
     QLineEdit* EditBox() const { return m_edit; }
-    QToolButton* BrowseButton() const { return m_button; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

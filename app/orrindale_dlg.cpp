@@ -158,7 +158,7 @@ COrrindaleDlg::COrrindaleDlg(QWidget* parent) : CBaseDialog(parent), m_hIcon(App
                 m_ConvertStatus = CreateJobLabel(this, place, "convertStatus");
                 m_ConvertStatus->setTextFormat(Qt::RichText);
                 connect(m_ConvertStatus, &QLabel::linkActivated, this,
-                        [this] { m_opener(m_workbookUrl); });
+                        [this] { QDesktopServices::openUrl(m_workbookUrl); });
                 break;
             default:
                 break;
@@ -166,7 +166,6 @@ COrrindaleDlg::COrrindaleDlg(QWidget* parent) : CBaseDialog(parent), m_hIcon(App
     }
     setFixedSize(units.MapDialogSize(kMainDialog.width, kMainDialog.height));
 
-    m_opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     m_progressDelay.setSingleShot(true);
     m_progressDelay.setInterval(window::kProgressDelayMs);
     connect(&m_progressDelay, &QTimer::timeout, this, &COrrindaleDlg::ShowProgressBar);
@@ -361,7 +360,7 @@ void COrrindaleDlg::ShowJobEnd(JobKind kind, const window::JobEnd& end) {
 }
 
 void COrrindaleDlg::OpenReadyFolder(const std::filesystem::path& readyFile) {
-    m_opener(QUrl::fromLocalFile(TextFromPath(readyFile.parent_path())));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(TextFromPath(readyFile.parent_path())));
 }
 
 void COrrindaleDlg::reject() {

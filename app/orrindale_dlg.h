@@ -42,8 +42,6 @@ class COrrindaleDlg : public CBaseDialog {
     Q_OBJECT
 
 public:
-    // Opens a folder or a file in the desktop's program for it.
-    using Opener = std::function<bool(const QUrl& url)>;
     // Called on the worker thread with each progress report, before the
     // window hears of it.
     using ProgressHook = std::function<void(const JobProgress& progress)>;
@@ -55,14 +53,9 @@ public:
     // Shows the about box modally.
     void OnAbout();
 
-    // True from a click of "Run" or "Convert" until the window has taken the
-    // job's end back.
-    bool JobRunning() const { return m_job.has_value(); }
     // True once the user has answered the stop question with Yes.
     bool StopRequested() const { return m_stop.load(); }
 
-    // Replaces QDesktopServices::openUrl, for tests.
-    void SetOpener(Opener opener) { m_opener = std::move(opener); }
     void SetProgressHook(ProgressHook hook) { m_progressHook = std::move(hook); }
 
 signals:
@@ -121,7 +114,6 @@ private:
     bool m_endWaiting = false;     // the job ended while the question was open
     bool m_closeAfterJob = false;  // the user closed the window while it ran
     QUrl m_workbookUrl;            // the status line's link
-    Opener m_opener;
     ProgressHook m_progressHook;
 };
 

@@ -52,6 +52,10 @@ QString ParentOfCurrentDir() {
     return dir.path();
 }
 
+QToolButton* BrowseButtonOf(const CBrowseCtrl* picker) {
+    return picker->findChild<QToolButton*>();
+}
+
 // The folder that a job writes into beside the picker's path.
 QString FolderOfPicked(const CBrowseCtrl& picker) {
     const orrindale::Expected<std::filesystem::path> folder =
@@ -138,15 +142,15 @@ void TestBrowseCtrl::everyWayToBrowseAsksTheChooser() {
     QTest::keyClick(picker->EditBox(), Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(answerer.asked, 2);
 
-    QTest::mouseClick(picker->BrowseButton(), Qt::LeftButton);
+    QTest::mouseClick(BrowseButtonOf(picker), Qt::LeftButton);
     QCOMPARE(answerer.asked, 3);
     // A click leaves the window's focus on the button, where Space and Enter
     // browse too. (The window itself is active again once the window manager
     // gives it back from the dialog, which the offscreen platform never does.)
-    QCOMPARE(window.focusWidget(), picker->BrowseButton());
-    QTest::keyClick(picker->BrowseButton(), Qt::Key_Space);
+    QCOMPARE(window.focusWidget(), BrowseButtonOf(picker));
+    QTest::keyClick(BrowseButtonOf(picker), Qt::Key_Space);
     QCOMPARE(answerer.asked, 4);
-    QTest::keyClick(picker->BrowseButton(), Qt::Key_Return);
+    QTest::keyClick(BrowseButtonOf(picker), Qt::Key_Return);
     QCOMPARE(answerer.asked, 5);
 }
 
@@ -258,7 +262,7 @@ void TestBrowseCtrl::droppedFilesGiveTheFirstPath() {
     // The events go to the window, as the platform sends them, so that the
     // window finds the widget under the drop as it would for a real one.
     QWidget* landing = target == "edit" ? static_cast<QWidget*>(picker->EditBox())
-                                        : static_cast<QWidget*>(picker->BrowseButton());
+                                        : static_cast<QWidget*>(BrowseButtonOf(picker));
     const QPointF at = landing->mapTo(&window, landing->rect().center());
     QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton,
                           Qt::NoModifier);
