@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "dialog_units.h"
+#include "qt_text.h"
 #include "window/resources.h"
 
 namespace orrindale::app {
@@ -73,8 +74,7 @@ QIcon FolderIcon() {
 }
 
 QString ChooseWithFileDialog(QWidget* owner) {
-    return QFileDialog::getOpenFileName(owner, QString(), QString(),
-                                        QString::fromLatin1(kAllFilesFilter), nullptr,
+    return QFileDialog::getOpenFileName(owner, QString(), QString(), AllFilesFilter(), nullptr,
                                         kFileDialogOptions);
 }
 
@@ -101,6 +101,10 @@ QString DroppedPath(const QMimeData* data) {
 }
 
 }  // namespace
+
+QString AllFilesFilter() {
+    return TextFromUtf8(window::kAllFilesFilterName) + QStringLiteral(" (*)");
+}
 
 CBrowseCtrl::CBrowseCtrl(QWidget* parent)
     : QWidget(parent), m_edit(new QLineEdit(this)), m_button(new QToolButton(this)) {

@@ -10,16 +10,18 @@ class QToolButton;
 
 namespace orrindale::app {
 
-// The file dialog's one filter. It shows "All Files (*.*)" but matches every
-// file, including files without an extension, which "*.*" misses on Linux.
-inline constexpr const char* kAllFilesFilter = "All Files (*.*) (*)";
-// Hiding the filter's details shows its name alone, "All Files (*.*)".
+// The file dialog's one filter. It shows window::kAllFilesFilterName but
+// matches every file, including files without an extension, which "*.*"
+// misses on Linux.
+QString AllFilesFilter();
+// Hiding the filter's details shows its name alone.
 inline constexpr QFileDialog::Options kFileDialogOptions = QFileDialog::HideNameFilterDetails;
 
 // The user names a file either by typing its path or by choosing it in the
-// file-open dialog. The jobs read the picker only through GetPathName. Enter anywhere in the picker
-// browses and never reaches the dialog; the browse button takes the focus only when it is clicked.
-// Files dragged from a file manager can be dropped anywhere on the picker. The browse button is
+// file-open dialog. The jobs read the picker only through GetPathName. Enter
+// anywhere in the picker browses and never reaches the dialog; the browse
+// button takes the focus only when it is clicked. Files dragged from a file
+// manager can be dropped anywhere on the picker. The browse button is
 // window::kBrowseButtonWidth dialog units wide, in the picker's font.
 class CBrowseCtrl : public QWidget {
     Q_OBJECT
@@ -36,9 +38,9 @@ public:
     QString GetPathName() const;
 
     // Opens the file dialog (the platform's file-open dialog with
-    // kAllFilesFilter, its parent the picker's window). A choice replaces the picker's path and
-    // shows it selected; a cancel changes nothing. Refused with kCancelled while this picker's
-    // dialog is already open.
+    // AllFilesFilter, its parent the picker's window). A choice replaces the
+    // picker's path and shows it selected; a cancel changes nothing. Refused
+    // with kCancelled while this picker's dialog is already open.
     BrowseAnswer Browse();
 
     QSize sizeHint() const override;

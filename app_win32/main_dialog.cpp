@@ -4,8 +4,6 @@
 // the template's, fitted to the texts in the font the dialog got.
 #include "main_dialog.h"
 
-#include "main_dialog_state.h"
-
 #include <commctrl.h>
 #include <commdlg.h>
 #include <shellapi.h>
@@ -23,6 +21,7 @@
 #include "app_icon.h"
 #include "dialog_template.h"
 #include "handles.h"
+#include "main_dialog_state.h"
 #include "text_fit.h"
 #include "wide_text.h"
 #include "window/about.h"
@@ -98,10 +97,14 @@ void FocusControl(HWND dialog, int id) {
 // box's text and shows it selected; a cancel changes nothing.
 void Browse(HWND dialog, int pickerId) {
     std::wstring path(kPathCapacity, L'\0');
+    // The filter's name and its pattern, each ended by a null; the string's
+    // own null ends the list.
+    const std::wstring filter =
+        WideFromUtf8(window::kAllFilesFilterName) + std::wstring(L"\0*.*\0", 5);
     OPENFILENAMEW request = {};
     request.lStructSize = sizeof(request);
     request.hwndOwner = dialog;
-    request.lpstrFilter = L"All Files (*.*)\0*.*\0";
+    request.lpstrFilter = filter.c_str();
     request.lpstrFile = path.data();
     request.nMaxFile = kPathCapacity;
     request.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |

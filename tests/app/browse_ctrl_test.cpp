@@ -23,9 +23,9 @@
 #include "common/folder.h"
 #include "file_dialog_answerer.h"
 
+using orrindale::app::AllFilesFilter;
 using orrindale::app::CBrowseCtrl;
 using orrindale::app::FileDialogAnswerer;
-using orrindale::app::kAllFilesFilter;
 using orrindale::app::kFileDialogOptions;
 
 class TestBrowseCtrl : public QObject {
@@ -200,7 +200,7 @@ void TestBrowseCtrl::filterShowsAllFilesAndMatchesFilesWithoutExtension() {
 
     // The same dialog the picker opens, in Qt's own widgets so that it can be
     // looked into without running it.
-    QFileDialog dialog(nullptr, QString(), dir.path(), QString::fromLatin1(kAllFilesFilter));
+    QFileDialog dialog(nullptr, QString(), dir.path(), AllFilesFilter());
     dialog.setOptions(kFileDialogOptions | QFileDialog::DontUseNativeDialog);
     auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
     QVERIFY(types != nullptr);

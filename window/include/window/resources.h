@@ -42,6 +42,8 @@ struct DialogTemplate {
 // the command line shares.
 inline constexpr std::string_view kMessageTitle = "Orrindale";
 inline constexpr std::string_view kAboutMenuText = "&About Orrindale...";
+// The name of the file dialog's one filter, which lets every file through.
+inline constexpr std::string_view kAllFilesFilterName = "All Files (*.*)";
 
 // While a job runs, the button that started it reads kStopText; it, Esc or the
 // close box ask the stop question, with Yes and No and No the default.
