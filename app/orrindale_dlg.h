@@ -50,9 +50,6 @@ public:
     // Stops a running job and waits for its thread.
     ~COrrindaleDlg() override;
 
-    // Shows the about box modally.
-    void OnAbout();
-
     // True once the user has answered the stop question with Yes.
     bool StopRequested() const { return m_stop.load(); }
 
@@ -73,6 +70,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // Shows the about box modally.
+    void OnAbout();
     // A click of "Run" or "Convert": starts its job, or asks to stop it.
     void OnJobButton(window::JobKind kind);
     void StartJob(window::JobKind kind, const QString& path);
