@@ -3,32 +3,19 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <array>
 #include <string>
 
 #include "dialog_units.h"
 #include "qt_text.h"
 #include "template_controls.h"
-#include "window/jobs.h"
+#include "window/about.h"
 #include "window/resources.h"
 
 namespace orrindale::app {
 
 using window::ControlTemplate;
-using window::kAboutControls;
 using window::kAboutDialog;
 using window::kAboutOkId;
-
-namespace {
-
-// The version line stands second in the template.
-constexpr std::size_t kVersionLine = 1;
-
-}  // namespace
-
-QString VersionLine() {
-    return TextFromUtf8(window::VersionLine());
-}
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(TextFromUtf8(kAboutDialog.caption));
@@ -38,8 +25,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
 
     // The version line measured with its real text.
     const std::string version = window::VersionLine();
-    std::array<ControlTemplate, kAboutControls.size()> controls = kAboutControls;
-    controls[kVersionLine].text = version;
+    const auto controls = window::AboutControls(version);
 
     const QFont font = DialogFont();
     setFont(font);

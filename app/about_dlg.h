@@ -2,12 +2,8 @@
 #pragma once
 
 #include <QDialog>
-#include <QString>
 
 namespace orrindale::app {
-
-// "Orrindale Version <major>.<minor>" from the build's version.
-QString VersionLine();
 
 // A fixed-size box laid out from its template; OK, Enter and Esc close it.
 class CAboutDlg : public QDialog {

@@ -14,29 +14,26 @@
 #include <cstddef>
 #include <optional>
 
+#include "qt_colour.h"
 #include "window/icon_art.h"
 
 namespace orrindale::app {
 
 namespace {
 
-QColor ColourOf(window::IconColour colour) {
-    return QColor(colour.red, colour.green, colour.blue);
-}
-
-const QColor kOutline = ColourOf(window::kIconOutline);
-const QColor kPaper = ColourOf(window::kIconPaper);
-const QColor kFold = ColourOf(window::kIconFold);
-const QColor kRecord = ColourOf(window::kIconRecord);
-const QColor kSeal = ColourOf(window::kIconSeal);
-const QColor kTick = ColourOf(window::kIconTick);
+const QColor kOutline = QtColour(window::kIconOutline);
+const QColor kPaper = QtColour(window::kIconPaper);
+const QColor kFold = QtColour(window::kIconFold);
+const QColor kRecord = QtColour(window::kIconRecord);
+const QColor kSeal = QtColour(window::kIconSeal);
+const QColor kTick = QtColour(window::kIconTick);
 
 void PaintSmallIcon(QPainter& painter) {
     const auto& art = window::kSmallIconArt;
     for (std::size_t y = 0; y < art.size(); ++y) {
         for (std::size_t x = 0; x < art[y].size(); ++x) {
-            if (const std::optional<window::IconColour> colour = window::IconArtColour(art[y][x])) {
-                painter.fillRect(static_cast<int>(x), static_cast<int>(y), 1, 1, ColourOf(*colour));
+            if (const std::optional<window::RgbColour> colour = window::IconArtColour(art[y][x])) {
+                painter.fillRect(static_cast<int>(x), static_cast<int>(y), 1, 1, QtColour(*colour));
             }
         }
     }

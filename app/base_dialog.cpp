@@ -4,21 +4,21 @@
 
 #include <QPalette>
 
+#include "qt_colour.h"
+#include "window/colours.h"
+
 namespace orrindale::app {
 
-const QColor CBaseDialog::kPale(240, 240, 255);
-const QColor CBaseDialog::kWhite(255, 255, 255);
-const QColor CBaseDialog::kBlack(0, 0, 0);
-
 CBaseDialog::CBaseDialog(QWidget* parent) : QDialog(parent) {
+    const QColor text = QtColour(window::kDialogText);
     QPalette colours = palette();
-    colours.setColor(QPalette::Window, kPale);
-    colours.setColor(QPalette::Base, kWhite);
+    colours.setColor(QPalette::Window, QtColour(window::kDialogBackground));
+    colours.setColor(QPalette::Base, QtColour(window::kEditBackground));
     // Disabled text keeps the style's grey.
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        colours.setColor(group, QPalette::WindowText, kBlack);
-        colours.setColor(group, QPalette::Text, kBlack);
-        colours.setColor(group, QPalette::ButtonText, kBlack);
+        colours.setColor(group, QPalette::WindowText, text);
+        colours.setColor(group, QPalette::Text, text);
+        colours.setColor(group, QPalette::ButtonText, text);
     }
     setPalette(colours);
 }

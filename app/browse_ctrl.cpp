@@ -13,10 +13,11 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
-#include <utility>
+#include <algorithm>
 
-#include "common/folder.h"
+#include "dialog_units.h"
 #include "qt_text.h"
+#include "window/resources.h"
 
 namespace orrindale::app {
 
@@ -73,8 +74,7 @@ QIcon FolderIcon() {
 }
 
 QString ChooseWithFileDialog(QWidget* owner) {
-    return QFileDialog::getOpenFileName(owner, QString(), QString(),
-                                        QString::fromLatin1(kAllFilesFilter), nullptr,
+    return QFileDialog::getOpenFileName(owner, QString(), QString(), AllFilesFilter(), nullptr,
                                         kFileDialogOptions);
 }
 
@@ -86,13 +86,28 @@ bool IsEnter(const QEvent* event) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+// The local path of the first of the files that `data` carries, as a drop on
+// the picker takes it; empty when `data` carries no URL or its first URL is
+// not a local file (dragged text, a web link).
+QString DroppedPath(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls()) {
+        return {};
+    }
+    const QList<QUrl> urls = data->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile()) {
+        return {};
+    }
+    return urls.first().toLocalFile();
+}
+
 }  // namespace
 
+QString AllFilesFilter() {
+    return TextFromUtf8(window::kAllFilesFilterName) + QStringLiteral(" (*)");
+}
+
 CBrowseCtrl::CBrowseCtrl(QWidget* parent)
-    : QWidget(parent),
-      m_edit(new QLineEdit(this)),
-      m_button(new QToolButton(this)),
-      m_chooser(ChooseWithFileDialog) {
+    : QWidget(parent), m_edit(new QLineEdit(this)), m_button(new QToolButton(this)) {
     setFocusProxy(m_edit);
     m_edit->installEventFilter(this);
     connect(m_edit, &QLineEdit::textChanged, this, &CBrowseCtrl::OnTextChanged);
@@ -118,17 +133,12 @@ QString CBrowseCtrl::GetPathName() const {
     return m_result;
 }
 
-QString CBrowseCtrl::GetPathFolder() const {
-    const Expected<std::filesystem::path> folder = FolderOfPath(PathFromText(GetPathName()));
-    return folder ? TextFromPath(*folder) : QString();
-}
-
 CBrowseCtrl::BrowseAnswer CBrowseCtrl::Browse() {
     if (m_browsing) {
         return BrowseAnswer::kCancelled;
     }
     m_browsing = true;
-    const QString chosen = m_chooser(window());
+    const QString chosen = ChooseWithFileDialog(window());
     BrowseAnswer answer = BrowseAnswer::kCancelled;
     if (!chosen.isEmpty()) {
         TakeChoice(chosen);
@@ -145,17 +155,6 @@ void CBrowseCtrl::TakeChoice(const QString& path) {
     // After setText, whose change would otherwise count as typing.
     m_typed = false;
     m_typedText = path;
-}
-
-QString CBrowseCtrl::DroppedPath(const QMimeData* data) {
-    if (data == nullptr || !data->hasUrls()) {
-        return {};
-    }
-    const QList<QUrl> urls = data->urls();
-    if (urls.isEmpty() || !urls.first().isLocalFile()) {
-        return {};
-    }
-    return urls.first().toLocalFile();
 }
 
 void CBrowseCtrl::dragEnterEvent(QDragEnterEvent* event) {
@@ -184,10 +183,6 @@ void CBrowseCtrl::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
 }
 
-void CBrowseCtrl::SetChooser(Chooser chooser) {
-    m_chooser = std::move(chooser);
-}
-
 void CBrowseCtrl::OnTextChanged(const QString& text) {
     // The text that a choice writes into the edit box is not typing.
     if (m_browsing) {
@@ -211,14 +206,18 @@ bool CBrowseCtrl::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+int CBrowseCtrl::ButtonWidth() const {
+    return DialogUnits(font()).MapDialogSize(window::kBrowseButtonWidth, 0).width();
+}
+
 QSize CBrowseCtrl::sizeHint() const {
     const QSize edit = m_edit->sizeHint();
-    return QSize(edit.width() + kButtonWidth, edit.height());
+    return QSize(edit.width() + ButtonWidth(), edit.height());
 }
 
 void CBrowseCtrl::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const int buttonWidth = kButtonWidth < width() ? kButtonWidth : width();
+    const int buttonWidth = std::min(ButtonWidth(), width());
     m_button->setGeometry(width() - buttonWidth, 0, buttonWidth, height());
     m_edit->setGeometry(0, 0, width() - buttonWidth, height());
 }

@@ -2,7 +2,6 @@
 #include "orrindale_app.h"
 
 #include "app_icon.h"
-#include "orrindale_dlg.h"
 
 namespace orrindale::app {
 
@@ -11,12 +10,6 @@ COrrindaleApp::COrrindaleApp(int& argc, char** argv) : QApplication(argc, argv) 
     // Ties the window to the installed orrindale.desktop, so that the desktop
     // shows its name and icon in the task bar.
     setDesktopFileName(QStringLiteral("orrindale"));
-}
-
-bool COrrindaleApp::InitInstance() {
-    COrrindaleDlg dlg;
-    dlg.exec();
-    return false;
 }
 
 }  // namespace orrindale::app

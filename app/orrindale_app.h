@@ -1,4 +1,5 @@
-// COrrindaleApp: start-up. Shows the main window once and ends with it.
+// COrrindaleApp: the application object, with the program's icon and its
+// place on the desktop.
 #pragma once
 
 #include <QApplication>
@@ -10,11 +11,6 @@ class COrrindaleApp : public QApplication {
 
 public:
     COrrindaleApp(int& argc, char** argv);
-
-    // Runs the main window modally and returns false once it has closed,
-    // whether by Esc, the close button or the window menu: the program then
-    // ends without entering an event loop of its own.
-    bool InitInstance();
 };
 
 }  // namespace orrindale::app

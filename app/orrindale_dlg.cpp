@@ -26,16 +26,9 @@
 #include "window/jobs.h"
 #include "window/resources.h"
 
-#ifdef Q_OS_WIN
-#include "common/windows_api.h"
-
-#include <string>
-#endif
-
 namespace orrindale::app {
 
 using window::ControlTemplate;
-using window::kAboutCommand;
 using window::kAboutMenuText;
 using window::kConvertButtonId;
 using window::kInputPickerId;
@@ -165,7 +158,7 @@ COrrindaleDlg::COrrindaleDlg(QWidget* parent) : CBaseDialog(parent), m_hIcon(App
                 m_ConvertStatus = CreateJobLabel(this, place, "convertStatus");
                 m_ConvertStatus->setTextFormat(Qt::RichText);
                 connect(m_ConvertStatus, &QLabel::linkActivated, this,
-                        [this] { m_opener(m_workbookUrl); });
+                        [this] { QDesktopServices::openUrl(m_workbookUrl); });
                 break;
             default:
                 break;
@@ -173,7 +166,6 @@ COrrindaleDlg::COrrindaleDlg(QWidget* parent) : CBaseDialog(parent), m_hIcon(App
     }
     setFixedSize(units.MapDialogSize(kMainDialog.width, kMainDialog.height));
 
-    m_opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     m_progressDelay.setSingleShot(true);
     m_progressDelay.setInterval(window::kProgressDelayMs);
     connect(&m_progressDelay, &QTimer::timeout, this, &COrrindaleDlg::ShowProgressBar);
@@ -181,7 +173,6 @@ COrrindaleDlg::COrrindaleDlg(QWidget* parent) : CBaseDialog(parent), m_hIcon(App
     connect(m_ConvertButton, &QPushButton::clicked, this,
             [this] { OnJobButton(JobKind::kConversion); });
     m_InputPicker->setFocus();
-    AppendAboutToSystemMenu();
 }
 
 COrrindaleDlg::~COrrindaleDlg() {
@@ -369,7 +360,7 @@ void COrrindaleDlg::ShowJobEnd(JobKind kind, const window::JobEnd& end) {
 }
 
 void COrrindaleDlg::OpenReadyFolder(const std::filesystem::path& readyFile) {
-    m_opener(QUrl::fromLocalFile(TextFromPath(readyFile.parent_path())));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(TextFromPath(readyFile.parent_path())));
 }
 
 void COrrindaleDlg::reject() {
@@ -414,35 +405,6 @@ bool COrrindaleDlg::eventFilter(QObject* watched, QEvent* event) {
     return CBaseDialog::eventFilter(watched, event);
 }
 
-#ifdef Q_OS_WIN
-
-// The about entry sits at the end of the window's own system menu.
-void COrrindaleDlg::AppendAboutToSystemMenu() {
-    HMENU menu = GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE);
-    if (menu == nullptr) {
-        return;
-    }
-    const std::wstring text = TextFromUtf8(kAboutMenuText).toStdWString();
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, kAboutCommand, text.c_str());
-}
-
-bool COrrindaleDlg::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
-    const MSG* msg = static_cast<const MSG*>(message);
-    if (msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == kAboutCommand) {
-        OnAbout();
-        *result = 0;
-        return true;
-    }
-    return CBaseDialog::nativeEvent(eventType, message, result);
-}
-
-#else
-
-// Where the window manager owns the window menu, the about entry is in the
-// window's context menu instead.
-void COrrindaleDlg::AppendAboutToSystemMenu() {}
-
 void COrrindaleDlg::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     const QAction* about = menu.addAction(TextFromUtf8(kAboutMenuText));
@@ -450,7 +412,5 @@ void COrrindaleDlg::contextMenuEvent(QContextMenuEvent* event) {
         OnAbout();
     }
 }
-
-#endif
 
 }  // namespace orrindale::app

@@ -42,8 +42,6 @@ class COrrindaleDlg : public CBaseDialog {
     Q_OBJECT
 
 public:
-    // Opens a folder or a file in the desktop's program for it.
-    using Opener = std::function<bool(const QUrl& url)>;
     // Called on the worker thread with each progress report, before the
     // window hears of it.
     using ProgressHook = std::function<void(const JobProgress& progress)>;
@@ -52,17 +50,9 @@ public:
     // Stops a running job and waits for its thread.
     ~COrrindaleDlg() override;
 
-    // Shows the about box modally.
-    void OnAbout();
-
-    // True from a click of "Run" or "Convert" until the window has taken the
-    // job's end back.
-    bool JobRunning() const { return m_job.has_value(); }
     // True once the user has answered the stop question with Yes.
     bool StopRequested() const { return m_stop.load(); }
 
-    // Replaces QDesktopServices::openUrl, for tests.
-    void SetOpener(Opener opener) { m_opener = std::move(opener); }
     void SetProgressHook(ProgressHook hook) { m_progressHook = std::move(hook); }
 
 signals:
@@ -75,13 +65,13 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-#ifdef Q_OS_WIN
-    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
-#else
+    // The about entry: the window manager owns the window menu, so it sits
+    // in the window's context menu.
     void contextMenuEvent(QContextMenuEvent* event) override;
-#endif
 
 private:
+    // Shows the about box modally.
+    void OnAbout();
     // A click of "Run" or "Convert": starts its job, or asks to stop it.
     void OnJobButton(window::JobKind kind);
     void StartJob(window::JobKind kind, const QString& path);
@@ -100,7 +90,6 @@ private:
     void ShowMessage(const QString& text, QMessageBox::Icon icon, QPushButton* button);
     QPushButton* CreateActionButton(const QString& text, const char* objectName);
     QPushButton* ButtonFor(window::JobKind kind) const;
-    void AppendAboutToSystemMenu();
 
     CBrowseCtrl* m_InputPicker = nullptr;
     CBrowseCtrl* m_ResultsPicker = nullptr;
@@ -124,7 +113,6 @@ private:
     bool m_endWaiting = false;     // the job ended while the question was open
     bool m_closeAfterJob = false;  // the user closed the window while it ran
     QUrl m_workbookUrl;            // the status line's link
-    Opener m_opener;
     ProgressHook m_progressHook;
 };
 

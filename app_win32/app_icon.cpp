@@ -45,7 +45,7 @@ UniqueIcon MakeAppIcon(int size) {
             const char letter =
                 art[static_cast<std::size_t>(y / scale)][static_cast<std::size_t>(x / scale)];
             std::uint32_t pixel = 0;  // transparent
-            if (const std::optional<window::IconColour> shade = window::IconArtColour(letter)) {
+            if (const std::optional<window::RgbColour> shade = window::IconArtColour(letter)) {
                 pixel = 0xFF000000U | (std::uint32_t{shade->red} << 16) |
                         (std::uint32_t{shade->green} << 8) | std::uint32_t{shade->blue};
             }

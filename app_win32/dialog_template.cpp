@@ -82,12 +82,12 @@ DialogTemplateData::DialogTemplateData(const window::DialogTemplate& dialog,
                      control.height, control.id, kButtonClass, L"");
                 break;
             case window::ControlKind::kPicker: {
-                const int editWidth = control.width - kBrowseButtonWidth;
+                const int editWidth = control.width - window::kBrowseButtonWidth;
                 Item(WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
                      control.x, control.y, editWidth, control.height, control.id, kEditClass, L"");
                 // Out of the Tab order: the keyboard browses with Enter in the edit box.
                 Item(WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, control.x + editWidth, control.y,
-                     kBrowseButtonWidth, control.height, control.id + kBrowseButtonOffset,
+                     window::kBrowseButtonWidth, control.height, control.id + kBrowseButtonOffset,
                      kButtonClass, L"...");
                 break;
             }

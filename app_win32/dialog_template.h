@@ -17,8 +17,6 @@ namespace orrindale::win32 {
 inline constexpr int kBrowseButtonOffset = 100;
 // A picture without an id of its own gets this one, so that the dialog can set its icon.
 inline constexpr int kPictureId = 200;
-// The browse button's width at the right end of a picker, in dialog units.
-inline constexpr int kBrowseButtonWidth = 16;
 // A static text without an id of its own gets this plus its place in the
 // template, so that the dialog can measure it and move it.
 inline constexpr int kStaticIdBase = 1000;
@@ -32,7 +30,6 @@ public:
                        std::span<const window::ControlTemplate> controls);
 
     const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(m_words.data()); }
-    std::size_t SizeInBytes() const { return m_words.size() * sizeof(WORD); }
 
 private:
     void Word(WORD value) { m_words.push_back(value); }

@@ -22,7 +22,9 @@
 #include "common/platform.h"
 #include "dialog_template.h"
 #include "handles.h"
+#include "main_dialog_state.h"
 #include "text_fit.h"
+#include "window/about.h"
 #include "window/jobs.h"
 #include "window/resources.h"
 
@@ -30,13 +32,9 @@ namespace orrindale::win32 {
 
 namespace {
 
-// The dialog's colours, as the Qt window's palette has them.
-constexpr COLORREF kPale = RGB(240, 240, 255);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-
-// The about box's version line stands second in its template.
-constexpr std::size_t kVersionLine = 1;
+// The command of the about entry in the system menu; the system keeps the
+// low four bits of a system command for itself.
+constexpr UINT_PTR kAboutCommand = 0x0010;
 
 // Long paths: the file dialog writes at most this many characters.
 constexpr DWORD kPathCapacity = 32768;
@@ -53,33 +51,6 @@ constexpr int kOpenFolderButton = 100;
 
 using window::JobKind;
 
-struct WindowState {
-    HINSTANCE instance = nullptr;
-    UniqueBrush paleBrush{CreateSolidBrush(kPale)};
-    UniqueBrush whiteBrush{CreateSolidBrush(kWhite)};
-    UniqueIcon bigIcon = MakeAppIcon(GetSystemMetrics(SM_CXICON));
-    UniqueIcon smallIcon = MakeAppIcon(GetSystemMetrics(SM_CXSMICON));
-    WindowHooks hooks;
-
-    std::optional<JobKind> job;  // the job running
-    std::thread worker;
-    std::atomic<bool> stop{false};
-    window::JobEnd end;  // written by the worker, read once it has ended
-    JobProgress lastProgress;
-    bool barShown = false;
-    bool asking = false;         // the stop question is open
-    bool endWaiting = false;     // the job ended while the question was open
-    bool closeAfterJob = false;  // the user closed the window while it ran
-    std::filesystem::path workbook;
-
-    ~WindowState() {
-        if (worker.joinable()) {
-            stop = true;
-            worker.join();
-        }
-    }
-};
-
 WindowState* StateOf(HWND dialog) {
     return reinterpret_cast<WindowState*>(GetWindowLongPtrW(dialog, DWLP_USER));
 }
@@ -94,16 +65,16 @@ INT_PTR Colour(HWND dialog, UINT message, WPARAM wParam) {
     const auto context = reinterpret_cast<HDC>(wParam);
     switch (message) {
         case WM_CTLCOLORDLG:
-            return reinterpret_cast<INT_PTR>(state->paleBrush.Get());
+            return reinterpret_cast<INT_PTR>(state->backgroundBrush.Get());
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORBTN:
-            SetTextColor(context, kBlack);
-            SetBkColor(context, kPale);
-            return reinterpret_cast<INT_PTR>(state->paleBrush.Get());
+            SetTextColor(context, ColourRef(window::kDialogText));
+            SetBkColor(context, ColourRef(window::kDialogBackground));
+            return reinterpret_cast<INT_PTR>(state->backgroundBrush.Get());
         case WM_CTLCOLOREDIT:
-            SetTextColor(context, kBlack);
-            SetBkColor(context, kWhite);
-            return reinterpret_cast<INT_PTR>(state->whiteBrush.Get());
+            SetTextColor(context, ColourRef(window::kDialogText));
+            SetBkColor(context, ColourRef(window::kEditBackground));
+            return reinterpret_cast<INT_PTR>(state->editBrush.Get());
         default:
             return 0;
     }
@@ -126,10 +97,14 @@ void FocusControl(HWND dialog, int id) {
 // box's text and shows it selected; a cancel changes nothing.
 void Browse(HWND dialog, int pickerId) {
     std::wstring path(kPathCapacity, L'\0');
+    // The filter's name and its pattern, each ended by a null; the string's
+    // own null ends the list.
+    const std::wstring filter =
+        platform::WideFromUtf8(window::kAllFilesFilterName) + std::wstring(L"\0*.*\0", 5);
     OPENFILENAMEW request = {};
     request.lStructSize = sizeof(request);
     request.hwndOwner = dialog;
-    request.lpstrFilter = L"All Files (*.*)\0*.*\0";
+    request.lpstrFilter = filter.c_str();
     request.lpstrFile = path.data();
     request.nMaxFile = kPathCapacity;
     request.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
@@ -415,10 +390,7 @@ INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
 
 void ShowAbout(HWND owner, WindowState& state) {
     const std::string version = window::VersionLine();
-    std::array<window::ControlTemplate, window::kAboutControls.size()> controls =
-        window::kAboutControls;
-    controls[kVersionLine].text = version;
-    const DialogTemplateData about(window::kAboutDialog, controls);
+    const DialogTemplateData about(window::kAboutDialog, window::AboutControls(version));
     DialogBoxIndirectParamW(state.instance, about.Get(), owner, AboutProc,
                             reinterpret_cast<LPARAM>(&state));
 }
@@ -430,7 +402,7 @@ void AppendAboutToSystemMenu(HWND dialog) {
     }
     const std::wstring text = platform::WideFromUtf8(window::kAboutMenuText);
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, window::kAboutCommand, text.c_str());
+    AppendMenuW(menu, MF_STRING, kAboutCommand, text.c_str());
 }
 
 // Enter comes as IDOK, since the dialog has no default button: in a picker's
@@ -464,7 +436,9 @@ bool OnNotify(HWND dialog, const NMHDR& header) {
     return true;
 }
 
-INT_PTR CALLBACK MainProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+}  // namespace
+
+INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG: {
             auto* state = reinterpret_cast<WindowState*>(lParam);
@@ -540,7 +514,7 @@ INT_PTR CALLBACK MainProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
             DropFiles(dialog, reinterpret_cast<HDROP>(wParam));
             return TRUE;
         case WM_SYSCOMMAND:
-            if ((wParam & 0xFFF0) == window::kAboutCommand) {
+            if ((wParam & 0xFFF0) == kAboutCommand) {
                 ShowAbout(dialog, *StateOf(dialog));
                 SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
                 return TRUE;
@@ -581,12 +555,11 @@ INT_PTR CALLBACK MainProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
     }
 }
 
-// The template's controls, then the job controls, hidden.
-std::vector<window::ControlTemplate> MainDialogControls() {
+DialogTemplateData MainDialogTemplate() {
     std::vector<window::ControlTemplate> controls(window::kMainControls.begin(),
                                                   window::kMainControls.end());
     controls.insert(controls.end(), window::kJobControls.begin(), window::kJobControls.end());
-    return controls;
+    return DialogTemplateData(window::kMainDialog, controls);
 }
 
 void RegisterControlClasses() {
@@ -603,59 +576,15 @@ WindowHooks DefaultHooks() {
     return hooks;
 }
 
-}  // namespace
-
 int RunMainDialog(HINSTANCE instance) {
     RegisterControlClasses();
     WindowState state;
     state.instance = instance;
     state.hooks = DefaultHooks();
-    const DialogTemplateData main(window::kMainDialog, MainDialogControls());
-    DialogBoxIndirectParamW(instance, main.Get(), nullptr, MainProc,
+    const DialogTemplateData main = MainDialogTemplate();
+    DialogBoxIndirectParamW(instance, main.Get(), nullptr, MainDialogProc,
                             reinterpret_cast<LPARAM>(&state));
     return 0;
-}
-
-struct ModelessMainDialog::State {
-    WindowState window;
-};
-
-ModelessMainDialog::ModelessMainDialog(HINSTANCE instance, WindowHooks hooks)
-    : m_state(std::make_unique<State>()) {
-    RegisterControlClasses();
-    m_state->window.instance = instance;
-    // Whatever the test leaves empty is the real thing.
-    const WindowHooks defaults = DefaultHooks();
-    if (!hooks.showMessage) {
-        hooks.showMessage = defaults.showMessage;
-    }
-    if (!hooks.askToStop) {
-        hooks.askToStop = defaults.askToStop;
-    }
-    if (!hooks.openFolder) {
-        hooks.openFolder = defaults.openFolder;
-    }
-    if (!hooks.openFile) {
-        hooks.openFile = defaults.openFile;
-    }
-    m_state->window.hooks = std::move(hooks);
-    const DialogTemplateData main(window::kMainDialog, MainDialogControls());
-    m_dialog = CreateDialogIndirectParamW(instance, main.Get(), nullptr, MainProc,
-                                          reinterpret_cast<LPARAM>(&m_state->window));
-}
-
-bool ModelessMainDialog::StopRequested() const {
-    return m_state->window.stop.load();
-}
-
-bool ModelessMainDialog::JobRunning() const {
-    return m_state->window.job.has_value();
-}
-
-ModelessMainDialog::~ModelessMainDialog() {
-    if (m_dialog != nullptr) {
-        DestroyWindow(m_dialog);
-    }
 }
 
 }  // namespace orrindale::win32

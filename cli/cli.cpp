@@ -230,7 +230,7 @@ int Review(const std::filesystem::path& file, std::ostream& out, std::ostream& e
     if (outcome->recordsFlagged > 0) {
         out << review::FlaggedRecordsLine(outcome->recordsFlagged) << "\n";
     }
-    out << (outcome->readyFiles.size() > 1 ? "Files are ready.\n" : "File is ready.\n");
+    out << (outcome->readyFiles.size() > 1 ? review::kFilesReady : review::kFileReady) << "\n";
     return kExitSuccess;
 }
 

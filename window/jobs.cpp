@@ -10,7 +10,6 @@
 #include "common/commit_journal.h"
 #include "common/error.h"
 #include "common/file_error.h"
-#include "common/orrindale_config.h"
 #include "results/convert_results.h"
 #include "review/review_run.h"
 #include "window/resources.h"
@@ -40,12 +39,12 @@ JobMessage ReviewMessage(const std::filesystem::path& inputPath,
     // The window shows no paths; without the names a user would upload the
     // first file only.
     std::string message = readyFiles.size() > 1
-                              ? std::string(kFilesReady) + " The list was written as " +
+                              ? std::string(review::kFilesReady) + " The list was written as " +
                                     std::to_string(readyFiles.size()) + " files, " +
                                     PathText(readyFiles.front().filename()) + " to " +
                                     PathText(readyFiles.back().filename()) +
                                     ": upload each of them."
-                              : std::string(kFileReady);
+                              : std::string(review::kFileReady);
     if (outcome.recordsFlagged > 0) {
         message += "\n" + review::FlaggedRecordsLine(outcome.recordsFlagged);
     }
@@ -161,15 +160,6 @@ std::vector<std::string> TextsShownIn(int controlId) {
         default:
             return {};
     }
-}
-
-std::string VersionLine() {
-    const std::string_view version = config::kVersion;
-    std::size_t end = version.find('.');
-    if (end != std::string_view::npos) {
-        end = version.find('.', end + 1);
-    }
-    return "Orrindale Version " + std::string(version.substr(0, end));
 }
 
 }  // namespace orrindale::window

@@ -20,7 +20,7 @@ def read_art(header_text):
     palette = {
         name: tuple(int(part) for part in rgb.split(","))
         for name, rgb in re.findall(
-            r"IconColour\s+(\w+)\s*=\s*\{([\d\s,]+)\}", header_text)
+            r"RgbColour\s+(\w+)\s*=\s*\{([\d\s,]+)\}", header_text)
     }
     letters = {
         letter: palette[name]

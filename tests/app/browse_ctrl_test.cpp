@@ -16,10 +16,16 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "app/browse_ctrl.h"
+#include <filesystem>
 
+#include "app/browse_ctrl.h"
+#include "app/qt_text.h"
+#include "common/folder.h"
+#include "file_dialog_answerer.h"
+
+using orrindale::app::AllFilesFilter;
 using orrindale::app::CBrowseCtrl;
-using orrindale::app::kAllFilesFilter;
+using orrindale::app::FileDialogAnswerer;
 using orrindale::app::kFileDialogOptions;
 
 class TestBrowseCtrl : public QObject {
@@ -44,6 +50,17 @@ QString ParentOfCurrentDir() {
     QDir dir = QDir::current();
     dir.cdUp();
     return dir.path();
+}
+
+QToolButton* BrowseButtonOf(const CBrowseCtrl* picker) {
+    return picker->findChild<QToolButton*>();
+}
+
+// The folder that a job writes into beside the picker's path.
+QString FolderOfPicked(const CBrowseCtrl& picker) {
+    const orrindale::Expected<std::filesystem::path> folder =
+        orrindale::FolderOfPath(orrindale::app::PathFromText(picker.GetPathName()));
+    return folder ? orrindale::app::TextFromPath(*folder) : QString();
 }
 
 }  // namespace
@@ -90,7 +107,7 @@ void TestBrowseCtrl::pathRules() {
     CBrowseCtrl picker;
     QLineEdit* edit = picker.EditBox();
     if (!chosen.isEmpty()) {
-        picker.SetChooser([&](QWidget*) { return chosen; });
+        const FileDialogAnswerer answerer([&](QFileDialog*) { return chosen; });
         QCOMPARE(picker.Browse(), CBrowseCtrl::BrowseAnswer::kChosen);
         QCOMPARE(edit->text(), chosen);
         QCOMPARE(edit->selectedText(), chosen);
@@ -102,58 +119,52 @@ void TestBrowseCtrl::pathRules() {
         QCOMPARE(edit->text(), typedText);
     }
     if (cancelledBrowse) {
-        picker.SetChooser([](QWidget*) { return QString(); });
+        const FileDialogAnswerer answerer([](QFileDialog*) { return QString(); });
         QCOMPARE(picker.Browse(), CBrowseCtrl::BrowseAnswer::kCancelled);
         QCOMPARE(edit->text(), chosen);
     }
 
     QCOMPARE(picker.GetPathName(), pathName);
-    QCOMPARE(picker.GetPathFolder(), pathFolder);
+    QCOMPARE(FolderOfPicked(picker), pathFolder);
 }
 
 void TestBrowseCtrl::everyWayToBrowseAsksTheChooser() {
     QWidget window;
     auto* picker = new CBrowseCtrl(&window);
     picker->setGeometry(10, 10, 300, 24);
-    int asked = 0;
-    QWidget* owner = nullptr;
-    picker->SetChooser([&](QWidget* dialogOwner) {
-        ++asked;
-        owner = dialogOwner;
-        return QString();
-    });
+    const FileDialogAnswerer answerer([](QFileDialog*) { return QString(); });
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
 
     QTest::keyClick(picker->EditBox(), Qt::Key_Return);
-    QCOMPARE(asked, 1);
-    QCOMPARE(owner, &window);
+    QCOMPARE(answerer.asked, 1);
+    QCOMPARE(answerer.owner, &window);
     QTest::keyClick(picker->EditBox(), Qt::Key_Enter, Qt::KeypadModifier);
-    QCOMPARE(asked, 2);
+    QCOMPARE(answerer.asked, 2);
 
-    QTest::mouseClick(picker->BrowseButton(), Qt::LeftButton);
-    QCOMPARE(asked, 3);
-    // A click leaves the focus on the button, where Space and Enter browse too.
-    QCOMPARE(QApplication::focusWidget(), picker->BrowseButton());
-    QTest::keyClick(picker->BrowseButton(), Qt::Key_Space);
-    QCOMPARE(asked, 4);
-    QTest::keyClick(picker->BrowseButton(), Qt::Key_Return);
-    QCOMPARE(asked, 5);
+    QTest::mouseClick(BrowseButtonOf(picker), Qt::LeftButton);
+    QCOMPARE(answerer.asked, 3);
+    // A click leaves the window's focus on the button, where Space and Enter
+    // browse too. (The window itself is active again once the window manager
+    // gives it back from the dialog, which the offscreen platform never does.)
+    QCOMPARE(window.focusWidget(), BrowseButtonOf(picker));
+    QTest::keyClick(BrowseButtonOf(picker), Qt::Key_Space);
+    QCOMPARE(answerer.asked, 4);
+    QTest::keyClick(BrowseButtonOf(picker), Qt::Key_Return);
+    QCOMPARE(answerer.asked, 5);
 }
 
 void TestBrowseCtrl::secondBrowseWhileOpenIsRefused() {
     CBrowseCtrl picker;
-    int asked = 0;
     CBrowseCtrl::BrowseAnswer nested = CBrowseCtrl::BrowseAnswer::kChosen;
-    picker.SetChooser([&](QWidget*) {
-        ++asked;
+    const FileDialogAnswerer answerer([&](QFileDialog*) {
         nested = picker.Browse();
         return kChosen;
     });
 
     QCOMPARE(picker.Browse(), CBrowseCtrl::BrowseAnswer::kChosen);
     QCOMPARE(nested, CBrowseCtrl::BrowseAnswer::kCancelled);
-    QCOMPARE(asked, 1);
+    QCOMPARE(answerer.asked, 1);
     QCOMPARE(picker.GetPathName(), kChosen);
 }
 
@@ -164,8 +175,10 @@ void TestBrowseCtrl::focusSelectsTheWholeTextAndLeavingClearsIt() {
     auto* layout = new QVBoxLayout(&window);
     layout->addWidget(other);
     layout->addWidget(picker);
-    picker->SetChooser([](QWidget*) { return kChosen; });
-    picker->Browse();
+    {
+        const FileDialogAnswerer answerer([](QFileDialog*) { return kChosen; });
+        QCOMPARE(picker->Browse(), CBrowseCtrl::BrowseAnswer::kChosen);
+    }
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     other->setFocus();
@@ -187,7 +200,7 @@ void TestBrowseCtrl::filterShowsAllFilesAndMatchesFilesWithoutExtension() {
 
     // The same dialog the picker opens, in Qt's own widgets so that it can be
     // looked into without running it.
-    QFileDialog dialog(nullptr, QString(), dir.path(), QString::fromLatin1(kAllFilesFilter));
+    QFileDialog dialog(nullptr, QString(), dir.path(), AllFilesFilter());
     dialog.setOptions(kFileDialogOptions | QFileDialog::DontUseNativeDialog);
     auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
     QVERIFY(types != nullptr);
@@ -249,7 +262,7 @@ void TestBrowseCtrl::droppedFilesGiveTheFirstPath() {
     // The events go to the window, as the platform sends them, so that the
     // window finds the widget under the drop as it would for a real one.
     QWidget* landing = target == "edit" ? static_cast<QWidget*>(picker->EditBox())
-                                        : static_cast<QWidget*>(picker->BrowseButton());
+                                        : static_cast<QWidget*>(BrowseButtonOf(picker));
     const QPointF at = landing->mapTo(&window, landing->rect().center());
     QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton,
                           Qt::NoModifier);

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,6 +33,7 @@
 #include "app/orrindale_dlg.h"
 #include "app/qt_text.h"
 #include "common/job_progress.h"
+#include "file_dialog_answerer.h"
 #include "results/convert_results.h"
 #include "review/review_run.h"
 
@@ -41,6 +43,24 @@ using orrindale::app::CAboutDlg;
 using orrindale::app::CBaseDialog;
 using orrindale::app::CBrowseCtrl;
 using orrindale::app::COrrindaleDlg;
+using orrindale::app::FileDialogAnswerer;
+
+// Takes the place of the desktop's program for local files while it lives:
+// what the window opens is noted, not opened.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+
+public:
+    UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
+    UrlCatcher(const UrlCatcher&) = delete;
+    UrlCatcher& operator=(const UrlCatcher&) = delete;
+    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+    QList<QUrl> opened;
+
+public slots:
+    void Open(const QUrl& url) { opened.append(url); }
+};
 
 namespace {
 
@@ -339,11 +359,8 @@ void TestOrrindaleDlg::enterInAPickerBrowsesAndPressesNothing() {
     QFETCH(QString, picker);
     QFETCH(Press, press);
     CBrowseCtrl* target = Picker(picker.toLatin1().constData());
-    int asked = 0;
-    target->SetChooser([&](QWidget*) {
-        ++asked;
-        return QStringLiteral("/data/list.txt");
-    });
+    const FileDialogAnswerer answerer(
+        [](QFileDialog*) { return QStringLiteral("/data/list.txt"); });
     QSignalSpy runs(Button("runButton"), &QPushButton::clicked);
     QSignalSpy converts(Button("convertButton"), &QPushButton::clicked);
     target->setFocus();
@@ -355,7 +372,7 @@ void TestOrrindaleDlg::enterInAPickerBrowsesAndPressesNothing() {
         QTest::keyClick(target->EditBox(), Qt::Key_Return);
     }
 
-    QCOMPARE(asked, 1);
+    QCOMPARE(answerer.asked, 1);
     QCOMPARE(target->EditBox()->text(), QStringLiteral("/data/list.txt"));
     QCOMPARE(runs.size(), 0);
     QCOMPARE(converts.size(), 0);
@@ -434,9 +451,6 @@ void TestOrrindaleDlg::everyTextFitsItsRectangle() {
 }
 
 void TestOrrindaleDlg::contextMenuOpensTheAboutBox() {
-#ifdef Q_OS_WIN
-    QSKIP("On Windows the about entry is in the window's system menu.");
-#endif
     QStringList entries;
     QString aboutTitle;
     QStringList aboutTexts;
@@ -525,7 +539,7 @@ void TestOrrindaleDlg::jobRunsOffTheWindowThread() {
     QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
     QTest::mouseClick(Button("runButton"), Qt::LeftButton);
     // The click has returned while the job waits on its own thread.
-    QVERIFY(m_dlg->JobRunning());
+    QCOMPARE(Button("runButton")->text(), QStringLiteral("Stop"));
     QTRY_VERIFY(reached->load());
     QCOMPARE(Button("runButton")->text(), QStringLiteral("Stop"));
     QVERIFY(Button("runButton")->isEnabled());
@@ -687,11 +701,7 @@ void TestOrrindaleDlg::openFolderOpensTheListsFolder() {
     const QString list = dir.filePath("payees.txt");
     WriteFile(list, "1;123456789;JOHN SMITH;\n");
     TypePath(Picker("inputPicker"), list);
-    QList<QUrl> opened;
-    m_dlg->SetOpener([&](const QUrl& url) {
-        opened.append(url);
-        return true;
-    });
+    const UrlCatcher opener;
 
     MessageBoxCatcher catcher;
     catcher.press = QStringLiteral("Open Folder");
@@ -700,7 +710,7 @@ void TestOrrindaleDlg::openFolderOpensTheListsFolder() {
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kJobTimeoutMs);
 
     QCOMPARE(catcher.boxes.size(), 1);
-    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(QDir(dir.path()).canonicalPath())});
+    QCOMPARE(opener.opened, QList<QUrl>{QUrl::fromLocalFile(QDir(dir.path()).canonicalPath())});
 }
 
 void TestOrrindaleDlg::conversionShowsAStatusLineWithAnOpenLink() {
@@ -710,11 +720,7 @@ void TestOrrindaleDlg::conversionShowsAStatusLineWithAnOpenLink() {
     // Codes 0 to 8 once each, and a line without a code: 4 of 10 matched.
     WriteFile(results, ResultLines(9) + "1;123456789;NO CODE\r\n");
     TypePath(Picker("resultsPicker"), results);
-    QList<QUrl> opened;
-    m_dlg->SetOpener([&](const QUrl& url) {
-        opened.append(url);
-        return true;
-    });
+    const UrlCatcher opener;
 
     MessageBoxCatcher catcher;
     QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
@@ -731,7 +737,7 @@ void TestOrrindaleDlg::conversionShowsAStatusLineWithAnOpenLink() {
     QVERIFY(m_dlg->rect().contains(status->geometry()));
     QVERIFY(status->fontMetrics().horizontalAdvance(shown.toPlainText()) <= status->width());
     emit status->linkActivated(QStringLiteral("open"));
-    QCOMPARE(opened,
+    QCOMPARE(opener.opened,
              QList<QUrl>{QUrl::fromLocalFile(InDir(dir, orrindale::results::kWorkbookFileName))});
 
     // A new job clears it.

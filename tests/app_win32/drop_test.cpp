@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "app_win32/dialog_template.h"
-#include "app_win32/main_dialog.h"
+#include "app_win32/main_dialog_state.h"
+#include "modeless_main_dialog.h"
 #include "window/resources.h"
 
 namespace orrindale::win32 {

@@ -17,8 +17,9 @@
 #include <vector>
 
 #include "app_win32/dialog_template.h"
-#include "app_win32/main_dialog.h"
+#include "app_win32/main_dialog_state.h"
 #include "app_win32/text_fit.h"
+#include "modeless_main_dialog.h"
 #include "support/temp_dir.h"
 #include "window/resources.h"
 

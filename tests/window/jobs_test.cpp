@@ -12,6 +12,7 @@
 
 #include "common/commit_journal.h"
 #include "common/file_error.h"
+#include "review/review_run.h"
 #include "support/temp_dir.h"
 #include "window/resources.h"
 
@@ -33,7 +34,7 @@ TEST(RunReviewJob, NamesTheReadyFilesWhenTheListTookSeveral) {
     TempDir dir;
     WriteBytes(dir / "short.txt", CleanList(2));
     const JobMessage oneFile = RunReviewJob(dir / "short.txt");
-    EXPECT_EQ(oneFile.text, kFileReady);
+    EXPECT_EQ(oneFile.text, review::kFileReady);
     EXPECT_EQ(oneFile.icon, MessageIcon::kNone);
 
     WriteBytes(dir / "long.txt", CleanList(200001));

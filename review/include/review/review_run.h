@@ -31,7 +31,13 @@ std::string ReadyFileName(std::int64_t part);
 // without leading zeros.
 bool IsReadyFileName(std::string_view name);
 
-// What the user is told, in place of "File is ready.", when the review
+// What the user is told when a review has written its files: kFileReady, or
+// kFilesReady when the list took several ready files. The window and the
+// command line both end a review with it.
+inline constexpr std::string_view kFileReady = "File is ready.";
+inline constexpr std::string_view kFilesReady = "Files are ready.";
+
+// What the user is told, in place of kFileReady, when the review
 // removed every record: the outputs are written, but there is nothing to upload.
 inline constexpr std::string_view kNoRecordLeft =
     "No record is left to upload. Potential Errors.txt lists why each one was removed.";

@@ -7,20 +7,16 @@
 #include <optional>
 #include <string_view>
 
+#include "window/colours.h"
+
 namespace orrindale::window {
 
-struct IconColour {
-    unsigned char red;
-    unsigned char green;
-    unsigned char blue;
-};
-
-inline constexpr IconColour kIconOutline = {0, 0, 0};
-inline constexpr IconColour kIconPaper = {255, 255, 255};
-inline constexpr IconColour kIconFold = {192, 192, 192};
-inline constexpr IconColour kIconRecord = {0, 0, 128};
-inline constexpr IconColour kIconSeal = {0, 128, 0};
-inline constexpr IconColour kIconTick = {255, 255, 255};
+inline constexpr RgbColour kIconOutline = {0, 0, 0};
+inline constexpr RgbColour kIconPaper = {255, 255, 255};
+inline constexpr RgbColour kIconFold = {192, 192, 192};
+inline constexpr RgbColour kIconRecord = {0, 0, 128};
+inline constexpr RgbColour kIconSeal = {0, 128, 0};
+inline constexpr RgbColour kIconTick = {255, 255, 255};
 
 // K outline, W paper, G fold, N records, E seal (the tick is paper showing
 // through); '.' is transparent.
@@ -46,7 +42,7 @@ inline constexpr std::array<std::string_view, 16> kSmallIconArt = {
 // clang-format on
 
 // The colour of one letter of kSmallIconArt; none where the icon is transparent.
-constexpr std::optional<IconColour> IconArtColour(char letter) {
+constexpr std::optional<RgbColour> IconArtColour(char letter) {
     switch (letter) {
         case 'K':
             return kIconOutline;

@@ -44,10 +44,10 @@ struct JobEnd {
 JobEnd RunJob(JobKind kind, const std::filesystem::path& path, const JobControl& control = {});
 
 // "Run": reviews the TIN list at `inputPath`. Always ends with a message:
-// kFileReady (kFilesReady and the files' names when a long list took
-// several), followed on a line of its own by how many records may come back
-// with an error code when step 6 flagged any; the warning that no record is
-// left to upload or that the list holds none; or the error; after
+// review::kFileReady (review::kFilesReady and the files' names when a long
+// list took several), followed on a line of its own by how many records may
+// come back with an error code when step 6 flagged any; the warning that no
+// record is left to upload or that the list holds none; or the error; after
 // kFinishedInterruptedCommit when the job first finished the commit of an
 // earlier run in the folder.
 JobMessage RunReviewJob(const std::filesystem::path& inputPath);
@@ -75,8 +75,5 @@ std::string ConversionStatus(std::uint64_t records, std::uint64_t matched);
 // that a window can size it for the widest: each phase of its job, or the
 // longest status line with its link.
 std::vector<std::string> TextsShownIn(int controlId);
-
-// "Orrindale Version <major>.<minor>", from the build's version, for the about box.
-std::string VersionLine();
 
 }  // namespace orrindale::window

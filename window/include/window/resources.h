@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace orrindale::window {
@@ -36,11 +37,13 @@ struct DialogTemplate {
     int height;  // client area, dialog units
 };
 
+// The title of every message box. The review's own messages ("File is
+// ready." and the rest) come from the review (review/review_run.h), which
+// the command line shares.
 inline constexpr std::string_view kMessageTitle = "Orrindale";
-inline constexpr std::string_view kFileReady = "File is ready.";
-// The start of the message after a review whose list took several ready files.
-inline constexpr std::string_view kFilesReady = "Files are ready.";
 inline constexpr std::string_view kAboutMenuText = "&About Orrindale...";
+// The name of the file dialog's one filter, which lets every file through.
+inline constexpr std::string_view kAllFilesFilterName = "All Files (*.*)";
 
 // While a job runs, the button that started it reads kStopText; it, Esc or the
 // close box ask the stop question, with Yes and No and No the default.
@@ -60,15 +63,16 @@ inline constexpr std::string_view kOpenFolderText = "Open Folder";
 inline constexpr std::string_view kOpenLinkText = "Open";
 // A job shows its progress bar once it has run this long.
 inline constexpr int kProgressDelayMs = 500;
-// The command of the about entry in the Windows system menu; the system keeps
-// the low four bits of a system command for itself.
-inline constexpr unsigned kAboutCommand = 0x0010;
 
 // Main window.
 inline constexpr int kInputPickerId = 4;
 inline constexpr int kResultsPickerId = 5;
 inline constexpr int kRunButtonId = 3664;
 inline constexpr int kConvertButtonId = 3666;
+
+// A picker's browse button takes this much of the picker's width, at its
+// right end, and the picker's full height; dialog units.
+inline constexpr int kBrowseButtonWidth = 16;
 
 inline constexpr DialogTemplate kMainDialog = {"Orrindale and Display", 420, 361};
 
@@ -158,12 +162,15 @@ inline constexpr int kAboutOkId = 1;
 
 inline constexpr DialogTemplate kAboutDialog = {"About Orrindale", 235, 55};
 
-// The version line is filled in from the build's version ("Orrindale Version <major>.<minor>").
+// The version line, empty here, is filled in from the build's version by
+// AboutControls (window/about.h).
 inline constexpr std::array<ControlTemplate, 4> kAboutControls = {{
     {ControlKind::kPicture, 0, 11, 17, 20, 20, ""},
     {ControlKind::kStatic, 0, 40, 10, 119, 8, ""},
     {ControlKind::kStatic, 0, 40, 25, 119, 8, "TIN list review for Bulk TIN Matching"},
     {ControlKind::kPushButton, kAboutOkId, 178, 7, 50, 14, "OK"},
 }};
+// The place of the version line in kAboutControls.
+inline constexpr std::size_t kAboutVersionLine = 1;
 
 }  // namespace orrindale::window
