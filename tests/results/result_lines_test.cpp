@@ -19,6 +19,7 @@
 #include "common/platform.h"
 #include "results/convert_results.h"
 #include "results/results_rows.h"
+#include "support/fault_injector.h"
 #include "support/named_pipe.h"
 #include "support/temp_dir.h"
 
@@ -114,7 +115,7 @@ TEST(ResultLines, AWorkingCopyThatCanNotBeReadBackIsAReadErrorOfThePipe) {
     EXPECT_EQ(line, "1;111111111;FIRST;0");
     ASSERT_TRUE(lines.Rewind().has_value());
     {
-        platform::ScopedFaultInjector failReads(
+        testing::ScopedFaultInjector failReads(
             [](platform::FileOperation operation, const std::filesystem::path&) {
                 return operation == platform::FileOperation::kRead ? EIO : 0;
             });
