@@ -31,6 +31,14 @@ std::string UnusableReason(const std::error_code& ec) {
 
 }  // namespace
 
+Expected<FolderLock> AcquireForCommit(const std::filesystem::path& folder, ProgressMeter& meter) {
+    if (meter.StopRequested()) {
+        return StoppedError();
+    }
+    meter.EnterCommit();
+    return FolderLock::Acquire(folder);
+}
+
 Expected<FolderLock> FolderLock::Acquire(const std::filesystem::path& folder,
                                          std::chrono::milliseconds patience) {
     constexpr std::chrono::milliseconds kPollInterval(50);

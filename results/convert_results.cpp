@@ -373,12 +373,8 @@ Status WriteWorkbook(const TemporaryFile& output, const std::filesystem::path& f
 // Puts the finished workbook in place of the earlier one.
 Status CommitWorkbook(TemporaryFile& output, const std::filesystem::path& folder,
                       ProgressMeter& meter, ConversionOutcome& outcome) {
-    if (meter.StopRequested()) {
-        return StoppedError();
-    }
-    meter.EnterCommit();
     // The workbook goes in while no other job is putting files in this folder.
-    Expected<FolderLock> lock = FolderLock::Acquire(folder);
+    Expected<FolderLock> lock = AcquireForCommit(folder, meter);
     if (!lock) {
         return lock.error();
     }

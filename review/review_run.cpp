@@ -25,6 +25,7 @@
 #include "common/text_reader.h"
 #include "common/workbook_reader.h"
 #include "list_columns.h"
+#include "ready_file_names.h"
 #include "report.h"
 #include "review_records.h"
 #include "steps.h"
@@ -617,11 +618,7 @@ Status CommitOutputs(const std::filesystem::path& folder, std::vector<TemporaryF
     // One job at a time puts its files in a folder, so two reviews side by
     // side never leave one's ready files beside the other's report. Holding
     // the folder, we may also clear what killed runs left.
-    if (meter.StopRequested()) {
-        return StoppedError();
-    }
-    meter.EnterCommit();
-    Expected<FolderLock> lock = FolderLock::Acquire(folder);
+    Expected<FolderLock> lock = AcquireForCommit(folder, meter);
     if (!lock) {
         return lock.error();
     }

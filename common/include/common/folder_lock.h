@@ -10,6 +10,7 @@
 
 #include "common/error.h"
 #include "common/interrupt_cleanup.h"
+#include "common/job_progress.h"
 #include "common/platform.h"
 
 namespace orrindale {
@@ -43,6 +44,12 @@ private:
     CleanupRegistration m_cleanup;
     bool m_finishedCommit = false;
 };
+
+// Takes `folder` for the commit of a job's outputs, as FolderLock::Acquire
+// does, and moves `meter` to its commit phase. A stop asked for before then is
+// the job's last chance to end with nothing changed: it fails with
+// StoppedError() and takes nothing.
+Expected<FolderLock> AcquireForCommit(const std::filesystem::path& folder, ProgressMeter& meter);
 
 // Deletes the temporary files of `outputNames` in `folder` that were last
 // written more than `age` ago: what a run killed outright (power cut, kill -9)
