@@ -4,6 +4,7 @@
 
 #include <array>
 #include <utility>
+#include "record_start.h"
 
 namespace orrindale {
 

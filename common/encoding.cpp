@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include "windows_1252.h"
 
 namespace orrindale {
 namespace {

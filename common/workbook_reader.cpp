@@ -23,6 +23,7 @@
 #include "common/file_error.h"
 #include "common/platform.h"
 #include "common/zip_package.h"
+#include "workbook_numbers.h"
 
 namespace orrindale {
 namespace {

@@ -10,6 +10,7 @@
 #include "common/commit_journal.h"
 #include "common/error.h"
 #include "common/file_error.h"
+#include "job_messages.h"
 #include "results/convert_results.h"
 #include "review/review_run.h"
 #include "window/resources.h"

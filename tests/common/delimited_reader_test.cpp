@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/record_start.h"
 #include "support/temp_dir.h"
 
 namespace orrindale {

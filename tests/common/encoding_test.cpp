@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include "common/windows_1252.h"
 
 namespace orrindale {
 namespace {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/workbook_numbers.h"
 #include "support/temp_dir.h"
 #include "support/zip_builder.h"
 

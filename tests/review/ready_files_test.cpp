@@ -14,6 +14,7 @@
 #include "common/error.h"
 #include "common/folder_lock.h"
 #include "report_text.h"
+#include "review/ready_file_names.h"
 #include "review/review_records.h"
 #include "review/review_run.h"
 #include "support/ending_walk.h"

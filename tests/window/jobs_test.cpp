@@ -14,6 +14,7 @@
 #include "common/file_error.h"
 #include "review/review_run.h"
 #include "support/temp_dir.h"
+#include "window/job_messages.h"
 #include "window/resources.h"
 
 namespace orrindale::window {

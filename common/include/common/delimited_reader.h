@@ -45,11 +45,6 @@ bool IsBlankLine(std::string_view line);
 // `found` holds, when `found` holds no `own`. Nothing otherwise.
 std::optional<ListSeparator> ForeignSeparator(const SeparatorsFound& found, ListSeparator own);
 
-// True when `line` starts as a record of a list separated by `separator`:
-// the TIN type 1, 2 or 3, the separator, and a TIN field (quoted or not) of
-// nine digits, with or without dashes.
-bool StartsLikeARecord(std::string_view line, ListSeparator separator);
-
 // Reads records of fields separated by a comma or a tab. A field that starts
 // with a double quote runs to its closing quote; inside it, "" stands for one
 // quote, separators are text, and each line break (LF, CR LF or CR) becomes

@@ -26,11 +26,6 @@ bool IsValidUtf8(std::string_view text);
 // Appends the UTF-8 form of a code point of the Basic Multilingual Plane.
 void AppendUtf8(std::string& out, char32_t codePoint);
 
-// Decodes Windows-1252 text into UTF-8. The five bytes that have no character
-// in that code page (0x81, 0x8D, 0x8F, 0x90, 0x9D) become the code point of
-// the same number, so no byte is ever lost.
-std::string Windows1252ToUtf8(std::string_view text);
-
 // `text` as UTF-8: unchanged when it already is, else decoded as Windows-1252.
 std::string ToUtf8(std::string_view text);
 

@@ -46,12 +46,6 @@ using WorkbookRowSink = std::function<bool(std::span<std::string> cells)>;
 // Fails with kCannotRead for a workbook that is encrypted or damaged (a part
 // missing, not inflating to its recorded CRC-32, or not well-formed XML), or
 // that holds no sheet, saying what was wrong.
-// The text of a number stored as `stored` ("123456789", "1.2345E+8",
-// "0.30000000000000004") as a General cell shows it: an integral value with
-// all its digits and no ".0" or exponent, any other with at most 15
-// significant digits. Text that is no number is given as it stands.
-std::string GeneralNumberText(std::string_view stored);
-
 Expected<std::string> ReadFirstSheet(const std::filesystem::path& path, const WorkbookRowSink& row);
 
 }  // namespace orrindale

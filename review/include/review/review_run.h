@@ -22,15 +22,6 @@ inline constexpr std::string_view kReportFileName = "Potential Errors.txt";
 // so a longer list goes out as several ready files of this many records.
 inline constexpr std::int64_t kMaxRecordsPerFile = 100000;
 
-// The name of ready file `part` (counting from 1): "Ready for TIN Match.txt"
-// for the first, "Ready for TIN Match 2.txt" for the second and so on.
-std::string ReadyFileName(std::int64_t part);
-
-// True for the names of ready files: "Ready for TIN Match.txt", and
-// "Ready for TIN Match N.txt" with N a decimal number of 2 or more, written
-// without leading zeros.
-bool IsReadyFileName(std::string_view name);
-
 // What the user is told when a review has written its files: kFileReady, or
 // kFilesReady when the list took several ready files. The window and the
 // command line both end a review with it.
