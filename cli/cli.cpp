@@ -37,9 +37,8 @@ constexpr std::string_view kReviewDescription =
     "Checks and repairs each TIN list (type;TIN;name[;account], an\n"
     "Excel workbook, or comma- or tab-separated as a spreadsheet saves\n"
     "it) and writes \"Ready for TIN Match.txt\" and \"Potential Errors.txt\"\n"
-    "beside it;\n"
-    "a list of more than 100000 records goes out in several files,\n"
-    "\"Ready for TIN Match 2.txt\" and on.";
+    "beside it; a list of more than 100000 records goes out in several\n"
+    "files, \"Ready for TIN Match 2.txt\" and on.";
 
 constexpr std::string_view kConvertDescription =
     "Turns each Bulk TIN Matching results file into\n"
