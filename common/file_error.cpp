@@ -66,8 +66,6 @@ std::string_view NextStep(const std::error_code& cause) {
     return {};
 }
 
-namespace {
-
 Error FileError(ErrorCode code, std::string_view verb, const std::filesystem::path& path,
                 std::string_view reason, const std::error_code& cause) {
     std::string message = "Could not ";
@@ -83,8 +81,6 @@ Error FileError(ErrorCode code, std::string_view verb, const std::filesystem::pa
     }
     return {code, std::move(message)};
 }
-
-}  // namespace
 
 Error ReadError(const std::filesystem::path& path, std::string_view reason,
                 const std::error_code& cause) {

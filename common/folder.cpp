@@ -21,10 +21,8 @@ Expected<std::filesystem::path> FolderOfPath(const std::filesystem::path& path) 
         ec = platform::AbsolutePath(path, absolute);
     }
     if (ec || absolute.empty()) {
-        return Error{ErrorCode::kPathUnresolvable,
-                     "Could not find the folder of " + Quoted(path) + ": " +
-                         (ec ? SystemReason(ec) : std::string("the path is empty")) + "." +
-                         (NextStep(ec).empty() ? "" : " " + std::string(NextStep(ec)))};
+        return FileError(ErrorCode::kPathUnresolvable, "find the folder of", path,
+                         ec ? SystemReason(ec) : std::string("the path is empty"), ec);
     }
     return platform::FolderOfFullPath(absolute);
 }

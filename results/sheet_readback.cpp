@@ -35,11 +35,11 @@ bool IsSpace(char c) {
 // length as none, so it opens a package that lost its last bytes.
 bool EndsWithTheEndRecord(const std::filesystem::path& file) {
     const platform::File in(platform::OpenFile(file, "rb"));
-    const std::optional<std::uint64_t> size =
-        in ? platform::RegularFileSize(in.get()) : std::nullopt;
+    // A file that can't be sized counts as too short to end with the record.
+    const std::uint64_t size = in ? platform::RegularFileSize(in.get()).value_or(0) : 0;
     std::string end(kEndRecordSize, '\0');
     int failure = 0;
-    if (!size || *size < kEndRecordSize || !platform::SeekFile(in.get(), *size - kEndRecordSize) ||
+    if (size < kEndRecordSize || !platform::SeekFile(in.get(), size - kEndRecordSize) ||
         platform::ReadFile(in.get(), end.data(), end.size(), failure) != end.size()) {
         return false;
     }

@@ -47,7 +47,8 @@ JobMessage ReviewMessage(const std::filesystem::path& inputPath,
                                     ": upload each of them."
                               : std::string(review::kFileReady);
     if (outcome.recordsFlagged > 0) {
-        message += "\n" + review::FlaggedRecordsLine(outcome.recordsFlagged);
+        message += '\n';
+        message += review::FlaggedRecordsLine(outcome.recordsFlagged);
     }
     return {std::move(message), MessageIcon::kNone};
 }

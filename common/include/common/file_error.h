@@ -35,6 +35,11 @@ std::error_code FromErrno(int errnoValue);
 // and try again." for a full disk; "" for any other cause, and for none.
 std::string_view NextStep(const std::error_code& cause);
 
+// "Could not <verb> "<path>": <reason>." and, when `cause` has one, its
+// NextStep: the words of every error about a file or folder.
+Error FileError(ErrorCode code, std::string_view verb, const std::filesystem::path& path,
+                std::string_view reason, const std::error_code& cause = {});
+
 // "Could not read "<path>": <reason>." and, when `cause` has one, its NextStep.
 Error ReadError(const std::filesystem::path& path, std::string_view reason,
                 const std::error_code& cause = {});
