@@ -16,6 +16,12 @@ else()
     if(ORRINDALE_WARNINGS_AS_ERRORS)
         target_compile_options(orrindale_options INTERFACE -Werror)
     endif()
+    # GCC 12 sees overlapping copies inside std::string's own inlined replace
+    # and insert when optimising, where there are none (GCC bug 105329): an
+    # optimised build with warnings as errors would fail on correct code.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        target_compile_options(orrindale_options INTERFACE -Wno-restrict)
+    endif()
 endif()
 
 if(ORRINDALE_SANITIZE)

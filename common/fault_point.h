@@ -30,8 +30,8 @@ inline int FaultAt(FileOperation operation) {
     return FaultAt(operation, std::filesystem::path());
 }
 #else
-// Always inlined, so that an unoptimised build of the programs (the Windows
-// downloads are one) holds no call, and no symbol, for them either.
+// Always inlined, so that an unoptimised build of the programs (the debug
+// tree) holds no call, and no symbol, for them either.
 [[gnu::always_inline]] constexpr int FaultAt(FileOperation, const std::filesystem::path&) {
     return 0;
 }

@@ -256,7 +256,7 @@ wineboot -i >/dev/null 2>&1
 
 echo "== Cross-build for Windows (warnings are errors)"
 cmake -S . -B "$out/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DORRINDALE_WINDOWS_DEPS="$deps" \
-    -DCMAKE_BUILD_TYPE=Debug -DORRINDALE_WARNINGS_AS_ERRORS=ON -DORRINDALE_BUILD_GUI=OFF >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DORRINDALE_WARNINGS_AS_ERRORS=ON -DORRINDALE_BUILD_GUI=OFF >/dev/null
 cmake --build "$out/build" --parallel "$jobs"
 
 echo "== Imports that Windows' msvcrt.dll does differently from Wine's"
