@@ -137,6 +137,22 @@ QString InDir(const QTemporaryDir& dir, std::string_view name) {
     return dir.filePath(orrindale::app::TextFromUtf8(name));
 }
 
+// Checks that the window showed one message box, under its own title, saying
+// `text` with `icon`.
+void ExpectOneBox(const MessageBoxCatcher& catcher, const QString& text, QMessageBox::Icon icon) {
+    QCOMPARE(catcher.boxes.size(), 1);
+    QCOMPARE(catcher.boxes[0].title, QStringLiteral("Orrindale"));
+    QCOMPARE(catcher.boxes[0].text, text);
+    QCOMPARE(catcher.boxes[0].icon, icon);
+}
+
+// The worker's flags while a test holds it at a phase: `reached` once it is
+// there, `release` to let it go on.
+struct Hold {
+    std::shared_ptr<std::atomic<bool>> reached = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> release = std::make_shared<std::atomic<bool>>(false);
+};
+
 enum class Press { kClick, kSpace, kReturn, kEnter };
 
 // How long a test waits for a job of a few lines to end.
@@ -180,9 +196,17 @@ private:
     CBrowseCtrl* Picker(const char* name) const { return m_dlg->findChild<CBrowseCtrl*>(name); }
     QPushButton* Button(const char* name) const { return m_dlg->findChild<QPushButton*>(name); }
     void TypePath(CBrowseCtrl* picker, const QString& path);
-    // Holds the worker at the start of `phase` until `release` is set.
-    void HoldAt(JobPhase phase, std::shared_ptr<std::atomic<bool>> reached,
-                std::shared_ptr<std::atomic<bool>> release);
+    // Writes `bytes` to the file `name` in `dir` and types its path into the
+    // picker named `picker`; gives the path.
+    QString TypeNewFile(const char* picker, const QTemporaryDir& dir, const char* name,
+                        const QByteArray& bytes);
+    // Clicks the button named `button` and waits for the job it starts to end.
+    void ClickAndAwaitJob(const char* button);
+    // Holds the worker at the start of `phase` until the hold's release is set.
+    Hold HoldAt(JobPhase phase);
+    // Holds the worker at the start of `phase` until the window asks it to
+    // stop; gives the flag set once it got there.
+    std::shared_ptr<std::atomic<bool>> HoldUntilStopRequested(JobPhase phase);
 
     std::unique_ptr<COrrindaleDlg> m_dlg;
 };
@@ -205,22 +229,30 @@ void TestOrrindaleDlg::TypePath(CBrowseCtrl* picker, const QString& path) {
     QCOMPARE(picker->GetPathName(), path);
 }
 
+QString TestOrrindaleDlg::TypeNewFile(const char* picker, const QTemporaryDir& dir,
+                                      const char* name, const QByteArray& bytes) {
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    WriteFile(path, bytes);
+    TypePath(Picker(picker), path);
+    return path;
+}
+
+void TestOrrindaleDlg::ClickAndAwaitJob(const char* button) {
+    QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
+    QTest::mouseClick(Button(button), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kJobTimeoutMs);
+}
+
 void TestOrrindaleDlg::runReviewsTheTypedFile() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString list = dir.filePath("payees.txt");
-    WriteFile(list, "1;12-3456780;JOHN SMITH;\n4;555443333;WRONG TYPE LLC;\n");
-    TypePath(Picker("inputPicker"), list);
+    TypeNewFile("inputPicker", dir, "payees.txt",
+                "1;12-3456780;JOHN SMITH;\n4;555443333;WRONG TYPE LLC;\n");
 
     MessageBoxCatcher catcher;
-    QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
-    QTest::mouseClick(Button("runButton"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kJobTimeoutMs);
+    ClickAndAwaitJob("runButton");
 
-    QCOMPARE(catcher.boxes.size(), 1);
-    QCOMPARE(catcher.boxes[0].title, QStringLiteral("Orrindale"));
-    QCOMPARE(catcher.boxes[0].text, QStringLiteral("File is ready."));
-    QCOMPARE(catcher.boxes[0].icon, QMessageBox::NoIcon);
+    ExpectOneBox(catcher, QStringLiteral("File is ready."), QMessageBox::NoIcon);
     QVERIFY(QFileInfo(InDir(dir, orrindale::review::kReadyFileName)).size() > 0);
     QVERIFY(QFileInfo(InDir(dir, orrindale::review::kReportFileName)).size() > 0);
     QCOMPARE(m_dlg->focusWidget(), Button("runButton"));
@@ -239,22 +271,16 @@ void TestOrrindaleDlg::reviewLeavingNoRecordWarns() {
     QFETCH(bool, anyRecord);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = dir.filePath("payees.txt");
-    WriteFile(path, list);
-    TypePath(Picker("inputPicker"), path);
+    const QString path = TypeNewFile("inputPicker", dir, "payees.txt", list);
 
     MessageBoxCatcher catcher;
-    QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
-    QTest::mouseClick(Button("runButton"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kJobTimeoutMs);
+    ClickAndAwaitJob("runButton");
 
-    QCOMPARE(catcher.boxes.size(), 1);
-    QCOMPARE(catcher.boxes[0].title, QStringLiteral("Orrindale"));
-    QCOMPARE(catcher.boxes[0].text,
-             anyRecord ? QStringLiteral("No record is left to upload. Potential Errors.txt lists "
-                                        "why each one was removed.")
-                       : QStringLiteral("\"%1\" holds no record.").arg(path));
-    QCOMPARE(catcher.boxes[0].icon, QMessageBox::Warning);
+    ExpectOneBox(catcher,
+                 anyRecord ? QStringLiteral("No record is left to upload. Potential Errors.txt "
+                                            "lists why each one was removed.")
+                           : QStringLiteral("\"%1\" holds no record.").arg(path),
+                 QMessageBox::Warning);
     // The outputs are there all the same: the report tells why.
     QVERIFY(QFileInfo::exists(InDir(dir, orrindale::review::kReadyFileName)));
     QVERIFY(QFileInfo(InDir(dir, orrindale::review::kReportFileName)).size() > 0);
@@ -300,10 +326,7 @@ void TestOrrindaleDlg::emptyPickerAsksForAFile() {
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kJobTimeoutMs);
 
     QCOMPARE(clicks.size(), 1);
-    QCOMPARE(catcher.boxes.size(), 1);
-    QCOMPARE(catcher.boxes[0].title, QStringLiteral("Orrindale"));
-    QCOMPARE(catcher.boxes[0].text, QStringLiteral("Select a file first"));
-    QCOMPARE(catcher.boxes[0].icon, QMessageBox::Warning);
+    ExpectOneBox(catcher, QStringLiteral("Select a file first"), QMessageBox::Warning);
     QVERIFY(m_dlg->isVisible());
     QCOMPARE(m_dlg->focusWidget(), pressed);
 }
@@ -315,30 +338,23 @@ void TestOrrindaleDlg::convertShowsTheConversionError() {
     TypePath(Picker("resultsPicker"), missing);
 
     MessageBoxCatcher catcher;
-    QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
-    QTest::mouseClick(Button("convertButton"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kJobTimeoutMs);
+    ClickAndAwaitJob("convertButton");
 
-    QCOMPARE(catcher.boxes.size(), 1);
-    QCOMPARE(catcher.boxes[0].title, QStringLiteral("Orrindale"));
     const auto expected = orrindale::results::ConvertResults(orrindale::app::PathFromText(missing));
     QVERIFY(!expected);
-    QCOMPARE(catcher.boxes[0].text, orrindale::app::TextFromUtf8(expected.error().message));
-    QCOMPARE(catcher.boxes[0].icon, QMessageBox::Warning);
+    ExpectOneBox(catcher, orrindale::app::TextFromUtf8(expected.error().message),
+                 QMessageBox::Warning);
     QVERIFY(!QFileInfo::exists(InDir(dir, orrindale::results::kWorkbookFileName)));
 }
 
 void TestOrrindaleDlg::convertWritesTheWorkbookSilently() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString results = dir.filePath("results.txt");
-    WriteFile(results, "1;123456789;JOHN SMITH;0\r\n2;987654321;MARY OBRIEN;1\r\n");
-    TypePath(Picker("resultsPicker"), results);
+    TypeNewFile("resultsPicker", dir, "results.txt",
+                "1;123456789;JOHN SMITH;0\r\n2;987654321;MARY OBRIEN;1\r\n");
 
     MessageBoxCatcher catcher;
-    QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
-    QTest::mouseClick(Button("convertButton"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kJobTimeoutMs);
+    ClickAndAwaitJob("convertButton");
 
     for (const ShownBox& box : catcher.boxes) {
         qWarning() << "Unexpected message:" << box.text;
@@ -516,31 +532,40 @@ QStringList FilesIn(const QTemporaryDir& dir) {
 
 }  // namespace
 
-void TestOrrindaleDlg::HoldAt(JobPhase phase, std::shared_ptr<std::atomic<bool>> reached,
-                              std::shared_ptr<std::atomic<bool>> release) {
-    m_dlg->SetProgressHook([phase, reached, release](const JobProgress& progress) {
+Hold TestOrrindaleDlg::HoldAt(JobPhase phase) {
+    const Hold hold;
+    m_dlg->SetProgressHook(
+        [phase, reached = hold.reached, release = hold.release](const JobProgress& progress) {
+            if (progress.phase == phase && !reached->exchange(true)) {
+                WaitOnWorker([&] { return release->load(); });
+            }
+        });
+    return hold;
+}
+
+std::shared_ptr<std::atomic<bool>> TestOrrindaleDlg::HoldUntilStopRequested(JobPhase phase) {
+    auto reached = std::make_shared<std::atomic<bool>>(false);
+    const COrrindaleDlg* dlg = m_dlg.get();
+    m_dlg->SetProgressHook([phase, reached, dlg](const JobProgress& progress) {
         if (progress.phase == phase && !reached->exchange(true)) {
-            WaitOnWorker([&] { return release->load(); });
+            WaitOnWorker([dlg] { return dlg->StopRequested(); });
         }
     });
+    return reached;
 }
 
 void TestOrrindaleDlg::jobRunsOffTheWindowThread() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString list = dir.filePath("payees.txt");
-    WriteFile(list, "1;123456780;JOHN SMITH;\n");
-    TypePath(Picker("inputPicker"), list);
-    auto reached = std::make_shared<std::atomic<bool>>(false);
-    auto release = std::make_shared<std::atomic<bool>>(false);
-    HoldAt(JobPhase::kReadingList, reached, release);
+    TypeNewFile("inputPicker", dir, "payees.txt", "1;123456780;JOHN SMITH;\n");
+    const Hold hold = HoldAt(JobPhase::kReadingList);
 
     MessageBoxCatcher catcher;
     QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
     QTest::mouseClick(Button("runButton"), Qt::LeftButton);
     // The click has returned while the job waits on its own thread.
     QCOMPARE(Button("runButton")->text(), QStringLiteral("Stop"));
-    QTRY_VERIFY(reached->load());
+    QTRY_VERIFY(hold.reached->load());
     QCOMPARE(Button("runButton")->text(), QStringLiteral("Stop"));
     QVERIFY(Button("runButton")->isEnabled());
     QVERIFY(!Button("convertButton")->isEnabled());
@@ -556,7 +581,7 @@ void TestOrrindaleDlg::jobRunsOffTheWindowThread() {
     QCOMPARE(phase->text(), QString::fromUtf8("Reading the list\u2026"));
     QVERIFY(!m_dlg->findChild<QProgressBar*>("convertProgress")->isVisible());
 
-    release->store(true);
+    hold.release->store(true);
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kJobTimeoutMs);
     QCOMPARE(catcher.boxes.size(), 1);
     QCOMPARE(catcher.boxes[0].text, QStringLiteral("File is ready."));
@@ -606,13 +631,7 @@ void TestOrrindaleDlg::stopAtEachPhase() {
     }
     const QStringList filesBefore = FilesIn(dir);
     TypePath(Picker(review ? "inputPicker" : "resultsPicker"), input);
-    auto reached = std::make_shared<std::atomic<bool>>(false);
-    const COrrindaleDlg* dlg = m_dlg.get();
-    m_dlg->SetProgressHook([phase, reached, dlg](const JobProgress& progress) {
-        if (progress.phase == phase && !reached->exchange(true)) {
-            WaitOnWorker([dlg] { return dlg->StopRequested(); });
-        }
-    });
+    const auto reached = HoldUntilStopRequested(phase);
 
     MessageBoxCatcher catcher;
     QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
@@ -649,23 +668,19 @@ void TestOrrindaleDlg::stopAtEachPhase() {
 void TestOrrindaleDlg::answeringNoLetsTheJobFinish() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString results = dir.filePath("results.txt");
-    WriteFile(results, ResultLines(2));
-    TypePath(Picker("resultsPicker"), results);
-    auto reached = std::make_shared<std::atomic<bool>>(false);
-    auto release = std::make_shared<std::atomic<bool>>(false);
-    HoldAt(JobPhase::kWritingWorkbook, reached, release);
+    TypeNewFile("resultsPicker", dir, "results.txt", ResultLines(2));
+    const Hold hold = HoldAt(JobPhase::kWritingWorkbook);
 
     MessageBoxCatcher catcher;
     catcher.stopAnswer = QMessageBox::No;
     QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
     QTest::mouseClick(Button("convertButton"), Qt::LeftButton);
-    QTRY_VERIFY(reached->load());
+    QTRY_VERIFY(hold.reached->load());
     // The button that reads "Stop" asks too.
     QTest::mouseClick(Button("convertButton"), Qt::LeftButton);
     QTRY_COMPARE(catcher.boxes.size(), 1);
     QVERIFY(!m_dlg->StopRequested());
-    release->store(true);
+    hold.release->store(true);
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kJobTimeoutMs);
     QVERIFY(QFileInfo(InDir(dir, orrindale::results::kWorkbookFileName)).size() > 0);
 }
@@ -673,16 +688,8 @@ void TestOrrindaleDlg::answeringNoLetsTheJobFinish() {
 void TestOrrindaleDlg::closingDuringAJobStopsItThenCloses() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString results = dir.filePath("results.txt");
-    WriteFile(results, ResultLines(2));
-    TypePath(Picker("resultsPicker"), results);
-    auto reached = std::make_shared<std::atomic<bool>>(false);
-    const COrrindaleDlg* dlg = m_dlg.get();
-    m_dlg->SetProgressHook([reached, dlg](const JobProgress& progress) {
-        if (progress.phase == JobPhase::kWritingWorkbook && !reached->exchange(true)) {
-            WaitOnWorker([dlg] { return dlg->StopRequested(); });
-        }
-    });
+    TypeNewFile("resultsPicker", dir, "results.txt", ResultLines(2));
+    const auto reached = HoldUntilStopRequested(JobPhase::kWritingWorkbook);
 
     MessageBoxCatcher catcher;
     QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
@@ -698,16 +705,12 @@ void TestOrrindaleDlg::closingDuringAJobStopsItThenCloses() {
 void TestOrrindaleDlg::openFolderOpensTheListsFolder() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString list = dir.filePath("payees.txt");
-    WriteFile(list, "1;123456789;JOHN SMITH;\n");
-    TypePath(Picker("inputPicker"), list);
+    TypeNewFile("inputPicker", dir, "payees.txt", "1;123456789;JOHN SMITH;\n");
     const UrlCatcher opener;
 
     MessageBoxCatcher catcher;
     catcher.press = QStringLiteral("Open Folder");
-    QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
-    QTest::mouseClick(Button("runButton"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kJobTimeoutMs);
+    ClickAndAwaitJob("runButton");
 
     QCOMPARE(catcher.boxes.size(), 1);
     QCOMPARE(opener.opened, QList<QUrl>{QUrl::fromLocalFile(QDir(dir.path()).canonicalPath())});
@@ -716,16 +719,12 @@ void TestOrrindaleDlg::openFolderOpensTheListsFolder() {
 void TestOrrindaleDlg::conversionShowsAStatusLineWithAnOpenLink() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString results = dir.filePath("results.txt");
     // Codes 0 to 8 once each, and a line without a code: 4 of 10 matched.
-    WriteFile(results, ResultLines(9) + "1;123456789;NO CODE\r\n");
-    TypePath(Picker("resultsPicker"), results);
+    TypeNewFile("resultsPicker", dir, "results.txt", ResultLines(9) + "1;123456789;NO CODE\r\n");
     const UrlCatcher opener;
 
     MessageBoxCatcher catcher;
-    QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
-    QTest::mouseClick(Button("convertButton"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kJobTimeoutMs);
+    ClickAndAwaitJob("convertButton");
 
     QCOMPARE(catcher.boxes.size(), 0);
     auto* status = m_dlg->findChild<QLabel*>("convertStatus");
@@ -742,9 +741,10 @@ void TestOrrindaleDlg::conversionShowsAStatusLineWithAnOpenLink() {
 
     // A new job clears it.
     Picker("inputPicker")->setFocus();
+    QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
     QTest::mouseClick(Button("runButton"), Qt::LeftButton);
     QVERIFY(!status->isVisible());
-    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 2, kJobTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kJobTimeoutMs);
     QVERIFY(!status->isVisible());
 }
 

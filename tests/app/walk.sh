@@ -19,30 +19,17 @@ exe=$1/app/orrindale
 during=${2:-}
 after=${3:-}
 work=$(mktemp -d)
+window_kind="Qt window"
 
 source tests/support/x_windows.sh
 start_xvfb
 export QT_QPA_PLATFORM=xcb
 app_pid=
-cleanup() {
-    [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null || true
-    kill "$xvfb" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "Qt window: $*" >&2
-    exit 1
-}
+trap clean_up EXIT
 
 shot() {
     [[ -z "$2" ]] && return 0
     import -window "$1" "$2"
-}
-
-temporaries() {
-    ls -A "$work" | grep '\.tmp$' || true
 }
 
 make_long_results "$work/results.txt"
@@ -55,7 +42,7 @@ xdotool windowfocus --sync "$main" key Tab Tab Tab
 xdotool type --delay 10 "$work/results.txt"
 xdotool key shift+Tab space
 sleep 2
-[[ -n "$(temporaries)" ]] || fail "no conversion under way"
+[[ -n "$(temporaries "$work")" ]] || fail "no conversion under way"
 shot "$main" "$during"
 expect_window_moves "$main"
 
@@ -63,28 +50,10 @@ start=$(date +%s%N)
 xdotool windowfocus --sync "$main" key Escape
 box=$(wait_for_window "Orrindale" 10)
 echo "Qt window: the stop question came $(( ($(date +%s%N) - start) / 1000000 )) ms after Esc"
-xdotool windowfocus --sync "$box" key y
-wait_for_no_window "Orrindale" 10
-for ((i = 0; i < 120; ++i)); do
-    [[ -z "$(temporaries)" ]] && break
-    sleep 0.5
-done
-[[ "$(ls -A "$work")" == "results.txt" ]] || fail "a stopped conversion left $(ls -A "$work" | tr '\n' ' ')"
+stop_with_yes "$box" "$work"
 
-xdotool windowfocus --sync "$main" key space
-for ((i = 0; i < 1200; ++i)); do
-    [[ -f "$work/Tin Match Results.xlsx" ]] && break
-    sleep 0.5
-done
-[[ -f "$work/Tin Match Results.xlsx" ]] || fail "the second conversion wrote no workbook"
-sleep 1
+convert_again "$main" "$work"
 shot "$main" "$after"
 
-xdotool windowfocus --sync "$main" key Escape
-for ((i = 0; i < 40; ++i)); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.25
-done
-kill -0 "$app_pid" 2>/dev/null && fail "Esc did not end the program"
-app_pid=
+expect_esc_ends_the_program "$main" 10
 echo "Qt window: a long conversion moved, stopped with Esc and Yes, run again, and Esc all work"

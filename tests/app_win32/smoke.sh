@@ -24,23 +24,14 @@ exe=$1/app_win32/orrindale.exe
 reader=$1/tests/app_win32/message_box_text.exe
 screenshot=${2:-}
 work=$(mktemp -d)
+window_kind="Win32 window"
 export WINEDEBUG=-all
 
 # A virtual screen of its own, and the helpers that find windows on it.
 source tests/support/x_windows.sh
 start_xvfb
-wine_pid=
-cleanup() {
-    [[ -n "$wine_pid" ]] && kill "$wine_pid" 2>/dev/null || true
-    kill "$xvfb" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "Win32 window: $*" >&2
-    exit 1
-}
+app_pid=
+trap clean_up EXIT
 
 # Fails unless the message box with window id $1 says $2; then Enter closes it.
 expect_message_box() {
@@ -52,7 +43,7 @@ expect_message_box() {
 
 cp examples/payees.txt "$work/payees.txt"
 wine "$exe" >/dev/null 2>&1 &
-wine_pid=$!
+app_pid=$!
 
 main=$(wait_for_window "Orrindale and Display" 60)
 
@@ -92,7 +83,7 @@ xdotool windowfocus --sync "$main" key Tab Tab
 xdotool type --delay 20 "$(winepath -w "$work/big/results.txt")"
 xdotool key shift+Tab space
 sleep 2
-[[ -n "$(ls "$work/big" | grep '\.tmp$')" ]] || fail "no conversion under way"
+[[ -n "$(temporaries "$work/big")" ]] || fail "no conversion under way"
 if [[ -n "$screenshot" ]]; then
     import -window root -crop "$(xdotool getwindowgeometry --shell "$main" |
         awk -F= '/WIDTH/{w=$2} /HEIGHT/{h=$2} /^X/{x=$2} /^Y/{y=$2} END{print w "x" h "+" x "+" y}')" \
@@ -105,32 +96,13 @@ box=$(wait_for_window "Orrindale" 30)
 text=$(wine "$reader" Orrindale 10 2>/dev/null | tr -d '\r') || text=
 [[ "$text" == "Stop the conversion? Nothing will be changed." ]] ||
     fail "Esc asked \"$text\""
-xdotool windowfocus --sync "$box" key y
-wait_for_no_window "Orrindale" 10
-for ((i = 0; i < 120; ++i)); do
-    [[ -z "$(ls "$work/big" | grep '\.tmp$')" ]] && break
-    sleep 0.5
-done
-[[ "$(ls -A "$work/big")" == "results.txt" ]] ||
-    fail "a stopped conversion left $(ls -A "$work/big" | tr '\n' ' ')"
+stop_with_yes "$box" "$work/big"
 
 # Again, to its end: the status line under step 5.
-xdotool windowfocus --sync "$main" key space
-for ((i = 0; i < 1200; ++i)); do
-    [[ -f "$work/big/Tin Match Results.xlsx" ]] && break
-    sleep 0.5
-done
-[[ -f "$work/big/Tin Match Results.xlsx" ]] || fail "the second conversion wrote no workbook"
-sleep 1
+convert_again "$main" "$work/big"
 status=$(wine "$reader" "Orrindale and Display" 10 24 2>/dev/null | tr -d '\r') || status=
 [[ "$status" == "Tin Match Results.xlsx: 1,000,000 records, 444,445 matched (44.4%). <a>Open</a>" ]] ||
     fail "the status line says \"$status\""
 
-xdotool windowfocus --sync "$main" key Escape
-for ((i = 0; i < 80; ++i)); do
-    kill -0 "$wine_pid" 2>/dev/null || break
-    sleep 0.25
-done
-kill -0 "$wine_pid" 2>/dev/null && fail "Esc did not end the program"
-wine_pid=
+expect_esc_ends_the_program "$main" 20
 echo "Win32 window: empty picker, About, review, a stopped and a whole long conversion, and Esc all work"

@@ -50,6 +50,31 @@ bool NamesAnOutputOrTheJournal(const std::string& message) {
            message.find(std::string(kCommitJournalName) + "\"") != std::string::npos;
 }
 
+// The new content of each named file in `dir`, held in a temporary file beside
+// it and made in the order given; the first failure to make one instead.
+Expected<std::vector<TemporaryFile>> NewVersions(
+    const TempDir& dir, const std::vector<std::pair<std::string, std::string>>& contents) {
+    std::vector<TemporaryFile> files;
+    for (const auto& [name, content] : contents) {
+        Expected<TemporaryFile> file = TemporaryFile::CreateBeside(dir / name);
+        if (!file) {
+            return file.error();
+        }
+        file->Write(content);
+        files.push_back(std::move(*file));
+    }
+    return files;
+}
+
+// The files of `files`, in order, as a commit takes them.
+std::vector<TemporaryFile*> InOrder(std::vector<TemporaryFile>& files) {
+    std::vector<TemporaryFile*> pointers;
+    for (TemporaryFile& file : files) {
+        pointers.push_back(&file);
+    }
+    return pointers;
+}
+
 TEST(AtomicFile, ReplacesTheTargetAndLeavesNothingElse) {
     TempDir dir;
     WriteBytes(dir / "out.txt", "old");
@@ -179,26 +204,20 @@ TEST(AtomicFile, CommitTogetherReplacesAllOrNone) {
     WriteBytes(dir / "b.txt", "old b");
     std::filesystem::create_directory(dir / "c.txt");  // in the way of the last file
 
-    Expected<TemporaryFile> a = TemporaryFile::CreateBeside(dir / "a.txt");
-    Expected<TemporaryFile> b = TemporaryFile::CreateBeside(dir / "b.txt");
-    Expected<TemporaryFile> c = TemporaryFile::CreateBeside(dir / "c.txt");
-    ASSERT_TRUE(a && b && c);
-    a->Write("new a");
-    b->Write("new b");
-    c->Write("new c");
-    const Status status = TemporaryFile::CommitTogether({&*a, &*b, &*c});
+    Expected<std::vector<TemporaryFile>> first =
+        NewVersions(dir, {{"a.txt", "new a"}, {"b.txt", "new b"}, {"c.txt", "new c"}});
+    ASSERT_TRUE(first.has_value());
+    const Status status = TemporaryFile::CommitTogether({&(*first)[0], &(*first)[1], &(*first)[2]});
     ASSERT_FALSE(status.has_value());
     EXPECT_NE(status.error().message.find("c.txt"), std::string::npos);
     // a.txt did not exist before and is gone again; b.txt is back as it was.
     EXPECT_EQ(ReadBytes(dir / "b.txt"), "old b");
     EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"b.txt", "c.txt"}));
 
-    Expected<TemporaryFile> d = TemporaryFile::CreateBeside(dir / "a.txt");
-    Expected<TemporaryFile> e = TemporaryFile::CreateBeside(dir / "b.txt");
-    ASSERT_TRUE(d && e);
-    d->Write("new a");
-    e->Write("new b");
-    ASSERT_TRUE(TemporaryFile::CommitTogether({&*d, &*e}).has_value());
+    Expected<std::vector<TemporaryFile>> second =
+        NewVersions(dir, {{"a.txt", "new a"}, {"b.txt", "new b"}});
+    ASSERT_TRUE(second.has_value());
+    ASSERT_TRUE(TemporaryFile::CommitTogether({&(*second)[0], &(*second)[1]}).has_value());
     EXPECT_EQ(ReadBytes(dir / "a.txt"), "new a");
     EXPECT_EQ(ReadBytes(dir / "b.txt"), "new b");
     EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
@@ -264,17 +283,10 @@ TEST(AtomicFile, CommitTogetherSurvivesAFailureAtEveryStep) {
     };
     Status status = Ok();
     const auto job = [&] {
-        std::vector<TemporaryFile> files;
-        for (const char* name : {"a.txt", "b.txt"}) {
-            Expected<TemporaryFile> file = TemporaryFile::CreateBeside(dir / name);
-            if (!file) {
-                status = file.error();
-                return;
-            }
-            file->Write(std::string("new ") + name[0]);
-            files.push_back(std::move(*file));
-        }
-        status = TemporaryFile::CommitTogether({&files[0], &files[1]});
+        Expected<std::vector<TemporaryFile>> files =
+            NewVersions(dir, {{"a.txt", "new a"}, {"b.txt", "new b"}});
+        status =
+            files ? TemporaryFile::CommitTogether({&(*files)[0], &(*files)[1]}) : files.error();
     };
     testing::WalkFaults(prepare, job, [&](const FaultPoint& point) {
         SCOPED_TRACE(point.Describe());
@@ -297,11 +309,9 @@ TEST(AtomicFile, CommitTogetherRemovesFilesInTheSameCommit) {
     TempDir dir;
     WriteBytes(dir / "a.txt", "old a");
     WriteBytes(dir / "old part.txt", "old part");
-    Expected<TemporaryFile> a = TemporaryFile::CreateBeside(dir / "a.txt");
-    Expected<TemporaryFile> report = TemporaryFile::CreateBeside(dir / "report.txt");
-    ASSERT_TRUE(a && report);
-    a->Write("new a");
-    report->Write("new report");
+    Expected<std::vector<TemporaryFile>> files =
+        NewVersions(dir, {{"a.txt", "new a"}, {"report.txt", "new report"}});
+    ASSERT_TRUE(files.has_value());
     // The changes made to the targets themselves, in order.
     std::vector<std::string> changes;
     const std::vector<std::filesystem::path> removals = {dir / "old part.txt",
@@ -320,8 +330,7 @@ TEST(AtomicFile, CommitTogetherRemovesFilesInTheSameCommit) {
             }
             return 0;
         });
-        const std::vector<TemporaryFile*> files = {&*a, &*report};
-        ASSERT_TRUE(TemporaryFile::CommitTogether(files, removals).has_value());
+        ASSERT_TRUE(TemporaryFile::CommitTogether(InOrder(*files), removals).has_value());
     }
     EXPECT_EQ(ReadBytes(dir / "a.txt"), "new a");
     EXPECT_EQ(ReadBytes(dir / "report.txt"), "new report");
@@ -343,19 +352,10 @@ TEST(AtomicFile, CommitTogetherWithRemovalsSurvivesAFailureAtEveryStep) {
     };
     Status status = Ok();
     const auto job = [&] {
-        std::vector<TemporaryFile> files;
-        for (const char* name : {"a.txt", "b.txt"}) {
-            Expected<TemporaryFile> file = TemporaryFile::CreateBeside(dir / name);
-            if (!file) {
-                status = file.error();
-                return;
-            }
-            file->Write(std::string("new ") + name);
-            files.push_back(std::move(*file));
-        }
-        const std::vector<TemporaryFile*> commit = {&files[0], &files[1]};
+        Expected<std::vector<TemporaryFile>> files =
+            NewVersions(dir, {{"a.txt", "new a.txt"}, {"b.txt", "new b.txt"}});
         const std::vector<std::filesystem::path> removals = {dir / "c.txt", dir / "d.txt"};
-        status = TemporaryFile::CommitTogether(commit, removals);
+        status = files ? TemporaryFile::CommitTogether(InOrder(*files), removals) : files.error();
     };
     std::size_t failures = 0;
     testing::WalkFaults(prepare, job, [&](const FaultPoint& point) {
@@ -384,12 +384,10 @@ TEST(AtomicFile, AFolderAtARemovalPathFailsTheCommitAndChangesNothing) {
     TempDir dir;
     WriteBytes(dir / "a.txt", "old a");
     std::filesystem::create_directory(dir / "part.txt");
-    Expected<TemporaryFile> a = TemporaryFile::CreateBeside(dir / "a.txt");
-    ASSERT_TRUE(a.has_value());
-    a->Write("new a");
-    const std::vector<TemporaryFile*> files = {&*a};
+    Expected<std::vector<TemporaryFile>> files = NewVersions(dir, {{"a.txt", "new a"}});
+    ASSERT_TRUE(files.has_value());
     const std::vector<std::filesystem::path> removals = {dir / "part.txt"};
-    const Status status = TemporaryFile::CommitTogether(files, removals);
+    const Status status = TemporaryFile::CommitTogether(InOrder(*files), removals);
     ASSERT_FALSE(status.has_value());
     EXPECT_EQ(status.error().message,
               "Could not remove " + Quoted(dir / "part.txt") + ": it is a folder, not a file.");
@@ -402,10 +400,8 @@ TEST(AtomicFile, AFailedRemovalSaysSoAndWhatToDo) {
     TempDir dir;
     WriteBytes(dir / "a.txt", "old a");
     WriteBytes(dir / "part.txt", "old part");
-    Expected<TemporaryFile> a = TemporaryFile::CreateBeside(dir / "a.txt");
-    ASSERT_TRUE(a.has_value());
-    a->Write("new a");
-    const std::vector<TemporaryFile*> files = {&*a};
+    Expected<std::vector<TemporaryFile>> files = NewVersions(dir, {{"a.txt", "new a"}});
+    ASSERT_TRUE(files.has_value());
     const std::vector<std::filesystem::path> removals = {dir / "part.txt"};
     Status status = Ok();
     {
@@ -414,7 +410,7 @@ TEST(AtomicFile, AFailedRemovalSaysSoAndWhatToDo) {
                 return operation == platform::FileOperation::kRemove && path == removals[0] ? EACCES
                                                                                             : 0;
             });
-        status = TemporaryFile::CommitTogether(files, removals);
+        status = TemporaryFile::CommitTogether(InOrder(*files), removals);
     }
     ASSERT_FALSE(status.has_value());
     EXPECT_EQ(status.error().code, ErrorCode::kCannotWrite);
@@ -590,19 +586,12 @@ TEST(AtomicFile, CommitTogetherEndedAtAnyStepLeavesTheOldSetOrTheNew) {
         }
     };
     const auto job = [&] {
-        std::vector<TemporaryFile> files;
-        for (const char* name : {"a", "b", "report"}) {
-            Expected<TemporaryFile> file =
-                TemporaryFile::CreateBeside(dir / (std::string(name) + ".txt"));
-            if (!file) {
-                return;
-            }
-            file->Write(std::string("new ") + name);
-            files.push_back(std::move(*file));
+        Expected<std::vector<TemporaryFile>> files = NewVersions(
+            dir, {{"a.txt", "new a"}, {"b.txt", "new b"}, {"report.txt", "new report"}});
+        if (files) {
+            const std::vector<std::filesystem::path> removals = {dir / "gone.txt"};
+            (void)TemporaryFile::CommitTogether(InOrder(*files), removals);
         }
-        const std::vector<TemporaryFile*> commit = {&files[0], &files[1], &files[2]};
-        const std::vector<std::filesystem::path> removals = {dir / "gone.txt"};
-        (void)TemporaryFile::CommitTogether(commit, removals);
     };
     // Each file's name and content, and anything else by its name alone.
     const auto folderSet = [&] {

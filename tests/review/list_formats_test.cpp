@@ -11,6 +11,7 @@
 #include "report_text.h"
 #include "review/review_records.h"
 #include "review/review_run.h"
+#include "review_files.h"
 #include "support/temp_dir.h"
 
 namespace orrindale::review {
@@ -29,19 +30,19 @@ TEST(ListFormats, AnExcelCommaSeparatedListIsReviewedAndWrittenWithSemicolons) {
     // As Excel saves "CSV UTF-8": a byte order mark, CR LF line ends, quotes
     // around fields that hold a comma, a quote or a line break (Alt+Enter
     // writes a bare LF), and doubled quotes inside them.
-    WriteBytes(input,
-               "\xEF\xBB\xBF"
-               "TIN Type,TIN,Payee Name,Account\r\n"
-               "1,12-3456789,\"SMITH, JOHN\",A-100\r\n"
-               "2,987654321,\"O\"\"BRIEN, MARY \"\"MO\"\"\",\r\n"
-               "1,1234567,\"ACME SUPPLY\nEAST DIVISION\",A-102\r\n"
-               "3,222334444,BAKER; ANN,\r\n"
-               "2,555667777,PLAIN NAME,\"ACCT;9\"\r\n"
-               "1,123456789,DUPLICATE,\r\n"
-               "4,333224444,WRONG TYPE,\r\n"
-               "2,444556666\r\n"
-               "3,555443333,EXTRA,B-1,ignored,\"also, ignored\"\r\n");
-    const Expected<ReviewOutcome> outcome = RunReview(input);
+    const Expected<ReviewOutcome> outcome =
+        ReviewFile(input,
+                   "\xEF\xBB\xBF"
+                   "TIN Type,TIN,Payee Name,Account\r\n"
+                   "1,12-3456789,\"SMITH, JOHN\",A-100\r\n"
+                   "2,987654321,\"O\"\"BRIEN, MARY \"\"MO\"\"\",\r\n"
+                   "1,1234567,\"ACME SUPPLY\nEAST DIVISION\",A-102\r\n"
+                   "3,222334444,BAKER; ANN,\r\n"
+                   "2,555667777,PLAIN NAME,\"ACCT;9\"\r\n"
+                   "1,123456789,DUPLICATE,\r\n"
+                   "4,333224444,WRONG TYPE,\r\n"
+                   "2,444556666\r\n"
+                   "3,555443333,EXTRA,B-1,ignored,\"also, ignored\"\r\n");
     ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
     EXPECT_EQ(outcome->totalRows, 9);
     EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"),
@@ -93,12 +94,11 @@ TEST(ListFormats, AnExcelCommaSeparatedListIsReviewedAndWrittenWithSemicolons) {
 TEST(ListFormats, ATabSeparatedListIsReviewedWithoutHeadings) {
     TempDir dir;
     const auto input = dir / "payees.txt";
-    WriteBytes(input,
-               "1\t12-3456789\tJOHN SMITH\tA1\n"
-               "2\t987654321\t\"MARY \"\"MO\"\" JONES\"\n"
-               "\n"
-               "3\t111223333\tO'BRIEN, PAT\t\n");
-    const Expected<ReviewOutcome> outcome = RunReview(input);
+    const Expected<ReviewOutcome> outcome = ReviewFile(input,
+                                                       "1\t12-3456789\tJOHN SMITH\tA1\n"
+                                                       "2\t987654321\t\"MARY \"\"MO\"\" JONES\"\n"
+                                                       "\n"
+                                                       "3\t111223333\tO'BRIEN, PAT\t\n");
     ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
     EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"),
               CrLf({"1;123456789;JOHN SMITH;A1", "2;987654321;MARY MO JONES;",
@@ -181,16 +181,13 @@ TEST(ListFormats, AQuotedFieldThatNeverClosesOrRunsIntoARecordIsRefusedNamingIts
         SCOPED_TRACE(c.name);
         TempDir dir;
         const auto input = dir / "payees.csv";
-        WriteBytes(dir / "Ready for TIN Match.txt", "earlier ready");
-        WriteBytes(dir / "Potential Errors.txt", "earlier report");
-        WriteBytes(input, c.list);
-        const Expected<ReviewOutcome> outcome = RunReview(input);
+        WriteEarlierOutputs(dir);
+        const Expected<ReviewOutcome> outcome = ReviewFile(input, c.list);
         ASSERT_FALSE(outcome.has_value());
         EXPECT_EQ(outcome.error().code, ErrorCode::kCannotRead);
         EXPECT_EQ(outcome.error().message,
                   "Could not read \"" + input.string() + "\": " + c.reason);
-        EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"), "earlier ready");
-        EXPECT_EQ(ReadBytes(dir / "Potential Errors.txt"), "earlier report");
+        ExpectEarlierOutputsUntouched(dir);
         EXPECT_EQ(dir.FileNames(),
                   (std::vector<std::string>{"Potential Errors.txt", "Ready for TIN Match.txt",
                                             "payees.csv"}));
@@ -217,8 +214,7 @@ TEST(ListFormats, QuotedSeparatorsAndBlankLinesLeaveTheListItsOwnSeparator) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        WriteBytes(dir / "list.txt", c.list);
-        const Expected<ReviewOutcome> outcome = RunReview(dir / "list.txt");
+        const Expected<ReviewOutcome> outcome = ReviewFile(dir / "list.txt", c.list);
         ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
         EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"), c.ready);
     }
@@ -236,8 +232,7 @@ TEST(ListFormats, ControlCharactersInAccountNumbersNeverReachTheUpload) {
                                    "7\x7F\n"}) {
         SCOPED_TRACE(list);
         TempDir dir;
-        WriteBytes(dir / "list.txt", list);
-        ASSERT_TRUE(RunReview(dir / "list.txt").has_value());
+        ASSERT_TRUE(ReviewFile(dir / "list.txt", list).has_value());
         EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"), "1;123456789;A;AC7\r\n");
     }
 }
@@ -269,8 +264,7 @@ TEST(ListFormats, TheHeaderNamesEachRecordLineWrittenWithAnotherSeparator) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        WriteBytes(dir / "list.txt", c.list);
-        const Expected<ReviewOutcome> outcome = RunReview(dir / "list.txt");
+        const Expected<ReviewOutcome> outcome = ReviewFile(dir / "list.txt", c.list);
         ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
         const std::string report = ReportAfterDate(dir / "Potential Errors.txt");
         std::vector<std::string> header = {"File being reviewed: " + (dir / "list.txt").string()};

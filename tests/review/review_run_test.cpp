@@ -27,6 +27,7 @@
 #include "review/report.h"
 #include "review/review_records.h"
 #include "review/steps.h"
+#include "review_files.h"
 #include "support/fault_injector.h"
 #include "support/fault_walk.h"
 #include "support/temp_dir.h"
@@ -43,11 +44,6 @@ using report_text::Footer;
 using report_text::NoRecordFooter;
 using report_text::ReportAfterDate;
 using report_text::SectionsWithoutFindings;
-
-Expected<ReviewOutcome> ReviewFile(const std::filesystem::path& path, std::string_view bytes) {
-    WriteBytes(path, bytes);
-    return RunReview(path);
-}
 
 TEST(RunReview, WritesTheCleanedListAndTheReportBesideTheInput) {
     TempDir dir;
@@ -295,17 +291,6 @@ TEST(RunReview, RunningTwiceGivesTheSameFiles) {
     EXPECT_EQ(ReadBytes(dir / "Potential Errors.txt"), report);
 }
 
-// Earlier outputs in `dir`, to show that a failed run leaves them alone.
-void WriteEarlierOutputs(const TempDir& dir) {
-    WriteBytes(dir / "Ready for TIN Match.txt", "earlier ready");
-    WriteBytes(dir / "Potential Errors.txt", "earlier report");
-}
-
-void ExpectEarlierOutputsUntouched(const TempDir& dir) {
-    EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"), "earlier ready");
-    EXPECT_EQ(ReadBytes(dir / "Potential Errors.txt"), "earlier report");
-}
-
 TEST(RunReview, InputsThatCannotBeReadAreErrorsThatChangeNothing) {
     struct Case {
         const char* what;
@@ -378,8 +363,7 @@ TEST(RunReview, EveryFailingFileOperationKeepsTheEarlierOutputsAndLeavesNoTempor
     const auto input = dir / "list.txt";
     const auto prepare = [&] {
         WriteBytes(input, "1;123456789;A;\n2;12-345;B\n3;987654321;C;7\n");
-        WriteBytes(dir / "Ready for TIN Match.txt", "earlier ready");
-        WriteBytes(dir / "Potential Errors.txt", "earlier report");
+        WriteEarlierOutputs(dir);
     };
     Expected<ReviewOutcome> outcome = Error{};
     const auto job = [&] { outcome = RunReview(input); };
@@ -398,8 +382,7 @@ TEST(RunReview, EveryFailingFileOperationKeepsTheEarlierOutputsAndLeavesNoTempor
         ++failures;
         EXPECT_NE(outcome.error().message.find(dir.path().string()), std::string::npos)
             << outcome.error().message;
-        EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"), "earlier ready");
-        EXPECT_EQ(ReadBytes(dir / "Potential Errors.txt"), "earlier report");
+        ExpectEarlierOutputsUntouched(dir);
         EXPECT_EQ(dir.FileNames(), inputAndOutputs);
     });
     EXPECT_GE(failures, 10U);  // the walk really went through the job
@@ -409,8 +392,7 @@ TEST(RunReview, EveryFailingFileOperationKeepsTheEarlierOutputsAndLeavesNoTempor
 TEST(RunReview, AKillBetweenTheTwoRenamesLeavesANewReadyFileBesideTheOldReport) {
     TempDir dir;
     WriteBytes(dir / "list.txt", "1;123456789;A;\n");
-    WriteBytes(dir / "Ready for TIN Match.txt", "earlier ready");
-    WriteBytes(dir / "Potential Errors.txt", "earlier report");
+    WriteEarlierOutputs(dir);
     EXPECT_EXIT(
         {
             testing::ScopedFaultInjector killer(

@@ -1,6 +1,20 @@
 # Shell helpers for the keyboard tests of the windows, sourced by
-# tests/app/walk.sh and tests/app_win32/smoke.sh. The sourcing script defines
-# fail MESSAGE, which reports and exits.
+# tests/app/walk.sh and tests/app_win32/smoke.sh. The sourcing script sets
+# window_kind (how its failures begin), work (its scratch folder) and, once it
+# has started the program, app_pid.
+
+# Reports MESSAGE as a failure of the window under test and exits.
+fail() {
+    echo "$window_kind: $*" >&2
+    exit 1
+}
+
+# Ends the program and Xvfb and removes the scratch folder; for the EXIT trap.
+clean_up() {
+    [[ -n "${app_pid:-}" ]] && kill "$app_pid" 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
+    rm -rf "$work"
+}
 
 # Starts Xvfb on a display number that it picks itself, exports DISPLAY and
 # sets xvfb to its process id.
@@ -47,4 +61,50 @@ expect_window_moves() {
     xdotool windowmove --sync "$1" 60 50
     after=$(xdotool getwindowgeometry "$1" | sed -n 's/.*Position: //p')
     [[ "$before" != "$after" ]] || fail "the window did not move during the job"
+}
+
+# The temporary files in folder $1, one a line.
+temporaries() {
+    ls -A "$1" | grep '\.tmp$' || true
+}
+
+# Answers Yes in the stop question, window $1, and waits up to a minute for
+# the temporary files in folder $2 to go; then fails unless the results file
+# is all that is left: a stopped conversion changes nothing.
+stop_with_yes() {
+    local i
+    xdotool windowfocus --sync "$1" key y
+    wait_for_no_window "Orrindale" 10
+    for ((i = 0; i < 120; ++i)); do
+        [[ -z "$(temporaries "$2")" ]] && break
+        sleep 0.5
+    done
+    [[ "$(ls -A "$2")" == "results.txt" ]] ||
+        fail "a stopped conversion left $(ls -A "$2" | tr '\n' ' ')"
+}
+
+# Presses Space in window $1, on "Convert", and waits up to ten minutes for
+# the workbook in folder $2; then a second for the window to settle.
+convert_again() {
+    local i
+    local i
+    xdotool windowfocus --sync "$1" key space
+    for ((i = 0; i < 1200; ++i)); do
+        [[ -f "$2/Tin Match Results.xlsx" ]] && break
+        sleep 0.5
+    done
+    [[ -f "$2/Tin Match Results.xlsx" ]] || fail "the second conversion wrote no workbook"
+    sleep 1
+}
+
+# Presses Esc in window $1 and fails unless the program ends within $2 seconds.
+expect_esc_ends_the_program() {
+    local i
+    xdotool windowfocus --sync "$1" key Escape
+    for ((i = 0; i < $2 * 4; ++i)); do
+        kill -0 "$app_pid" 2>/dev/null || break
+        sleep 0.25
+    done
+    kill -0 "$app_pid" 2>/dev/null && fail "Esc did not end the program"
+    app_pid=
 }
