@@ -2,18 +2,15 @@
 // system in UTF-16 and passed on in UTF-8: main's own come in the ANSI code
 // page, which can't spell every file name ("日本\payees.txt" arrives as
 // "??\payees.txt").
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #ifdef _WIN32
-#include <io.h>
-
 #include "common/windows_api.h"
 // after <windows.h>, which it needs
 #include <shellapi.h>
-#else
-#include <unistd.h>
 #endif
 
 #include "cli.h"
@@ -65,18 +62,11 @@ struct Utf8Console {};
 
 #endif
 
-bool StderrIsTerminal() {
-#ifdef _WIN32
-    return _isatty(_fileno(stderr)) != 0;
-#else
-    return isatty(STDERR_FILENO) != 0;
-#endif
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     [[maybe_unused]] const Utf8Console console;
     orrindale::RemoveTemporaryFilesOnInterrupt();
-    return orrindale::cli::Run(Arguments(argc, argv), std::cout, std::cerr, StderrIsTerminal());
+    return orrindale::cli::Run(Arguments(argc, argv), std::cout, std::cerr,
+                               orrindale::platform::IsTerminal(stderr));
 }

@@ -309,6 +309,14 @@ bool CloseFile(std::FILE* file) {
     return closed;
 }
 
+bool IsTerminal(std::FILE* stream) {
+#ifdef _WIN32
+    return _isatty(_fileno(stream)) != 0;
+#else
+    return isatty(fileno(stream)) != 0;
+#endif
+}
+
 void FileCloser::operator()(std::FILE* file) const noexcept {
     std::fclose(file);
 }

@@ -85,6 +85,10 @@ bool IsDeviceFolder(const std::filesystem::path& folder);
 // late write error on a network drive). The file is closed either way.
 bool CloseFile(std::FILE* file);
 
+// Whether `stream` (stderr, say) goes to a terminal or console, where a line
+// may be redrawn in place, rather than to a file or a pipe.
+bool IsTerminal(std::FILE* stream);
+
 // Closes a file when its owner lets it go, for a file whose close needs no
 // check: one that was only read, or one whose failure is already known. A
 // close whose result matters (a late write error) releases the file and
