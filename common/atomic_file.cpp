@@ -1,6 +1,7 @@
 // Temporary file beside the target, synced and renamed over it when complete.
 #include "common/atomic_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <optional>
@@ -45,11 +46,13 @@ struct KeptCopy {
     std::filesystem::path target;
     std::filesystem::path copy;  // empty when there was no earlier target
     CleanupRegistration cleanup;
+    bool neededLater = false;  // could not be put back: the next job puts it back
 };
 
 // Makes a KeptCopy of `target` under a free temporary name. A target that
 // the commit removes (`removal`) is named as one that could not be removed.
-Expected<KeptCopy> KeepEarlierTarget(const std::filesystem::path& target, bool removal) {
+Expected<KeptCopy> KeepEarlierTarget(const std::filesystem::path& target, bool removal,
+                                     const HeldFileWatch& watch) {
     KeptCopy kept{target, {}, {}};
     if (!platform::Exists(target)) {
         return kept;
@@ -60,7 +63,7 @@ Expected<KeptCopy> KeepEarlierTarget(const std::filesystem::path& target, bool r
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const std::filesystem::path copy = TemporaryNameFor(target, entropy());
         CleanupRegistration cleanup(copy);
-        ec = platform::KeepCopy(target, copy);
+        ec = RetryWhileHeld([&] { return platform::KeepCopy(target, copy); }, target, {}, watch);
         if (!ec) {
             kept.copy = copy;
             kept.cleanup = std::move(cleanup);
@@ -70,41 +73,24 @@ Expected<KeptCopy> KeepEarlierTarget(const std::filesystem::path& target, bool r
             break;
         }
     }
+    if (platform::IsFileInUse(ec)) {
+        return HeldFileError(target, target, removal);
+    }
     return removal ? RemoveError(target, ec) : WriteError(target, ec);
 }
 
-// The error for a target that could not be replaced or removed. A file held open by
-// another program is the case users meet most (the last results still open in
-// Excel): they are told what to do, and that their earlier file is intact.
-Error ReplaceError(const std::filesystem::path& target, const std::error_code& ec, bool removal) {
-    const std::string reason = platform::IsFileInUse(ec)
-                                   ? "it is open in another program. Close it there and try "
-                                     "again; the earlier file is unchanged"
-                                   : SystemReason(ec);
-    return removal ? RemoveError(target, reason, ec) : WriteError(target, reason, ec);
-}
-
-void RemoveKeptCopies(const std::vector<KeptCopy>& kept) noexcept {
+// Deletes the kept copies that are not needed later, waiting a little for
+// holders; returns the ones still there.
+std::vector<std::filesystem::path> RemoveKeptCopies(const std::vector<KeptCopy>& kept) {
+    std::vector<std::filesystem::path> left;
     for (const KeptCopy& entry : kept) {
-        if (!entry.copy.empty()) {
-            // A copy we can't remove is a stale temporary file, which the
-            // next run in this folder removes.
-            (void)platform::RemoveFile(entry.copy);
+        if (!entry.copy.empty() && !entry.neededLater &&
+            RetryWhileHeld([&] { return platform::RemoveFile(entry.copy); }, entry.copy, {}, {},
+                           kLeftoverPatience)) {
+            left.push_back(entry.copy);
         }
     }
-}
-
-// Puts back the first `count` targets of `kept` as they were before the commit.
-void RestoreTargets(const std::vector<KeptCopy>& kept, std::size_t count) noexcept {
-    for (std::size_t k = 0; k < count; ++k) {
-        const KeptCopy& entry = kept[k];
-        // Best effort: the caller reports the failure that brought us here.
-        if (entry.copy.empty()) {
-            (void)platform::RemoveFile(entry.target);
-        } else {
-            (void)platform::ReplaceFile(entry.copy, entry.target);
-        }
-    }
+    return left;
 }
 
 // One change of a commit: a file put in the place of its target, or (with no
@@ -209,15 +195,51 @@ std::vector<Change> OrderChanges(std::span<TemporaryFile* const> files,
     return changes;
 }
 
+// The first file of `changes` that another program holds so that the
+// change can't be made: a target, or a new file; empty when none is.
+std::filesystem::path HeldFileAmong(const std::vector<Change>& changes) {
+    for (const Change& change : changes) {
+        if (platform::IsHeldOpen(*change.target)) {
+            return *change.target;
+        }
+        if (change.file != nullptr && platform::IsHeldOpen(change.file->Path())) {
+            return change.file->Path();
+        }
+    }
+    return {};
+}
+
+// Waits until no program holds a file of `changes`, asking the watch whether
+// to wait again each time the wait runs out. Nothing has changed yet, so
+// giving up here leaves every earlier file as it was.
+Status WaitUntilFree(const std::vector<Change>& changes, const HeldFileWatch& watch) {
+    for (;;) {
+        const std::filesystem::path held =
+            WaitWhileHeld([&changes] { return HeldFileAmong(changes); }, watch, watch.patience);
+        if (held.empty()) {
+            return Ok();
+        }
+        const auto concerned = std::find_if(changes.begin(), changes.end(), [&](const Change& c) {
+            return *c.target == held || (c.file != nullptr && c.file->Path() == held);
+        });
+        const Error error = HeldFileError(*concerned->target, held, concerned->file == nullptr);
+        if (!watch.tryAgain || !watch.tryAgain(error)) {
+            return error;
+        }
+    }
+}
+
 // A copy of the target of every change but the last, which needs none: once
 // it is made, nothing is left to fail. On failure no copy is left.
-Expected<std::vector<KeptCopy>> KeepEarlierTargets(const std::vector<Change>& changes) {
+Expected<std::vector<KeptCopy>> KeepEarlierTargets(const std::vector<Change>& changes,
+                                                   const HeldFileWatch& watch) {
     std::vector<KeptCopy> kept;
     kept.reserve(changes.size());
     for (std::size_t k = 0; k + 1 < changes.size(); ++k) {
-        Expected<KeptCopy> copy = KeepEarlierTarget(*changes[k].target, changes[k].file == nullptr);
+        Expected<KeptCopy> copy =
+            KeepEarlierTarget(*changes[k].target, changes[k].file == nullptr, watch);
         if (!copy) {
-            RemoveKeptCopies(kept);
+            (void)RemoveKeptCopies(kept);
             return copy.error();
         }
         kept.push_back(std::move(*copy));
@@ -234,30 +256,43 @@ Expected<std::optional<std::filesystem::path>> StartJournal(const std::vector<Ch
     if (journalFolder) {
         if (Status journaled = WriteCommitJournal(*journalFolder, ForwardSteps(changes, kept));
             !journaled) {
-            RemoveKeptCopies(kept);
+            (void)RemoveKeptCopies(kept);
             return journaled.error();
         }
     }
     return journalFolder;
 }
 
-// How far MakeChanges came: the changes made, and the failure of the next one.
+// How far MakeChanges came: the changes made, and the failure of the next
+// one, with the file that stopped it when another program holds it.
 struct ChangesMade {
     std::size_t count = 0;
     std::error_code failure;
+    std::filesystem::path held;
 };
 
 // Renames each file over its target, or removes the target, in order,
-// stopping at the first change that fails. `placed` is told of each file
-// once it is in place.
-ChangesMade MakeChanges(const std::vector<Change>& changes,
+// stopping at the first change that fails even after waiting for a holder.
+// `placed` is told of each file once it is in place.
+ChangesMade MakeChanges(const std::vector<Change>& changes, const HeldFileWatch& watch,
                         const std::function<void(TemporaryFile&)>& placed) {
     ChangesMade made;
     for (const Change& change : changes) {
-        made.failure = change.file != nullptr
-                           ? platform::ReplaceFile(change.file->Path(), *change.target)
-                           : platform::RemoveFile(*change.target);
+        const std::filesystem::path& file =
+            change.file != nullptr ? change.file->Path() : *change.target;
+        const std::filesystem::path other =
+            change.file != nullptr ? *change.target : std::filesystem::path();
+        made.failure = RetryWhileHeld(
+            [&] {
+                return change.file != nullptr ? platform::ReplaceFile(file, *change.target)
+                                              : platform::RemoveFile(*change.target);
+            },
+            file, other, watch);
         if (made.failure) {
+            // Asked now, while the holder still has the file.
+            if (platform::IsFileInUse(made.failure)) {
+                made.held = HeldFileOf(file, other);
+            }
             return made;
         }
         if (change.file != nullptr) {
@@ -268,26 +303,125 @@ ChangesMade MakeChanges(const std::vector<Change>& changes,
     return made;
 }
 
-// Puts back the targets of the first `made` changes and removes the kept
-// copies, after a change failed.
-void UndoChanges(const std::vector<Change>& changes, const std::vector<KeptCopy>& kept,
-                 std::size_t made, const std::optional<std::filesystem::path>& journalFolder) {
-    if (journalFolder) {
-        // Journaled too, so a kill while putting back can't leave the
-        // earlier journal to finish a commit that was given up.
-        if (!WriteCommitJournal(*journalFolder, BackwardSteps(changes, kept, made))) {
-            (void)platform::RemoveFile(*journalFolder / kCommitJournalName);
+// An earlier target that could not be put back, and why.
+struct NotPutBack {
+    std::filesystem::path target;
+    std::error_code failure;
+};
+
+// Puts back the targets of the first `made` changes as they were before the
+// commit, each waiting for a holder as a change does. A target that still
+// can't be put back keeps its kept copy, no longer deleted on an interrupt.
+std::vector<NotPutBack> RestoreTargets(std::vector<KeptCopy>& kept, std::size_t made,
+                                       const HeldFileWatch& watch) {
+    std::vector<NotPutBack> notBack;
+    for (std::size_t k = 0; k < made; ++k) {
+        KeptCopy& entry = kept[k];
+        const std::error_code failure =
+            entry.copy.empty()
+                ? RetryWhileHeld([&] { return platform::RemoveFile(entry.target); }, entry.target,
+                                 {}, watch)
+                : RetryWhileHeld([&] { return platform::ReplaceFile(entry.copy, entry.target); },
+                                 entry.copy, entry.target, watch);
+        if (failure) {
+            notBack.push_back({entry.target, failure});
+            entry.neededLater = true;
+            entry.cleanup = CleanupRegistration();
         }
     }
-    RestoreTargets(kept, made);
-    RemoveKeptCopies(kept);
+    return notBack;
 }
 
-// Removes the journal of a commit that is over. After a failure the earlier
-// targets are back; after success a journal that stays only makes the next
-// job find every step done.
-void EndJournal(const std::optional<std::filesystem::path>& journalFolder) {
+// The words for the targets of `notBack` after a change failed for `failed`.
+std::string NotPutBackText(const std::vector<NotPutBack>& notBack, const ChangesMade& failed) {
+    std::string text;
+    for (const NotPutBack& entry : notBack) {
+        if (!text.empty()) {
+            text += "; ";
+        }
+        text += Quoted(entry.target);
+        if (!platform::IsFileInUse(entry.failure)) {
+            text += " could not be put back (" + SystemReason(entry.failure) + ")";
+        } else if (!failed.held.empty()) {
+            text += " is held too";
+        } else {
+            text += " is held by another program";
+        }
+    }
+    return text;
+}
+
+// The error of a commit whose change `failed` could not be made. When every
+// earlier target is back, it says what stopped the change; otherwise it says
+// what is not back and that the next job puts it back (`journaled`), for a
+// folder must not be left to look like one run's set of files.
+Error FailedCommitError(const Change& change, const ChangesMade& failed,
+                        const std::vector<NotPutBack>& notBack, bool journaled) {
+    const bool removal = change.file == nullptr;
+    if (notBack.empty()) {
+        if (!failed.held.empty()) {
+            return HeldFileError(*change.target, failed.held, removal);
+        }
+        return removal ? RemoveError(*change.target, failed.failure)
+                       : WriteError(*change.target, failed.failure);
+    }
+    const bool anyHeld = !failed.held.empty() ||
+                         std::any_of(notBack.begin(), notBack.end(), [](const NotPutBack& entry) {
+                             return platform::IsFileInUse(entry.failure);
+                         });
+    std::string reason =
+        failed.held.empty() ? SystemReason(failed.failure) : HeldReason(failed.held);
+    reason += ". The earlier files are not all back yet: " + NotPutBackText(notBack, failed) + ". ";
+    if (journaled) {
+        reason += anyHeld ? "Close the other program and run Orrindale again on this folder"
+                          : "Run Orrindale again on this folder";
+        reason += ": it puts the earlier files back before anything else";
+    } else {
+        reason +=
+            "Each earlier file is kept beside it under its name followed by a number and "
+            "\".tmp\": give it its name back";
+    }
+    return removal ? RemoveError(*change.target, reason) : WriteError(*change.target, reason);
+}
+
+// The folder of `files`, all in one folder; nothing when there are none or
+// they are spread over several.
+std::optional<std::filesystem::path> FolderOfAll(const std::vector<std::filesystem::path>& files) {
+    if (files.empty()) {
+        return std::nullopt;
+    }
+    for (const std::filesystem::path& file : files) {
+        if (file.parent_path() != files.front().parent_path()) {
+            return std::nullopt;
+        }
+    }
+    return files.front().parent_path();
+}
+
+// Ends the journal of a commit that is over, leaving in `folder` a journal
+// of the temporary files and kept copies that could not be removed, so that
+// the next job there removes them at once. With `journalLeftovers` false (a
+// journal's own commit) they are left to the clean-up of stale files.
+void EndJournal(const std::optional<std::filesystem::path>& journalFolder,
+                const std::vector<std::filesystem::path>& leftovers, bool journalLeftovers) {
+    const std::optional<std::filesystem::path> leftoverFolder =
+        journalLeftovers ? FolderOfAll(leftovers) : std::nullopt;
+    if (leftoverFolder) {
+        std::vector<CommitStep> removals;
+        for (const std::filesystem::path& leftover : leftovers) {
+            removals.push_back({leftover.filename(), {}});
+        }
+        // Replaces the commit's own journal, whose steps are all made.
+        if (WriteCommitJournal(*leftoverFolder, removals, JournalKind::kCleanUp)) {
+            if (journalFolder && *journalFolder != *leftoverFolder) {
+                (void)RemoveCommitJournal(*journalFolder);
+            }
+            return;
+        }
+    }
     if (journalFolder) {
+        // After a failure the earlier targets are back; after success a
+        // journal that stays only makes the next job find every step done.
         (void)RemoveCommitJournal(*journalFolder);
     }
 }
@@ -346,15 +480,25 @@ TemporaryFile::~TemporaryFile() {
     Discard();
 }
 
-void TemporaryFile::Discard() noexcept {
+std::filesystem::path TemporaryFile::Discard() noexcept {
     m_file.reset();
+    std::filesystem::path left;
     if (!m_path.empty()) {
-        // Nothing more can be done about a leftover here; the next run in
-        // this folder removes stale temporary files.
-        (void)platform::RemoveFile(m_path);
+        // A holder that won't let go leaves the file to the clean-up of the
+        // next job in this folder: named in its journal by a commit, found
+        // stale an hour on otherwise.
+        try {
+            if (RetryWhileHeld([this] { return platform::RemoveFile(m_path); }, m_path, {}, {},
+                               kLeftoverPatience)) {
+                left = m_path;
+            }
+        } catch (const std::bad_alloc&) {
+            left = m_path;
+        }
     }
     m_path.clear();
     m_cleanup = CleanupRegistration();
+    return left;
 }
 
 Expected<TemporaryFile> TemporaryFile::CreateBeside(const std::filesystem::path& target) {
@@ -460,8 +604,9 @@ Status TemporaryFile::Finish() {
     return Ok();
 }
 
-Status TemporaryFile::Commit() {
-    return CommitTogether({this});
+Status TemporaryFile::Commit(const HeldFileWatch& watch) {
+    TemporaryFile* const self = this;
+    return CommitFiles(std::span<TemporaryFile* const>(&self, 1), {}, watch, true);
 }
 
 Status TemporaryFile::CommitTogether(std::initializer_list<TemporaryFile*> files) {
@@ -469,21 +614,37 @@ Status TemporaryFile::CommitTogether(std::initializer_list<TemporaryFile*> files
 }
 
 Status TemporaryFile::CommitTogether(std::span<TemporaryFile* const> files,
-                                     std::span<const std::filesystem::path> removals) {
+                                     std::span<const std::filesystem::path> removals,
+                                     const HeldFileWatch& watch) {
+    return CommitFiles(files, removals, watch, true);
+}
+
+Status TemporaryFile::CommitFiles(std::span<TemporaryFile* const> files,
+                                  std::span<const std::filesystem::path> removals,
+                                  const HeldFileWatch& watch, bool journalLeftovers) {
     const auto discardAll = [&files] {
+        std::vector<std::filesystem::path> left;
         for (TemporaryFile* file : files) {
-            file->Discard();
+            if (std::filesystem::path path = file->Discard(); !path.empty()) {
+                left.push_back(std::move(path));
+            }
         }
+        return left;
+    };
+    const auto giveUp = [&](const Error& error) {
+        EndJournal(std::nullopt, discardAll(), journalLeftovers);
+        return error;
     };
     if (Status ready = FinishForCommit(files, removals); !ready) {
-        discardAll();
-        return ready;
+        return giveUp(ready.error());
     }
     const std::vector<Change> changes = OrderChanges(files, removals);
-    const Expected<std::vector<KeptCopy>> kept = KeepEarlierTargets(changes);
+    if (Status free = WaitUntilFree(changes, watch); !free) {
+        return giveUp(free.error());
+    }
+    Expected<std::vector<KeptCopy>> kept = KeepEarlierTargets(changes, watch);
     if (!kept) {
-        discardAll();
-        return kept.error();
+        return giveUp(kept.error());
     }
     // From here on an interrupt waits for the commit to end, and a commit of
     // several files is journaled: a kill or a power cut half-way leaves the
@@ -492,23 +653,38 @@ Status TemporaryFile::CommitTogether(std::span<TemporaryFile* const> files,
     const Expected<std::optional<std::filesystem::path>> journalFolder =
         StartJournal(changes, *kept);
     if (!journalFolder) {
-        discardAll();
-        return journalFolder.error();
+        return giveUp(journalFolder.error());
     }
-    const ChangesMade made = MakeChanges(changes, [](TemporaryFile& file) {
+    const ChangesMade made = MakeChanges(changes, watch, [](TemporaryFile& file) {
         file.m_path.clear();
         file.m_cleanup = CleanupRegistration();
     });
-    if (made.failure) {
-        UndoChanges(changes, *kept, made.count, *journalFolder);
-        discardAll();
-        EndJournal(*journalFolder);
-        const Change& failed = changes[made.count];
-        return ReplaceError(*failed.target, made.failure, failed.file == nullptr);
+    if (!made.failure) {
+        EndJournal(*journalFolder, RemoveKeptCopies(*kept), journalLeftovers);
+        return Ok();
     }
-    RemoveKeptCopies(*kept);
-    EndJournal(*journalFolder);
-    return Ok();
+    // Journaled too, so that a kill while putting back can't leave the
+    // forward journal to finish a commit that was given up.
+    bool journaled = false;
+    if (*journalFolder) {
+        journaled = WriteCommitJournal(**journalFolder, BackwardSteps(changes, *kept, made.count),
+                                       JournalKind::kPuttingBack)
+                        .has_value();
+        if (!journaled) {
+            (void)platform::RemoveFile(**journalFolder / kCommitJournalName);
+        }
+    }
+    const std::vector<NotPutBack> notBack = RestoreTargets(*kept, made.count, watch);
+    std::vector<std::filesystem::path> leftovers = RemoveKeptCopies(*kept);
+    for (std::filesystem::path& left : discardAll()) {
+        leftovers.push_back(std::move(left));
+    }
+    const Error error = FailedCommitError(changes[made.count], made, notBack, journaled);
+    if (notBack.empty() || !journaled) {
+        EndJournal(*journalFolder, leftovers, journalLeftovers);
+    }
+    // Otherwise the journal of the steps back stays for the next job.
+    return error;
 }
 
 Status WriteFileAtomically(const std::filesystem::path& target, std::string_view content) {
@@ -517,7 +693,8 @@ Status WriteFileAtomically(const std::filesystem::path& target, std::string_view
         return file.error();
     }
     file->Write(content);
-    return file->Commit();
+    TemporaryFile* const self = &*file;
+    return TemporaryFile::CommitFiles(std::span<TemporaryFile* const>(&self, 1), {}, {}, false);
 }
 
 }  // namespace orrindale

@@ -1,6 +1,6 @@
 // Writing, reading and finishing the journal of a commit of several files.
 //
-// The journal is a header line, then one record per step: "R", the name to
+// The journal is a header line, which says its kind, then one record per step: "R", the name to
 // rename, a NUL, the name it replaces, a NUL; or "D", the name to delete, a
 // NUL; then "end" and a line end. Names are UTF-8 and can hold any character
 // but NUL, which no file name holds. The journal goes in place by a rename
@@ -14,6 +14,7 @@
 
 #include "common/atomic_file.h"
 #include "common/file_error.h"
+#include "common/held_files.h"
 #include "common/platform.h"
 #include "write_file_atomically.h"
 
@@ -21,6 +22,8 @@ namespace orrindale {
 namespace {
 
 constexpr std::string_view kHeader = "orrindale commit journal\n";
+constexpr std::string_view kPuttingBackHeader = "orrindale commit journal: putting back\n";
+constexpr std::string_view kCleanUpHeader = "orrindale commit journal: clean-up\n";
 constexpr std::string_view kEnd = "end\n";
 // Far more than the steps of any commit: a review of 10 million records
 // takes about 150.
@@ -41,8 +44,31 @@ bool IsPlainName(std::string_view text) {
            text.find_first_of(platform::kPathDelimiters) == std::string_view::npos;
 }
 
-std::string JournalText(std::span<const CommitStep> steps) {
-    std::string text(kHeader);
+std::string_view HeaderOf(JournalKind kind) {
+    switch (kind) {
+        case JournalKind::kPuttingBack:
+            return kPuttingBackHeader;
+        case JournalKind::kCleanUp:
+            return kCleanUpHeader;
+        case JournalKind::kCommit:
+            break;
+    }
+    return kHeader;
+}
+
+// The kind of a journal from its text, which starts with its header.
+std::optional<JournalKind> KindOf(std::string_view text) {
+    for (const JournalKind kind :
+         {JournalKind::kCommit, JournalKind::kPuttingBack, JournalKind::kCleanUp}) {
+        if (text.starts_with(HeaderOf(kind))) {
+            return kind;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string JournalText(std::span<const CommitStep> steps, JournalKind kind) {
+    std::string text(HeaderOf(kind));
     for (const CommitStep& step : steps) {
         text += step.to.empty() ? 'D' : 'R';
         text += NameText(step.from);
@@ -56,12 +82,23 @@ std::string JournalText(std::span<const CommitStep> steps) {
     return text;
 }
 
-// The steps of a journal's text; nothing when it is not a whole journal.
-std::optional<std::vector<CommitStep>> ParseJournal(std::string_view text) {
-    if (!text.starts_with(kHeader) || !text.ends_with(kEnd)) {
+// A journal as read: its kind and its steps.
+struct Journal {
+    JournalKind kind = JournalKind::kCommit;
+    std::vector<CommitStep> steps;
+};
+
+// The journal of a text; nothing when it is not a whole journal.
+std::optional<Journal> ParseJournal(std::string_view text) {
+    const std::optional<JournalKind> kind = KindOf(text);
+    if (!kind || !text.ends_with(kEnd)) {
         return std::nullopt;
     }
-    text = text.substr(kHeader.size(), text.size() - kHeader.size() - kEnd.size());
+    const std::size_t header = HeaderOf(*kind).size();
+    if (text.size() < header + kEnd.size()) {
+        return std::nullopt;
+    }
+    text = text.substr(header, text.size() - header - kEnd.size());
     const auto takeName = [&text]() -> std::optional<std::filesystem::path> {
         const std::size_t end = text.find('\0');
         if (end == std::string_view::npos || !IsPlainName(text.substr(0, end))) {
@@ -73,9 +110,9 @@ std::optional<std::vector<CommitStep>> ParseJournal(std::string_view text) {
     };
     std::vector<CommitStep> steps;
     while (!text.empty()) {
-        const char kind = text.front();
+        const char letter = text.front();
         text.remove_prefix(1);
-        if (kind != 'R' && kind != 'D') {
+        if (letter != 'R' && letter != 'D') {
             return std::nullopt;
         }
         std::optional<std::filesystem::path> from = takeName();
@@ -83,7 +120,7 @@ std::optional<std::vector<CommitStep>> ParseJournal(std::string_view text) {
             return std::nullopt;
         }
         CommitStep step{std::move(*from), {}};
-        if (kind == 'R') {
+        if (letter == 'R') {
             std::optional<std::filesystem::path> to = takeName();
             if (!to) {
                 return std::nullopt;
@@ -92,20 +129,20 @@ std::optional<std::vector<CommitStep>> ParseJournal(std::string_view text) {
         }
         steps.push_back(std::move(step));
     }
-    return steps;
+    return Journal{*kind, std::move(steps)};
 }
 
-// The steps of the journal in `folder`: nothing when there is none.
-Expected<std::optional<std::vector<CommitStep>>> ReadJournal(const std::filesystem::path& folder) {
+// The journal in `folder`: nothing when there is none.
+Expected<std::optional<Journal>> ReadJournal(const std::filesystem::path& folder) {
     const std::filesystem::path journal = folder / kCommitJournalName;
     if (!platform::Exists(journal)) {
-        return std::optional<std::vector<CommitStep>>();
+        return std::optional<Journal>();
     }
     errno = 0;
     const platform::File file(platform::OpenFile(journal, "rb"));
     if (!file) {
         if (errno == ENOENT) {
-            return std::optional<std::vector<CommitStep>>();
+            return std::optional<Journal>();
         }
         return ReadError(journal, SystemReason(errno != 0 ? errno : EIO));
     }
@@ -122,13 +159,49 @@ Expected<std::optional<std::vector<CommitStep>>> ReadJournal(const std::filesyst
             break;
         }
     }
-    std::optional<std::vector<CommitStep>> steps = ParseJournal(text);
-    if (!steps) {
+    std::optional<Journal> parsed = ParseJournal(text);
+    if (!parsed) {
         return ReadError(journal,
                          "it is not a commit journal that Orrindale can read. Delete it and try "
                          "again");
     }
-    return std::optional<std::vector<CommitStep>>(std::move(*steps));
+    return std::optional<Journal>(std::move(*parsed));
+}
+
+// What a job could not do when a journal's step failed.
+std::string_view UnfinishedJournal(JournalKind kind) {
+    return kind == JournalKind::kPuttingBack
+               ? "so the earlier files that a run in this folder replaced could not be put back"
+               : "so the interrupted commit of an earlier run in this folder could not be "
+                 "finished";
+}
+
+// Makes one step of a journal of `kind` in `folder`, waiting for a holder as
+// a commit does.
+Status MakeStep(const std::filesystem::path& folder, const CommitStep& step, JournalKind kind,
+                const HeldFileWatch& watch) {
+    const std::filesystem::path from = folder / step.from;
+    const std::filesystem::path to = step.to.empty() ? std::filesystem::path() : folder / step.to;
+    std::error_code ec;
+    if (step.to.empty()) {
+        ec = RetryWhileHeld([&] { return platform::RemoveFile(from); }, from, {}, watch);
+    } else if (platform::Exists(from)) {
+        ec = RetryWhileHeld([&] { return platform::ReplaceFile(from, to); }, from, to, watch);
+    }
+    if (!ec) {
+        return Ok();
+    }
+    const std::filesystem::path& changed = step.to.empty() ? from : to;
+    std::string reason;
+    if (platform::IsFileInUse(ec)) {
+        const std::filesystem::path held = HeldFileOf(from, to);
+        reason = HeldReason(held) + ", " + std::string(UnfinishedJournal(kind)) +
+                 (IsOurTemporaryFile(held) ? ". Try again in a moment"
+                                           : ". Close it there and try again");
+    } else {
+        reason = SystemReason(ec) + ", " + std::string(UnfinishedJournal(kind));
+    }
+    return step.to.empty() ? RemoveError(changed, reason) : WriteError(changed, reason);
 }
 
 }  // namespace
@@ -140,9 +213,10 @@ Error AfterFinishedCommit(Error error, bool finished) {
     return error;
 }
 
-Status WriteCommitJournal(const std::filesystem::path& folder, std::span<const CommitStep> steps) {
+Status WriteCommitJournal(const std::filesystem::path& folder, std::span<const CommitStep> steps,
+                          JournalKind kind) {
     const std::filesystem::path journal = folder / kCommitJournalName;
-    if (Status written = WriteFileAtomically(journal, JournalText(steps)); !written) {
+    if (Status written = WriteFileAtomically(journal, JournalText(steps, kind)); !written) {
         return written;
     }
     if (const std::error_code ec = platform::SyncFolder(folder)) {
@@ -158,50 +232,54 @@ Status RemoveCommitJournal(const std::filesystem::path& folder) {
     if (const std::error_code ec = platform::SyncFolder(folder)) {
         return WriteError(journal, SystemReason(ec));
     }
-    if (const std::error_code ec = platform::RemoveFile(journal)) {
+    const std::error_code ec = RetryWhileHeld([&] { return platform::RemoveFile(journal); },
+                                              journal, {}, {}, kLeftoverPatience);
+    if (ec) {
         return WriteError(journal, SystemReason(ec));
     }
     return Ok();
 }
 
-Expected<bool> FinishInterruptedCommit(const std::filesystem::path& folder) {
-    Expected<std::optional<std::vector<CommitStep>>> steps = ReadJournal(folder);
-    if (!steps) {
-        return steps.error();
+Expected<std::optional<JournalKind>> FinishInterruptedCommit(const std::filesystem::path& folder,
+                                                             const HeldFileWatch& watch) {
+    Expected<std::optional<Journal>> journal = ReadJournal(folder);
+    if (!journal) {
+        return journal.error();
     }
-    if (!*steps) {
-        return false;
+    if (!*journal) {
+        return std::optional<JournalKind>();
     }
-    for (const CommitStep& step : **steps) {
-        const std::filesystem::path from = folder / step.from;
-        std::error_code ec;
-        if (step.to.empty()) {
-            ec = platform::RemoveFile(from);
-        } else if (platform::Exists(from)) {
-            ec = platform::ReplaceFile(from, folder / step.to);
+    const JournalKind kind = (*journal)->kind;
+    std::vector<CommitStep> stillHeld;
+    for (const CommitStep& step : (*journal)->steps) {
+        if (Status made = MakeStep(folder, step, kind, watch); !made) {
+            if (!step.to.empty() || !IsOurTemporaryFile(step.from)) {
+                return made.error();
+            }
+            stillHeld.push_back(step);
         }
-        if (ec) {
-            return WriteError(step.to.empty() ? from : folder / step.to,
-                              SystemReason(ec) +
-                                  ", so the interrupted commit of an earlier run in this folder "
-                                  "could not be finished");
+    }
+    if (!stillHeld.empty()) {
+        if (Status kept = WriteCommitJournal(folder, stillHeld, JournalKind::kCleanUp); !kept) {
+            return kept.error();
         }
+        return std::optional<JournalKind>(kind);
     }
     if (Status removed = RemoveCommitJournal(folder); !removed) {
         return removed.error();
     }
-    return true;
+    return std::optional<JournalKind>(kind);
 }
 
 std::optional<std::vector<std::filesystem::path>> NamesInCommitJournal(
     const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> names;
-    Expected<std::optional<std::vector<CommitStep>>> steps = ReadJournal(folder);
-    if (!steps) {
+    Expected<std::optional<Journal>> journal = ReadJournal(folder);
+    if (!journal) {
         return std::nullopt;
     }
-    if (*steps) {
-        for (const CommitStep& step : **steps) {
+    if (*journal) {
+        for (const CommitStep& step : (*journal)->steps) {
             names.push_back(step.from);
             if (!step.to.empty()) {
                 names.push_back(step.to);

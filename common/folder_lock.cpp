@@ -31,16 +31,18 @@ std::string UnusableReason(const std::error_code& ec) {
 
 }  // namespace
 
-Expected<FolderLock> AcquireForCommit(const std::filesystem::path& folder, ProgressMeter& meter) {
+Expected<FolderLock> AcquireForCommit(const std::filesystem::path& folder, ProgressMeter& meter,
+                                      const HeldFileWatch& watch) {
     if (meter.StopRequested()) {
         return StoppedError();
     }
     meter.EnterCommit();
-    return FolderLock::Acquire(folder);
+    return FolderLock::Acquire(folder, std::chrono::seconds(5), watch);
 }
 
 Expected<FolderLock> FolderLock::Acquire(const std::filesystem::path& folder,
-                                         std::chrono::milliseconds patience) {
+                                         std::chrono::milliseconds patience,
+                                         const HeldFileWatch& watch) {
     constexpr std::chrono::milliseconds kPollInterval(50);
     const auto giveUpAt = std::chrono::steady_clock::now() + patience;
     const std::filesystem::path lockFile = folder / kFolderLockFileName;
@@ -50,11 +52,11 @@ Expected<FolderLock> FolderLock::Acquire(const std::filesystem::path& folder,
         if (!ec) {
             // Registered only now: before, the name may be another job's lock.
             FolderLock held(std::move(lock), CleanupRegistration(lockFile));
-            Expected<bool> finished = FinishInterruptedCommit(folder);
+            Expected<std::optional<JournalKind>> finished = FinishInterruptedCommit(folder, watch);
             if (!finished) {
                 return finished.error();
             }
-            held.m_finishedCommit = *finished;
+            held.m_finishedJournal = *finished;
             return held;
         }
         if (ec == std::errc::is_a_directory || ec == std::errc::too_many_symbolic_link_levels ||

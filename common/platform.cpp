@@ -4,6 +4,9 @@
 
 #include <array>
 #include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -14,6 +17,8 @@
 #include <io.h>
 
 #include "common/windows_api.h"
+// After <windows.h>, which it builds on.
+#include <restartmanager.h>
 #else
 #include <fcntl.h>
 #include <sys/file.h>
@@ -81,6 +86,72 @@ std::error_code LastError() {
     return {static_cast<int>(GetLastError()), std::system_category()};
 }
 
+bool IsSeparator(wchar_t c) {
+    return c == L'\\' || c == L'/';
+}
+
+// Where the component that starts at `at` ends, past its separator.
+std::size_t SkipComponent(std::wstring_view text, std::size_t at) {
+    while (at < text.size() && !IsSeparator(text[at])) {
+        ++at;
+    }
+    return at < text.size() ? at + 1 : at;
+}
+
+// The length of the root of a full Windows path: "C:\", a share's
+// "\\server\share", or either behind the long-path prefix "\\?\" ("\\?\C:\",
+// "\\?\UNC\server\share").
+std::size_t RootLength(std::wstring_view text) {
+    std::size_t at = 0;
+    if (text.starts_with(L"\\\\?\\UNC\\") || text.starts_with(L"\\\\.\\UNC\\")) {
+        at = 8;
+    } else if (text.starts_with(L"\\\\?\\") || text.starts_with(L"\\\\.\\")) {
+        at = 4;
+    } else if (text.size() >= 2 && IsSeparator(text[0]) && IsSeparator(text[1])) {
+        at = 2;
+    } else {
+        return text.size() >= 3 && text[1] == L':' && IsSeparator(text[2]) ? 3 : 0;
+    }
+    if (at == 4) {  // a drive behind the prefix
+        return text.size() >= 7 && text[5] == L':' ? 7 : at;
+    }
+    // The server and the share; the share's root stands without its separator.
+    at = SkipComponent(text, SkipComponent(text, at));
+    return at > 0 && IsSeparator(text[at - 1]) ? at - 1 : at;
+}
+
+// The \\?\ form of a full path, which the system takes at any length:
+// \\?\C:\... for a drive, \\?\UNC\server\share\... for a share.
+std::wstring LongPathForm(const std::filesystem::path& full) {
+    const std::wstring& text = full.native();
+    if (text.starts_with(L"\\\\?\\") || text.starts_with(L"\\\\.\\")) {
+        return text;
+    }
+    if (text.starts_with(L"\\\\")) {
+        return L"\\\\?\\UNC\\" + text.substr(2);
+    }
+    return L"\\\\?\\" + text;
+}
+
+// `path` as the seam hands it to Win32: as it is while short, else the long
+// form (\\?\) of its full path, which Windows takes at any length whatever its
+// long-path setting (the manifest's longPathAware counts only when the
+// setting is on, and it is off by default).
+std::wstring SystemPath(const std::filesystem::path& path) {
+    const std::wstring& text = path.native();
+    if (text.starts_with(L"\\\\?\\") || text.starts_with(L"\\\\.\\")) {
+        return text;
+    }
+    if (text.size() < kLongPathFrom && path.is_absolute()) {
+        return text;
+    }
+    std::filesystem::path full;
+    if (AbsolutePath(path, full) || full.native().size() < kLongPathFrom) {
+        return text;  // a path the system can't resolve fails in the call itself
+    }
+    return LongPathForm(full);
+}
+
 // The errno value for a Windows error, as the C runtime's own file calls set it.
 int ErrnoFromWindowsError(DWORD error) {
     switch (error) {
@@ -126,7 +197,8 @@ HANDLE HandleOf(std::FILE* file) {
 // the handle. A file that was created for the stream is deleted again when
 // no stream can be made of it.
 std::FILE* OpenThroughHandle(const std::filesystem::path& path, const OpenMode& how) {
-    HANDLE handle = CreateFileW(path.c_str(), how.access, how.sharing, nullptr, how.disposition,
+    const std::wstring name = SystemPath(path);
+    HANDLE handle = CreateFileW(name.c_str(), how.access, how.sharing, nullptr, how.disposition,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         errno = ErrnoFromWindowsError(GetLastError());
@@ -147,25 +219,110 @@ std::FILE* OpenThroughHandle(const std::filesystem::path& path, const OpenMode& 
             _close(descriptor);
         }
         if (how.disposition == CREATE_NEW) {
-            DeleteFileW(path.c_str());
+            DeleteFileW(name.c_str());
         }
         errno = failure;
     }
     return file;
 }
 
-// Replacing a file that another program has open without delete sharing
-// fails with "access denied", as does replacing a file we may not touch.
-// Asking for delete access to it alone tells the two apart.
-bool IsHeldOpenElsewhere(const std::filesystem::path& path) {
+// The error that tells a caller that another program holds a file open.
+std::error_code HeldError() {
+    return {ERROR_SHARING_VIOLATION, std::system_category()};
+}
+
+// Whether `name` is open in a program that did not share deletion: asking
+// for delete access alone, with every kind of sharing, is then refused.
+bool IsHeldWithoutDeleteSharing(const std::wstring& name) {
     HANDLE handle =
-        CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        CreateFileW(name.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return GetLastError() == ERROR_SHARING_VIOLATION;
     }
     CloseHandle(handle);
     return false;
+}
+
+// Whether we may delete the plain, writable file `name`: then an "access
+// denied" for replacing or deleting it came from a program that holds it open
+// while sharing deletion (an indexer, a sync client), not from permissions.
+bool MayDelete(const std::wstring& name) {
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+        return false;
+    }
+    HANDLE handle =
+        CreateFileW(name.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    CloseHandle(handle);
+    return true;
+}
+
+// `failure`, a Windows error of a rename, link or removal of `names` (the
+// file the call changes first: a rename's target), as the seam reports it: a file that another
+// program holds open gives HeldError() however Windows put it. Windows answers "access denied" both
+// for a file in use and for one we may not touch; only the second may advise the user to choose
+// another folder.
+std::error_code ClassifyFailure(DWORD failure, std::initializer_list<const std::wstring*> names) {
+    if (failure == ERROR_SHARING_VIOLATION || failure == ERROR_LOCK_VIOLATION) {
+        return HeldError();
+    }
+    if (failure == ERROR_ACCESS_DENIED) {
+        for (const std::wstring* name : names) {
+            if (IsHeldWithoutDeleteSharing(*name)) {
+                return HeldError();
+            }
+        }
+        // A read-only file refuses replacement as well: checked before the
+        // deletion probe, which a read-only file would pass.
+        for (const std::wstring* name : names) {
+            const DWORD attributes = GetFileAttributesW(name->c_str());
+            if (attributes != INVALID_FILE_ATTRIBUTES &&
+                (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+                return {static_cast<int>(failure), std::system_category()};
+            }
+        }
+        if (MayDelete(**names.begin())) {
+            return HeldError();
+        }
+    }
+    return {static_cast<int>(failure), std::system_category()};
+}
+
+// Renames `from` over `to` through a handle with POSIX semantics (Windows 10
+// 1607 and later): the name `to` is taken even while a program that shares
+// deletion holds the file it named. Returns the Windows error; systems and
+// drives without such renames (older Windows, FAT, many shares) fail with one
+// of their own, and the caller falls back to MoveFileExW.
+DWORD RenameWithPosixSemantics(const std::wstring& from, const std::wstring& to) {
+    // FileRenameInfoEx, whose place in the enumeration Microsoft documents;
+    // MinGW-w64's headers declare it only for builds that need Windows 10 1607.
+    constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+    HANDLE handle = CreateFileW(from.c_str(), DELETE | SYNCHRONIZE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return GetLastError();
+    }
+    // FILE_RENAME_INFO ends in the name; whole 8-byte words keep its handle aligned.
+    const std::size_t nameBytes = to.size() * sizeof(wchar_t);
+    const std::size_t size = offsetof(FILE_RENAME_INFO, FileName) + nameBytes + sizeof(wchar_t);
+    std::vector<std::uint64_t> buffer((size + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t));
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(nameBytes);
+    std::memcpy(info->FileName, to.c_str(), nameBytes + sizeof(wchar_t));
+    const BOOL renamed =
+        SetFileInformationByHandle(handle, kFileRenameInfoEx, info, static_cast<DWORD>(size));
+    const DWORD failure = renamed ? ERROR_SUCCESS : GetLastError();
+    CloseHandle(handle);
+    return failure;
 }
 #endif
 
@@ -326,9 +483,9 @@ std::error_code SyncFolder(const std::filesystem::path& folder) {
         return ErrorFromErrno(failure);
     }
 #ifdef _WIN32
-    // Our renames are made with MOVEFILE_WRITE_THROUGH, which returns only
-    // once the move is on the disk; NTFS keeps the folder's entries in its
-    // own journal.
+    // Windows has no call that syncs a folder. NTFS logs every change to a
+    // folder's entries in its own journal, which it replays after a power
+    // cut, so a rename is never half made.
     (void)folder;
     return {};
 #else
@@ -349,9 +506,9 @@ namespace {
 // The volume and the index of the file at `path`: one file has one pair,
 // whichever of its names leads to it.
 bool FileIndex(const std::filesystem::path& path, BY_HANDLE_FILE_INFORMATION& info) {
-    HANDLE handle =
-        CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle = CreateFileW(SystemPath(path).c_str(), 0,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return false;
     }
@@ -381,7 +538,7 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 
 bool HasOtherNames(const std::filesystem::path& path) {
 #ifdef _WIN32
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         return false;
     }
@@ -400,7 +557,7 @@ bool IsDeviceFolder(const std::filesystem::path& folder) {
     if (folder.native().starts_with(L"\\\\.\\")) {
         return true;
     }
-    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    const DWORD attributes = GetFileAttributesW(SystemPath(folder).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 #else
     std::error_code ec;
@@ -446,13 +603,20 @@ std::error_code ReplaceFile(const std::filesystem::path& from, const std::filesy
         return ErrorFromErrno(failure);
     }
 #ifdef _WIN32
-    if (!MoveFileExW(from.c_str(), to.c_str(),
+    const std::wstring fromName = SystemPath(from);
+    const std::wstring toName = SystemPath(to);
+    const DWORD failure = RenameWithPosixSemantics(fromName, toName);
+    if (failure == ERROR_SUCCESS) {
+        return {};
+    }
+    if (failure == ERROR_SHARING_VIOLATION || failure == ERROR_LOCK_VIOLATION) {
+        return HeldError();
+    }
+    // MOVEFILE_WRITE_THROUGH: a move that becomes a copy and a delete (another
+    // drive) returns only once it is on the disk.
+    if (!MoveFileExW(fromName.c_str(), toName.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const std::error_code failure = LastError();
-        if (failure.value() == ERROR_ACCESS_DENIED && IsHeldOpenElsewhere(to)) {
-            return {ERROR_SHARING_VIOLATION, std::system_category()};
-        }
-        return failure;
+        return ClassifyFailure(GetLastError(), {&toName, &fromName});
     }
     return {};
 #else
@@ -487,46 +651,6 @@ std::error_code AbsolutePath(const std::filesystem::path& path, std::filesystem:
     return ec;
 #endif
 }
-
-#ifdef _WIN32
-namespace {
-
-bool IsSeparator(wchar_t c) {
-    return c == L'\\' || c == L'/';
-}
-
-// Where the component that starts at `at` ends, past its separator.
-std::size_t SkipComponent(std::wstring_view text, std::size_t at) {
-    while (at < text.size() && !IsSeparator(text[at])) {
-        ++at;
-    }
-    return at < text.size() ? at + 1 : at;
-}
-
-// The length of the root of a full Windows path: "C:\", a share's
-// "\\server\share", or either behind the long-path prefix "\\?\" ("\\?\C:\",
-// "\\?\UNC\server\share").
-std::size_t RootLength(std::wstring_view text) {
-    std::size_t at = 0;
-    if (text.starts_with(L"\\\\?\\UNC\\") || text.starts_with(L"\\\\.\\UNC\\")) {
-        at = 8;
-    } else if (text.starts_with(L"\\\\?\\") || text.starts_with(L"\\\\.\\")) {
-        at = 4;
-    } else if (text.size() >= 2 && IsSeparator(text[0]) && IsSeparator(text[1])) {
-        at = 2;
-    } else {
-        return text.size() >= 3 && text[1] == L':' && IsSeparator(text[2]) ? 3 : 0;
-    }
-    if (at == 4) {  // a drive behind the prefix
-        return text.size() >= 7 && text[5] == L':' ? 7 : at;
-    }
-    // The server and the share; the share's root stands without its separator.
-    at = SkipComponent(text, SkipComponent(text, at));
-    return at > 0 && IsSeparator(text[at - 1]) ? at - 1 : at;
-}
-
-}  // namespace
-#endif
 
 std::filesystem::path FolderOfFullPath(const std::filesystem::path& full) {
 #ifdef _WIN32
@@ -566,19 +690,6 @@ std::tm LocalTime(std::time_t time) {
 
 #ifdef _WIN32
 namespace {
-
-// The \\?\ form of a full path, which the system takes at any length:
-// \\?\C:\... for a drive, \\?\UNC\server\share\... for a share.
-std::wstring LongPathForm(const std::filesystem::path& full) {
-    const std::wstring& text = full.native();
-    if (text.starts_with(L"\\\\?\\") || text.starts_with(L"\\\\.\\")) {
-        return text;
-    }
-    if (text.starts_with(L"\\\\")) {
-        return L"\\\\?\\UNC\\" + text.substr(2);
-    }
-    return L"\\\\?\\" + text;
-}
 
 std::chrono::system_clock::time_point TimeFromFileTime(const FILETIME& time) {
     // FILETIME counts 100 ns ticks from 1601; the system clock, from 1970.
@@ -668,23 +779,76 @@ bool IsFileInUse(const std::error_code& error) {
 #endif
 }
 
+bool IsHeldOpen(const std::filesystem::path& path) {
+#ifdef _WIN32
+    return IsHeldWithoutDeleteSharing(SystemPath(path));
+#else
+    (void)path;
+    return false;
+#endif
+}
+
+std::string ProgramHolding(const std::filesystem::path& path) {
+#ifdef _WIN32
+    DWORD session = 0;
+    WCHAR key[CCH_RM_SESSION_KEY + 1] = {};
+    if (RmStartSession(&session, 0, key) != ERROR_SUCCESS) {
+        return {};
+    }
+    std::string holder;
+    const std::wstring name = SystemPath(path);
+    LPCWSTR names[] = {name.c_str()};
+    if (RmRegisterResources(session, 1, names, 0, nullptr, 0, nullptr) == ERROR_SUCCESS) {
+        // One holder is usual; a second call takes as many as the first found.
+        std::vector<RM_PROCESS_INFO> programs(2);
+        UINT needed = 0;
+        UINT count = static_cast<UINT>(programs.size());
+        DWORD reasons = 0;
+        DWORD status = RmGetList(session, &needed, &count, programs.data(), &reasons);
+        if (status == ERROR_MORE_DATA) {
+            programs.resize(needed);
+            count = needed;
+            status = RmGetList(session, &needed, &count, programs.data(), &reasons);
+        }
+        for (UINT k = 0; status == ERROR_SUCCESS && k < count && holder.empty(); ++k) {
+            holder = Utf8FromWide(programs[k].strAppName);
+        }
+    }
+    RmEndSession(session);
+    return holder;
+#else
+    (void)path;
+    return {};
+#endif
+}
+
+std::filesystem::path PathForSystemCalls(const std::filesystem::path& path) {
+#ifdef _WIN32
+    return SystemPath(path);
+#else
+    return path;
+#endif
+}
+
 std::error_code KeepCopy(const std::filesystem::path& original, const std::filesystem::path& copy) {
     if (const int failure = FaultAt(FileOperation::kRename, copy)) {
         return ErrorFromErrno(failure);
     }
 #ifdef _WIN32
-    if (CreateHardLinkW(copy.c_str(), original.c_str(), nullptr)) {
+    const std::wstring originalName = SystemPath(original);
+    const std::wstring copyName = SystemPath(copy);
+    if (CreateHardLinkW(copyName.c_str(), originalName.c_str(), nullptr)) {
         return {};
     }
     // Some drives (FAT, some network shares) have no hard links.
     if (GetLastError() != ERROR_ALREADY_EXISTS &&
-        CopyFileW(original.c_str(), copy.c_str(), /*bFailIfExists=*/TRUE)) {
+        CopyFileW(originalName.c_str(), copyName.c_str(), /*bFailIfExists=*/TRUE)) {
         return {};
     }
     const DWORD failure = GetLastError();
     return failure == ERROR_ALREADY_EXISTS || failure == ERROR_FILE_EXISTS
                ? std::make_error_code(std::errc::file_exists)
-               : std::error_code(static_cast<int>(failure), std::system_category());
+               : ClassifyFailure(failure, {&originalName});
 #else
     std::error_code ec;
     std::filesystem::create_hard_link(original, copy, ec);
@@ -730,8 +894,13 @@ std::string Utf8FromWide(std::wstring_view text) {
 #endif
 
 bool Exists(const std::filesystem::path& path) {
+#ifdef _WIN32
+    // The attributes of a link are its own, wherever it leads.
+    return GetFileAttributesW(SystemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+#else
     std::error_code ignored;
     return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+#endif
 }
 
 std::error_code RemoveFile(const std::filesystem::path& path) {
@@ -739,10 +908,11 @@ std::error_code RemoveFile(const std::filesystem::path& path) {
         return ErrorFromErrno(failure);
     }
 #ifdef _WIN32
-    if (!DeleteFileW(path.c_str())) {
+    const std::wstring name = SystemPath(path);
+    if (!DeleteFileW(name.c_str())) {
         const DWORD failure = GetLastError();
         if (failure != ERROR_FILE_NOT_FOUND && failure != ERROR_PATH_NOT_FOUND) {
-            return {static_cast<int>(failure), std::system_category()};
+            return ClassifyFailure(failure, {&name});
         }
     }
     return {};
@@ -789,7 +959,8 @@ std::error_code FileLock::TryLock(const std::filesystem::path& path, FileLock& l
         return ErrorFromErrno(failure);
     }
     // A link or a folder in the lock file's place is refused, never followed.
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const std::wstring name = SystemPath(path);
+    const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
             return std::make_error_code(std::errc::too_many_symbolic_link_levels);
@@ -801,7 +972,7 @@ std::error_code FileLock::TryLock(const std::filesystem::path& path, FileLock& l
     // Delete-on-close removes the lock file when the last process that has it
     // open lets go, so a waiting process never locks a file that is gone.
     HANDLE handle = CreateFileW(
-        path.c_str(), GENERIC_READ | GENERIC_WRITE,
+        name.c_str(), GENERIC_READ | GENERIC_WRITE,
         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
         FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {

@@ -342,7 +342,7 @@ for exe in orrindale.exe orrindale-cli.exe; do
     while read -r dll; do
         case $dll in
             advapi32.dll | comctl32.dll | comdlg32.dll | gdi32.dll | kernel32.dll | msvcrt.dll | \
-                ole32.dll | shell32.dll | user32.dll | uxtheme.dll | api-ms-win-*) ;;
+                ole32.dll | rstrtmgr.dll | shell32.dll | user32.dll | uxtheme.dll | api-ms-win-*) ;;
             *) echo "$exe imports $dll, which Windows does not ship" >&2; exit 1 ;;
         esac
     done <<<"$imports"

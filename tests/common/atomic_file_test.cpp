@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "support/fault_injector.h"
 #include "support/fault_walk.h"
 #include "support/file_size_limit.h"
+#include "support/held_file.h"
 #include "support/temp_dir.h"
 
 #ifdef _WIN32
@@ -224,37 +226,179 @@ TEST(AtomicFile, CommitTogetherReplacesAllOrNone) {
 }
 
 #ifdef _WIN32
+// A watch that records what a commit tells it, with a short patience.
+struct WatchRecord {
+    std::vector<std::filesystem::path> waitedFor;  // what `waiting` was told, in order
+    std::vector<std::string> askedToTryAgain;      // the errors `tryAgain` was asked with
+
+    HeldFileWatch Watch(std::function<bool()> tryAgain = [] { return false; }) {
+        HeldFileWatch watch;
+        watch.waiting = [this](const std::filesystem::path& file) { waitedFor.push_back(file); };
+        watch.tryAgain = [this, tryAgain](const Error& error) {
+            askedToTryAgain.push_back(error.message);
+            return tryAgain();
+        };
+        watch.patience = std::chrono::milliseconds(1500);
+        return watch;
+    }
+};
+
+// The new versions of ready.txt and report.txt in `dir`, committed together.
+Status CommitReadyAndReport(const TempDir& dir, const HeldFileWatch& watch = {}) {
+    Expected<std::vector<TemporaryFile>> files =
+        NewVersions(dir, {{"ready.txt", "new ready"}, {"report.txt", "new report"}});
+    if (!files) {
+        return files.error();
+    }
+    return TemporaryFile::CommitTogether(InOrder(*files), {}, watch);
+}
+
 // Excel holds a workbook or list it has open without delete sharing, so
-// Windows refuses to replace it until the user closes it there.
-TEST(AtomicFile, TargetOpenInAnotherProgramIsNamedAndEveryFileKept) {
+// Windows refuses to replace it until the user closes it there. The commit
+// waits, then says who holds what with nothing changed, and can wait again.
+TEST(AtomicFile, TargetOpenInAnotherProgramIsWaitedForThenNamedWithEveryFileKept) {
     TempDir dir;
     WriteBytes(dir / "ready.txt", "old ready");
     WriteBytes(dir / "report.txt", "old report");
-    HANDLE held = CreateFileW((dir / "report.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    testing::HeldFile excel(dir / "report.txt", testing::kSharesReading);
+    ASSERT_TRUE(excel.IsHeld());
+    const std::string held = "Could not write " + Quoted(dir / "report.txt") +
+                             ": it is open in another program. Close it there and try again; "
+                             "the earlier file is unchanged.";
 
-    const auto commitBoth = [&dir] {
-        Expected<TemporaryFile> ready = TemporaryFile::CreateBeside(dir / "ready.txt");
-        Expected<TemporaryFile> report = TemporaryFile::CreateBeside(dir / "report.txt");
-        EXPECT_TRUE(ready && report);
-        ready->Write("new ready");
-        report->Write("new report");
-        return TemporaryFile::CommitTogether({&*ready, &*report});
-    };
-    const Status refused = commitBoth();
+    WatchRecord cancelled;
+    const Status refused = CommitReadyAndReport(dir, cancelled.Watch());
     ASSERT_FALSE(refused.has_value());
-    EXPECT_EQ(refused.error().message,
-              "Could not write " + Quoted(dir / "report.txt") +
-                  ": it is open in another program. Close it there and try again; the "
-                  "earlier file is unchanged.");
+    EXPECT_EQ(refused.error().message, held);
+    EXPECT_EQ(cancelled.askedToTryAgain, std::vector<std::string>{held});
+    EXPECT_EQ(cancelled.waitedFor,
+              (std::vector<std::filesystem::path>{dir / "report.txt", std::filesystem::path()}));
     EXPECT_EQ(ReadBytes(dir / "ready.txt"), "old ready");
     EXPECT_EQ(ReadBytes(dir / "report.txt"), "old report");
     EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"ready.txt", "report.txt"}));
 
-    CloseHandle(held);
-    ASSERT_TRUE(commitBoth().has_value());
+    // Try Again, once the user has closed the file, commits the files already written.
+    WatchRecord again;
+    const Status committed = CommitReadyAndReport(dir, again.Watch([&excel] {
+        excel.Release();
+        return true;
+    }));
+    ASSERT_TRUE(committed.has_value()) << committed.error().message;
+    EXPECT_EQ(again.askedToTryAgain.size(), 1U);
+    EXPECT_EQ(ReadBytes(dir / "ready.txt"), "new ready");
     EXPECT_EQ(ReadBytes(dir / "report.txt"), "new report");
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"ready.txt", "report.txt"}));
+}
+
+// Virus scanners and sync clients open each new file, and each file written
+// anew, for a moment: the commit waits for them rather than failing.
+TEST(AtomicFile, AFileHeldForAMomentIsWaitedFor) {
+    for (const char* name : {"ready.txt", "report.txt"}) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        WriteBytes(dir / "ready.txt", "old ready");
+        WriteBytes(dir / "report.txt", "old report");
+        testing::HeldFile scanner(dir / name, testing::kSharesReading);
+        scanner.ReleaseAfter(std::chrono::milliseconds(400));
+        const Status committed = CommitReadyAndReport(dir);
+        ASSERT_TRUE(committed.has_value()) << committed.error().message;
+        EXPECT_EQ(ReadBytes(dir / "ready.txt"), "new ready");
+        EXPECT_EQ(ReadBytes(dir / "report.txt"), "new report");
+    }
+}
+
+// A holder of a temporary file of our own is no user's program: the message
+// says so, and the file is removed by the next job once it is let go.
+TEST(AtomicFile, AHeldTemporaryFileOfOursIsNamedAsSuchAndRemovedLater) {
+    TempDir dir;
+    WriteBytes(dir / "out.txt", "old");
+    Expected<TemporaryFile> file = TemporaryFile::CreateBeside(dir / "out.txt");
+    ASSERT_TRUE(file.has_value());
+    file->Write("new");
+    ASSERT_TRUE(file->Finish().has_value());
+    const std::filesystem::path temporary = file->Path();
+    testing::HeldFile scanner(temporary, testing::kSharesReading);
+    WatchRecord record;
+    const Status refused = file->Commit(record.Watch());
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().message,
+              "Could not write " + Quoted(dir / "out.txt") + ": Orrindale's temporary file " +
+                  Quoted(temporary) +
+                  " is held by another program, perhaps a virus scanner or a sync client. Try "
+                  "again in a moment.");
+    EXPECT_EQ(ReadBytes(dir / "out.txt"), "old");
+
+    scanner.Release();
+    {
+        Expected<FolderLock> lock = FolderLock::Acquire(dir.path());
+        ASSERT_TRUE(lock.has_value()) << lock.error().message;
+    }
+    EXPECT_EQ(dir.FileNames(), std::vector<std::string>{"out.txt"});
+}
+
+// Indexers and sync clients share deletion: Windows then lets the name be
+// replaced (POSIX rename semantics), and an "access denied" that such a hold
+// still causes is no reason to send the user to another folder.
+TEST(AtomicFile, AHolderThatSharesDeletionGetsNoAccessDeniedAdvice) {
+    TempDir dir;
+    WriteBytes(dir / "ready.txt", "old ready");
+    WriteBytes(dir / "report.txt", "old report");
+    testing::HeldFile indexer(dir / "report.txt", testing::kSharesEverything);
+    ASSERT_TRUE(indexer.IsHeld());
+    WatchRecord record;
+    const Status status = CommitReadyAndReport(dir, record.Watch());
+    if (status) {
+        EXPECT_EQ(ReadBytes(dir / "ready.txt"), "new ready");
+        EXPECT_EQ(ReadBytes(dir / "report.txt"), "new report");
+    } else {
+        EXPECT_EQ(status.error().message.find("Choose a folder"), std::string::npos)
+            << status.error().message;
+        EXPECT_NE(status.error().message.find("open in another program"), std::string::npos)
+            << status.error().message;
+        EXPECT_EQ(ReadBytes(dir / "report.txt"), "old report");
+    }
+}
+
+// The commit fails half-way, and a holder opens the new ready.txt before it
+// can be put back: the earlier ready.txt stays under its kept name, the
+// message says what is true, and the next job, once the holder lets go,
+// puts the earlier set back byte for byte.
+TEST(AtomicFile, AFileHeldWhilePuttingBackIsPutBackByTheNextJob) {
+    TempDir dir;
+    WriteBytes(dir / "ready.txt", "old ready");
+    WriteBytes(dir / "report.txt", "old report");
+    std::optional<testing::HeldFile> scanner;
+    Status status = Ok();
+    {
+        testing::ScopedFaultInjector failReport(
+            [&](platform::FileOperation operation, const std::filesystem::path& path) {
+                if (operation != platform::FileOperation::kRename || path != dir / "report.txt") {
+                    return 0;
+                }
+                scanner.emplace(dir / "ready.txt", testing::kSharesReading);
+                return EIO;
+            });
+        WatchRecord record;
+        status = CommitReadyAndReport(dir, record.Watch());
+    }
+    ASSERT_FALSE(status.has_value());
+    EXPECT_EQ(status.error().message,
+              "Could not write " + Quoted(dir / "report.txt") + ": " + SystemReason(EIO) +
+                  ". The earlier files are not all back yet: " + Quoted(dir / "ready.txt") +
+                  " is held by another program. Close the other program and run Orrindale "
+                  "again on this folder: it puts the earlier files back before anything else.");
+    EXPECT_EQ(ReadBytes(dir / "ready.txt"), "new ready");
+    EXPECT_EQ(ReadBytes(dir / "report.txt"), "old report");
+
+    scanner.reset();
+    {
+        Expected<FolderLock> lock = FolderLock::Acquire(dir.path());
+        ASSERT_TRUE(lock.has_value()) << lock.error().message;
+        EXPECT_TRUE(lock->FinishedInterruptedCommit());
+    }
+    EXPECT_EQ(ReadBytes(dir / "ready.txt"), "old ready");
+    EXPECT_EQ(ReadBytes(dir / "report.txt"), "old report");
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"ready.txt", "report.txt"}));
 }
 #endif
 
@@ -419,6 +563,95 @@ TEST(AtomicFile, AFailedRemovalSaysSoAndWhatToDo) {
                                           "to, or ask for access.");
     EXPECT_EQ(ReadBytes(dir / "a.txt"), "old a");
     EXPECT_EQ(ReadBytes(dir / "part.txt"), "old part");
+}
+
+// A commit that fails half-way and then can't put an earlier file back must
+// not leave the folder looking like one run's set: the earlier file stays
+// under its kept name, the journal keeps the steps back, the message says
+// what is true, and the next job in the folder puts everything back.
+TEST(AtomicFile, AnEarlierFileThatCannotBePutBackIsLeftForTheNextJobToPutBack) {
+    TempDir dir;
+    WriteBytes(dir / "a.txt", "old a");
+    WriteBytes(dir / "b.txt", "old b");
+    Expected<std::vector<TemporaryFile>> files =
+        NewVersions(dir, {{"a.txt", "new a"}, {"b.txt", "new b"}});
+    ASSERT_TRUE(files.has_value());
+    Status status = Ok();
+    {
+        // The new a.txt goes in; b.txt can't, and neither can a.txt go back.
+        int renamesOntoA = 0;
+        testing::ScopedFaultInjector refuse(
+            [&](platform::FileOperation operation, const std::filesystem::path& path) {
+                if (operation != platform::FileOperation::kRename) {
+                    return 0;
+                }
+                if (path == dir / "a.txt") {
+                    return ++renamesOntoA > 1 ? EIO : 0;
+                }
+                return path == dir / "b.txt" ? EIO : 0;
+            });
+        status = TemporaryFile::CommitTogether(InOrder(*files), {});
+    }
+    ASSERT_FALSE(status.has_value());
+    EXPECT_EQ(status.error().message,
+              "Could not write " + Quoted(dir / "b.txt") + ": " + SystemReason(EIO) +
+                  ". The earlier files are not all back yet: " + Quoted(dir / "a.txt") +
+                  " could not be put back (" + SystemReason(EIO) +
+                  "). Run Orrindale again on this folder: it puts the earlier files back "
+                  "before anything else.");
+    EXPECT_EQ(ReadBytes(dir / "a.txt"), "new a");
+    EXPECT_EQ(ReadBytes(dir / "b.txt"), "old b");
+    EXPECT_EQ(dir.FileNames().size(), 4U) << "a.txt, b.txt, a.txt's kept copy and the journal";
+
+    {
+        Expected<FolderLock> lock = FolderLock::Acquire(dir.path());
+        ASSERT_TRUE(lock.has_value()) << lock.error().message;
+        EXPECT_TRUE(lock->FinishedInterruptedCommit());
+    }
+    EXPECT_EQ(ReadBytes(dir / "a.txt"), "old a");
+    EXPECT_EQ(ReadBytes(dir / "b.txt"), "old b");
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+// A kept copy that can't be removed once the commit is in is no failure, and
+// no stale file either: the journal names it, so the next job in the folder
+// removes it at once, whatever its age, and says nothing of it.
+TEST(AtomicFile, AKeptCopyThatCannotBeRemovedIsLeftForTheNextJobToRemove) {
+    TempDir dir;
+    WriteBytes(dir / "a.txt", "old a");
+    WriteBytes(dir / "b.txt", "old b");
+    const auto refuseRemovingKeptCopies = [&dir](platform::FileOperation operation,
+                                                 const std::filesystem::path& path) {
+        return operation == platform::FileOperation::kRemove && path.parent_path() == dir.path() &&
+                       OutputOfTemporaryName(PathText(path.filename())) == "a.txt"
+                   ? EIO
+                   : 0;
+    };
+    {
+        Expected<std::vector<TemporaryFile>> files =
+            NewVersions(dir, {{"a.txt", "new a"}, {"b.txt", "new b"}});
+        ASSERT_TRUE(files.has_value());
+        testing::ScopedFaultInjector refuse(refuseRemovingKeptCopies);
+        ASSERT_TRUE(TemporaryFile::CommitTogether(InOrder(*files), {}).has_value());
+    }
+    EXPECT_EQ(ReadBytes(dir / "a.txt"), "new a");
+    EXPECT_EQ(ReadBytes(dir / "b.txt"), "new b");
+    EXPECT_EQ(dir.FileNames().size(), 4U) << "a.txt, b.txt, a.txt's kept copy and the journal";
+
+    // Still held at the next job: no error, and still named for the one after.
+    {
+        testing::ScopedFaultInjector refuse(refuseRemovingKeptCopies);
+        Expected<FolderLock> lock = FolderLock::Acquire(dir.path());
+        ASSERT_TRUE(lock.has_value()) << lock.error().message;
+        EXPECT_FALSE(lock->FinishedInterruptedCommit());
+    }
+    EXPECT_EQ(dir.FileNames().size(), 4U);
+    {
+        Expected<FolderLock> lock = FolderLock::Acquire(dir.path());
+        ASSERT_TRUE(lock.has_value()) << lock.error().message;
+        EXPECT_FALSE(lock->FinishedInterruptedCommit());
+    }
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"a.txt", "b.txt"}));
 }
 
 TEST(AtomicFile, TemporaryNamesAreRecognised) {

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "common/error.h"
+#include "common/held_files.h"
 #include "common/interrupt_cleanup.h"
 #include "common/platform.h"
 
@@ -62,7 +63,7 @@ public:
 
     // Finishes the file if that is still to do, then renames it over the
     // target. On failure the target is unchanged and the temporary file is gone.
-    Status Commit();
+    Status Commit(const HeldFileWatch& watch = {});
 
     // Commits several files as one, in the order given: either every target
     // is replaced, or (when one can't be, say because another program holds
@@ -75,6 +76,15 @@ public:
     // killed, or a machine that dies, between two renames leaves the next job
     // in that folder to finish the commit. Callers still put the file that
     // describes the others last.
+    //
+    // Files that other programs hold (held_files.h): the commit first waits
+    // until no target and no new file is held, asking `watch.tryAgain` when
+    // the wait runs out, with nothing changed yet; each rename and removal
+    // waits again if a holder comes back meanwhile. An earlier target that
+    // can't be put back even so keeps its kept copy, and the journal keeps
+    // the steps that put it back, for the next job in the folder: the error
+    // then says that the earlier files are not all back. Temporary files and
+    // kept copies that can't be removed are left to that job as well.
     static Status CommitTogether(std::initializer_list<TemporaryFile*> files);
 
     // As above, and deletes the files at `removals` in the same commit: after
@@ -84,12 +94,25 @@ public:
     // and put back on failure. Missing removals are no error; folders are
     // never removed (one at a removal path fails the commit).
     static Status CommitTogether(std::span<TemporaryFile* const> files,
-                                 std::span<const std::filesystem::path> removals);
+                                 std::span<const std::filesystem::path> removals,
+                                 const HeldFileWatch& watch = {});
 
 private:
     TemporaryFile(std::filesystem::path target, std::filesystem::path path,
                   CleanupRegistration cleanup, std::FILE* file);
-    void Discard() noexcept;
+    // Deletes the file, waiting a little for a holder to let go; returns its
+    // path when it is still there, empty otherwise.
+    std::filesystem::path Discard() noexcept;
+
+    // The commit of CommitTogether. With `journalLeftovers`, temporary files
+    // and kept copies that can't be removed are named in a journal for the
+    // next job; a commit journal's own commit leaves them to the clean-up of
+    // stale files instead, as it can't journal itself.
+    static Status CommitFiles(std::span<TemporaryFile* const> files,
+                              std::span<const std::filesystem::path> removals,
+                              const HeldFileWatch& watch, bool journalLeftovers);
+    friend Status WriteFileAtomically(const std::filesystem::path& target,
+                                      std::string_view content);
 
     std::filesystem::path m_target;
     std::filesystem::path m_path;

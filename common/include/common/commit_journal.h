@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "common/held_files.h"
 
 namespace orrindale {
 
@@ -27,6 +28,12 @@ struct CommitStep {
     std::filesystem::path to;
 };
 
+// What a journal's steps do: put a commit's files in place; put the earlier
+// files back after a commit failed and could not put them all back at once;
+// or remove temporary files and kept copies that a job could not remove
+// because another program held them.
+enum class JournalKind { kCommit, kPuttingBack, kCleanUp };
+
 // `error`, after kFinishedInterruptedCommit when `finished`: a job that
 // finished an earlier commit says so even when it then fails.
 Error AfterFinishedCommit(Error error, bool finished);
@@ -35,18 +42,23 @@ Error AfterFinishedCommit(Error error, bool finished);
 // complete and synced, and syncs the folder. Every file the steps rename
 // must already be complete and synced. Replaces an earlier journal in one
 // step. Fails with kCannotWrite, having changed nothing but the journal.
-Status WriteCommitJournal(const std::filesystem::path& folder, std::span<const CommitStep> steps);
+Status WriteCommitJournal(const std::filesystem::path& folder, std::span<const CommitStep> steps,
+                          JournalKind kind = JournalKind::kCommit);
 
 // Deletes the journal once its steps are made, after syncing the folder so
 // that no power cut can leave the journal gone but a step undone. On
 // failure the journal stays: the next job then finds its steps made.
 Status RemoveCommitJournal(const std::filesystem::path& folder);
 
-// Finishes the commit whose journal is in `folder`, if there is one: renames
-// what is left to rename (a rename whose file is gone was made), deletes
-// what is left to delete, then deletes the journal. True when there was a
-// journal. Errors (kCannotRead, kCannotWrite) leave the journal in place.
-Expected<bool> FinishInterruptedCommit(const std::filesystem::path& folder);
+// Carries out the journal in `folder`, if there is one: renames what is left
+// to rename (a rename whose file is gone was made), deletes what is left to
+// delete, then deletes the journal; each step waits for a holder as a
+// commit's does. A temporary file or kept copy that another program still
+// holds is left in a clean-up journal in its place, which is no error. Says
+// what kind of journal it carried out; nothing when there was none. Errors
+// (kCannotRead, kCannotWrite) leave the journal in place.
+Expected<std::optional<JournalKind>> FinishInterruptedCommit(const std::filesystem::path& folder,
+                                                             const HeldFileWatch& watch = {});
 
 // The names of the files the journal in `folder` concerns: none when there
 // is no journal, nothing when there is one that can't be read.

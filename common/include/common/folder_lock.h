@@ -6,9 +6,12 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 
+#include "common/commit_journal.h"
 #include "common/error.h"
+#include "common/held_files.h"
 #include "common/interrupt_cleanup.h"
 #include "common/job_progress.h"
 #include "common/platform.h"
@@ -26,14 +29,22 @@ public:
     // Fails with kCannotWrite when no lock file can be made in `folder`, or
     // when the one there can't be used (a folder, a link). Holding the
     // folder, first finishes the commit that an earlier run in it left
-    // half-way; failing that, fails with its error and lets the folder go.
+    // half-way, or put back the earlier files that one could not (waiting
+    // for files other programs hold as `watch` says); failing that, fails
+    // with its error and lets the folder go.
     static Expected<FolderLock> Acquire(
         const std::filesystem::path& folder,
-        std::chrono::milliseconds patience = std::chrono::seconds(5));
+        std::chrono::milliseconds patience = std::chrono::seconds(5),
+        const HeldFileWatch& watch = {});
 
-    // Whether Acquire finished an earlier run's interrupted commit: the job
-    // then says kFinishedInterruptedCommit.
-    bool FinishedInterruptedCommit() const { return m_finishedCommit; }
+    // Whether Acquire finished an earlier run's interrupted commit, or put
+    // back the earlier files one left: the job then says
+    // kFinishedInterruptedCommit. Removing what a job left behind is not
+    // such a finish.
+    bool FinishedInterruptedCommit() const {
+        return m_finishedJournal == JournalKind::kCommit ||
+               m_finishedJournal == JournalKind::kPuttingBack;
+    }
 
 private:
     FolderLock(platform::FileLock lock, CleanupRegistration cleanup)
@@ -42,14 +53,15 @@ private:
     // list before it is deleted: the name may belong to another job's lock then.
     platform::FileLock m_lock;
     CleanupRegistration m_cleanup;
-    bool m_finishedCommit = false;
+    std::optional<JournalKind> m_finishedJournal;
 };
 
 // Takes `folder` for the commit of a job's outputs, as FolderLock::Acquire
 // does, and moves `meter` to its commit phase. A stop asked for before then is
 // the job's last chance to end with nothing changed: it fails with
 // StoppedError() and takes nothing.
-Expected<FolderLock> AcquireForCommit(const std::filesystem::path& folder, ProgressMeter& meter);
+Expected<FolderLock> AcquireForCommit(const std::filesystem::path& folder, ProgressMeter& meter,
+                                      const HeldFileWatch& watch = {});
 
 // Deletes the temporary files of `outputNames` in `folder` that were last
 // written more than `age` ago: what a run killed outright (power cut, kill -9)

@@ -106,7 +106,10 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 std::error_code CopyPermissions(const std::filesystem::path& original, std::FILE* file);
 
 // Puts `from` in the place of `to` in one step: `to` is at every moment
-// either its old or its new self, never missing.
+// either its old or its new self, never missing. On Windows 10 1607 and later
+// the rename has POSIX semantics, so a program that holds `to` open but lets
+// others delete it (an indexer, a sync client) does not stand in the way.
+// A failure because another program holds either file reads as IsFileInUse.
 std::error_code ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // The absolute form of the non-empty `path` in `absolute`, as the system
@@ -128,10 +131,24 @@ struct FolderEntry {
 // deeper than 260 characters can be listed too.
 std::error_code ListFolder(const std::filesystem::path& folder, std::vector<FolderEntry>& entries);
 
-// Whether `error` from ReplaceFile means that another program holds the
-// target open and will not let it go (Excel keeps an open workbook or list
-// locked on Windows). Never true on POSIX, where open files can be replaced.
+// Whether `error` from ReplaceFile, KeepCopy or RemoveFile means that another
+// program holds one of the files open: Excel keeps the workbooks and lists it
+// shows locked, and a virus scanner or sync client opens each new file for a
+// moment. On Windows that is a sharing or lock violation, or an "access
+// denied" that the seam found to come from a file in use rather than from
+// permissions. Never true on POSIX, where open files can be replaced.
 bool IsFileInUse(const std::error_code& error);
+
+// Whether another program has the file at `path` open so that it can't be
+// renamed, replaced or deleted now (it did not share deletion). A program that
+// shares deletion is not seen here; ReplaceFile and RemoveFile report it.
+// Never true on POSIX, nor for a path that names nothing.
+bool IsHeldOpen(const std::filesystem::path& path);
+
+// The name of the program that has the file at `path` open ("Microsoft
+// Excel"), as the system's Restart Manager knows it, which names the holder
+// in Explorer's "file in use" box; empty when it names none, and on POSIX.
+std::string ProgramHolding(const std::filesystem::path& path);
 
 // Makes `copy` (which must not exist) a second name of, or else a copy of,
 // the file `original`.
@@ -173,6 +190,20 @@ inline constexpr std::string_view kPathDelimiters = "/";
 // last component, without trailing separators unless they make the root ("/",
 // "C:\", "\\server\share").
 std::filesystem::path FolderOfFullPath(const std::filesystem::path& full);
+
+// `path` as a library that makes its own file calls with it is to get it
+// (libxlsxwriter, for the workbook and its scratch folder). On Windows, a path
+// of kLongPathFrom characters or more (once a relative one is resolved)
+// becomes its full \\?\ form, \\?\C:\... or \\?\UNC\server\share\...,
+// which Windows takes at any length even with its long-path setting off; the
+// seam hands its own calls every path that way. Elsewhere `path` as it is.
+std::filesystem::path PathForSystemCalls(const std::filesystem::path& path);
+
+// Windows' plain file calls refuse paths of MAX_PATH (260) characters or more
+// unless the system's long-path setting is on. The long form starts well
+// short of that, so that a name a library adds inside a folder it was given
+// (a scratch file's) can't carry the path past it.
+inline constexpr std::size_t kLongPathFrom = 200;
 
 // `time` in the system's local time zone.
 std::tm LocalTime(std::time_t time);
