@@ -572,11 +572,23 @@ Status TemporaryFile::Finish() {
         return Ok();
     }
     if (m_writtenByName && m_writeErrno == 0) {
-        // Another writer filled the file by its name; open it again to sync it.
-        errno = 0;
-        m_file.reset(platform::OpenFile(m_path, "r+b"));
+        // Another writer filled the file by its name; open it again to sync
+        // it, once a virus scanner that looks at the file it closed lets go.
+        int failure = 0;
+        const std::filesystem::path held = WaitWhileHeld(
+            [this, &failure] {
+                errno = 0;
+                m_file.reset(platform::OpenFile(m_path, "r+b"));
+                failure = errno != 0 ? errno : EIO;
+                return !m_file && platform::IsHeldOpen(m_path) ? m_path : std::filesystem::path();
+            },
+            {}, kHeldPatience);
+        if (!held.empty()) {
+            Discard();
+            return HeldFileError(m_target, held, false);
+        }
         if (!m_file) {
-            m_writeErrno = errno != 0 ? errno : EIO;
+            m_writeErrno = failure;
         }
     }
     if (m_file && m_writeErrno == 0) {

@@ -67,7 +67,7 @@ Expected<FolderLock> FolderLock::Acquire(const std::filesystem::path& folder,
                                                       ". Delete it and try again."};
         }
         if (ec != std::errc::resource_unavailable_try_again) {
-            return WriteError(folder, SystemReason(ec));
+            return WriteError(folder, ec);
         }
         if (std::chrono::steady_clock::now() >= giveUpAt) {
             return Error{ErrorCode::kFolderBusy,

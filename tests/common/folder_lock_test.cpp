@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "common/commit_journal.h"
 #include "common/file_error.h"
 #include "common/interrupt_cleanup.h"
+#include "support/fault_injector.h"
 #include "support/temp_dir.h"
 
 namespace orrindale {
@@ -55,6 +57,21 @@ TEST(FolderLock, MissingFolderIsAWriteError) {
     ASSERT_FALSE(lock.has_value());
     EXPECT_EQ(lock.error().code, ErrorCode::kCannotWrite);
     EXPECT_NE(lock.error().message.find("missing"), std::string::npos);
+}
+
+// The lock file is the first file a job makes in the folder, so a folder that
+// refuses it is where the user learns to choose another.
+TEST(FolderLock, AFolderThatRefusesTheLockFileGetsTheAdviceForIt) {
+    TempDir dir;
+    testing::ScopedFaultInjector refuse(
+        [](platform::FileOperation operation, const std::filesystem::path&) {
+            return operation == platform::FileOperation::kLock ? EACCES : 0;
+        });
+    Expected<FolderLock> lock = FolderLock::Acquire(dir.path());
+    ASSERT_FALSE(lock.has_value());
+    EXPECT_EQ(lock.error().message, "Could not write " + Quoted(dir.path()) +
+                                        ": permission denied. Choose a folder you can write to, "
+                                        "or ask for access.");
 }
 
 TEST(FolderLock, OnlyOldTemporaryFilesOfTheNamedOutputsAreRemoved) {

@@ -26,6 +26,7 @@
 #include "results/conversion.h"
 #include "results/results_rows.h"
 #include "support/fault_walk.h"
+#include "support/held_file.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 #include "workbook_reader.h"
@@ -707,6 +708,33 @@ TEST(ConvertResults, WorkbookCutShortByAFullDiskIsNeverPutInPlace) {
         EXPECT_EQ(ReadBytes(dir / kWorkbookName), "earlier workbook");
         EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{kWorkbookName, "results.txt"}));
     }
+}
+#endif
+
+#ifdef _WIN32
+// A virus scanner opens each new file for a moment: the workbook's temporary
+// file as libxlsxwriter closes it, the workbook as it goes in. A conversion
+// beside one waits for it and succeeds every time.
+TEST(ConvertResults, AConversionBesideAVirusScannerSucceeds) {
+    TempDir dir;
+    std::string results;
+    for (int line = 0; line < 200000; ++line) {
+        results += "1;" + std::to_string(100000000 + line) + ";NAME;" +
+                   std::to_string(line % 9) + "\n";
+    }
+    WriteBytes(dir / "results.txt", results);
+    ASSERT_TRUE(ConvertResults(dir / "results.txt").has_value());
+    testing::HolderProgram scanner(
+        testing::HolderProgram::Scan(dir.path(), std::chrono::milliseconds(400)));
+    ASSERT_TRUE(scanner.IsWorking());
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const Expected<ConversionOutcome> outcome = ConvertResults(dir / "results.txt");
+        ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
+        EXPECT_EQ(outcome->rows, 200000U);
+    }
+    scanner.Stop();
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{kWorkbookName, "results.txt"}));
 }
 #endif
 

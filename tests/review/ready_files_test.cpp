@@ -7,11 +7,14 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/atomic_file.h"
 #include "common/error.h"
+#include "common/file_error.h"
 #include "common/folder_lock.h"
 #include "report_text.h"
 #include "review/ready_file_names.h"
@@ -20,6 +23,7 @@
 #include "support/ending_walk.h"
 #include "support/fault_injector.h"
 #include "support/fault_walk.h"
+#include "support/held_file.h"
 #include "support/temp_dir.h"
 
 namespace orrindale::review {
@@ -367,6 +371,105 @@ TEST(ReviewRecords, TheFooterSaysHowManyReadyFilesTheRecordsTake) {
         EXPECT_TRUE(report.Text().ends_with(footer)) << report.Text();
     }
 }
+
+#ifdef _WIN32
+// Every file in `dir` with its bytes, to show that a folder is as it was.
+std::map<std::string, std::string> Contents(const TempDir& dir) {
+    std::map<std::string, std::string> contents;
+    for (const std::string& name : dir.FileNames()) {
+        contents[name] = ReadBytes(dir / name);
+    }
+    return contents;
+}
+
+// A virus scanner opens each new file for a moment, and the ready files are
+// written long before the commit: a review beside one waits for it at each
+// rename and removal, and succeeds every time.
+TEST(ReadyFiles, AReviewBesideAVirusScannerSucceeds) {
+    TempDir dir;
+    WriteBytes(dir / "long.txt", CleanList(250000));
+    ASSERT_TRUE(RunReview(dir / "long.txt").has_value());
+    testing::HolderProgram scanner(
+        testing::HolderProgram::Scan(dir.path(), std::chrono::milliseconds(400)));
+    ASSERT_TRUE(scanner.IsWorking());
+    for (const int firstTin : {200000000, 300000000, 400000000}) {
+        SCOPED_TRACE(firstTin);
+        WriteBytes(dir / "long.txt", CleanList(150000, firstTin));
+        const Expected<ReviewOutcome> outcome = RunReview(dir / "long.txt");
+        ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
+    }
+    scanner.Stop();
+    EXPECT_TRUE(ReadBytes(dir / "Ready for TIN Match 2.txt").ends_with("1;400149999;NAME;\r\n"));
+    EXPECT_EQ(dir.FileNames(),
+              (std::vector<std::string>{"Potential Errors.txt", "Ready for TIN Match 2.txt",
+                                        "Ready for TIN Match.txt", "long.txt"}));
+}
+
+// A report open in Excel for the whole review: the review waits, then fails
+// naming it, and the folder holds exactly the earlier set.
+TEST(ReadyFiles, AReportHeldForTheWholeReviewFailsItAndKeepsTheEarlierSet) {
+    TempDir dir;
+    WriteBytes(dir / "long.txt", CleanList(250000));
+    ASSERT_TRUE(RunReview(dir / "long.txt").has_value());
+    WriteBytes(dir / "long.txt", CleanList(150000, 200000000));
+    const std::map<std::string, std::string> before = Contents(dir);
+    testing::HolderProgram excel(testing::HolderProgram::Hold(
+        dir / "Potential Errors.txt", std::chrono::minutes(5), L"r"));
+    ASSERT_TRUE(excel.IsWorking());
+    const Expected<ReviewOutcome> outcome = RunReview(dir / "long.txt");
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error().message,
+              "Could not write " + Quoted(dir / "Potential Errors.txt") +
+                  ": it is open in another program. Close it there and try again; the earlier "
+                  "file is unchanged.");
+    excel.Stop();
+    EXPECT_EQ(Contents(dir), before);
+}
+
+// A review fails at its last rename, and a scanner holds the new first ready
+// file while the earlier one is put back: the message says that the earlier
+// files are not all back, and once the scanner lets go, the next job in the
+// folder (each starts by taking the folder's lock) puts back the earlier set
+// byte for byte.
+TEST(ReadyFiles, AReadyFileHeldWhilePuttingBackIsPutBackByTheNextJob) {
+    TempDir dir;
+    WriteBytes(dir / "long.txt", CleanList(250000));
+    ASSERT_TRUE(RunReview(dir / "long.txt").has_value());
+    WriteBytes(dir / "long.txt", CleanList(150000, 200000000));
+    const std::map<std::string, std::string> before = Contents(dir);
+    std::optional<testing::HolderProgram> scanner;
+    Expected<ReviewOutcome> outcome = ReviewOutcome{};
+    {
+        testing::ScopedFaultInjector failReport(
+            [&](platform::FileOperation operation, const std::filesystem::path& path) {
+                if (operation != platform::FileOperation::kRename ||
+                    path != dir / "Potential Errors.txt") {
+                    return 0;
+                }
+                scanner.emplace(testing::HolderProgram::Hold(dir / "Ready for TIN Match.txt",
+                                                             std::chrono::minutes(5), L"r"));
+                return EIO;
+            });
+        outcome = RunReview(dir / "long.txt");
+    }
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error().message,
+              "Could not write " + Quoted(dir / "Potential Errors.txt") + ": " +
+                  SystemReason(EIO) + ". The earlier files are not all back yet: " +
+                  Quoted(dir / "Ready for TIN Match.txt") +
+                  " is held by another program. Close the other program and run Orrindale "
+                  "again on this folder: it puts the earlier files back before anything else.");
+    EXPECT_NE(Contents(dir), before);
+
+    scanner.reset();
+    {
+        Expected<FolderLock> lock = FolderLock::Acquire(dir.path());
+        ASSERT_TRUE(lock.has_value()) << lock.error().message;
+        EXPECT_TRUE(lock->FinishedInterruptedCommit());
+    }
+    EXPECT_EQ(Contents(dir), before);
+}
+#endif
 
 }  // namespace
 }  // namespace orrindale::review
