@@ -9,11 +9,9 @@ Tax ID typed without dashes loses its leading zeros ("000482913" becomes
 
     scripts/windows/example-workbook.py examples/vendors.csv OUT.xlsx
 
-Needs openpyxl (python3-openpyxl, in scripts/packages-windows.txt). The
-workbook's dates are fixed, so that the same CSV always gives the same sheet.
+Needs openpyxl (python3-openpyxl, in scripts/packages-windows.txt).
 """
 import csv
-import datetime
 import sys
 
 import openpyxl
@@ -52,10 +50,7 @@ def main(source, target):
         sheet.column_dimensions[get_column_letter(index)].width = min(
             max(DEFAULT_WIDTH, longest + 2), WIDEST)
 
-    made = datetime.datetime(2026, 1, 5, 9, 0, 0)
     workbook.properties.creator = "Orrindale"
-    workbook.properties.created = made
-    workbook.properties.modified = made
     workbook.save(target)
 
 
