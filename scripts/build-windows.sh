@@ -300,16 +300,18 @@ crlf() {
 }
 
 echo "== Portable zip"
-# A folder "Orrindale" with the two programs, stripped, a README.txt, and the
-# licence texts of the libraries built into them.
+# A folder "Orrindale" with the two programs, stripped, a README.txt, the
+# examples, and the licence texts of the libraries built into them.
 x86_64-w64-mingw32-strip -o "$stage/Orrindale/orrindale.exe" "$out/build/app_win32/orrindale.exe"
 x86_64-w64-mingw32-strip -o "$stage/Orrindale/orrindale-cli.exe" "$out/build/cli/orrindale-cli.exe"
 crlf >"$stage/Orrindale/README.txt" <<EOF
 Orrindale $version for 64-bit Windows
 
 Orrindale helps payers and their agents get a clean upload to the IRS Bulk TIN
-Matching service, and read its answer. The portable folder needs no
-installing: run the programs from it, wherever it is.
+Matching service, and read its answer. From the zip, this folder needs no
+installing: run the programs from it, wherever it is. The installer puts the
+same files in %LOCALAPPDATA%\Programs\Orrindale and adds Orrindale to the
+Start menu.
 
 orrindale.exe      The window. "Run" reviews a TIN list (one record a line:
                    type;TIN;name or type;TIN;name;account number, an Excel
@@ -319,14 +321,37 @@ orrindale.exe      The window. "Run" reviews a TIN list (one record a line:
                    service sends back into "Tin Match Results.xlsx". A file
                    dragged from Explorer onto a file box puts its path there.
 
-orrindale-cli.exe  The same two jobs from a command prompt; run
-                   "orrindale-cli --help" for its usage.
+orrindale-cli.exe  The same two jobs from a command prompt. Neither the zip
+                   nor the installer adds this folder to PATH: open
+                   PowerShell or a command prompt in this folder and run
+                   .\orrindale-cli.exe --help for its usage, or, for a
+                   first try, .\orrindale-cli.exe review examples\payees.txt
+
+examples\          Made-up files to try both jobs on:
+                   payees.txt    a TIN list in the upload's own form
+                   vendors.csv   a vendor list exported from an accounting
+                                 program, with column headings
+                   vendors.xlsx  the same list as an Excel workbook
+                   results.txt   a results file as the service sends it back
+                   A review writes its two files beside the list, and the
+                   next review in that folder replaces them: copy an example
+                   to a folder of your own (in Documents, say) to keep what
+                   it gives. Their TINs are made up, and none is a person's.
 
 licenses\          The licences of the libraries built into the programs:
                    libxlsxwriter (with the code it bundles), minizip, expat,
                    zlib, the MinGW-w64 runtime and GCC's C++ runtime, and
                    CLI11, which parses orrindale-cli's command line.
 EOF
+# The examples, for a first try and for the release checklist: the text files
+# with Windows line ends, and the workbook made from the CSV as Excel saves it.
+# Debian's own Python, where python3-openpyxl puts openpyxl.
+mkdir -p "$stage/Orrindale/examples"
+for example in payees.txt vendors.csv results.txt; do
+    crlf "examples/$example" >"$stage/Orrindale/examples/$example"
+done
+/usr/bin/python3 scripts/windows/example-workbook.py examples/vendors.csv \
+    "$stage/Orrindale/examples/vendors.xlsx"
 crlf "$deps/share/licenses/libxlsxwriter.txt" >"$stage/Orrindale/licenses/libxlsxwriter.txt"
 crlf "$deps/share/licenses/minizip.txt" >"$stage/Orrindale/licenses/minizip.txt"
 crlf "$deps/share/licenses/expat.txt" >"$stage/Orrindale/licenses/expat.txt"
@@ -351,7 +376,9 @@ done
 
 (cd "$stage" && zip -q -r -X "$zipfile" Orrindale)
 listed=$(unzip -Z1 "$zipfile" | sort | tr '\n' ' ')
-expected="Orrindale/ Orrindale/README.txt Orrindale/licenses/ Orrindale/licenses/cli11.txt"
+expected="Orrindale/ Orrindale/README.txt Orrindale/examples/ Orrindale/examples/payees.txt"
+expected+=" Orrindale/examples/results.txt Orrindale/examples/vendors.csv"
+expected+=" Orrindale/examples/vendors.xlsx Orrindale/licenses/ Orrindale/licenses/cli11.txt"
 expected+=" Orrindale/licenses/expat.txt Orrindale/licenses/gcc-runtime.txt"
 expected+=" Orrindale/licenses/libxlsxwriter.txt Orrindale/licenses/mingw-w64.txt"
 expected+=" Orrindale/licenses/minizip.txt"
@@ -360,9 +387,14 @@ if [[ "$listed" != "$expected" ]]; then
     echo "The zip holds: $listed; expected: $expected" >&2
     exit 1
 fi
-echo "Wrote $zipfile ($(stat -c %s "$zipfile") bytes)"
+# Each download's size and SHA-256, which the release checklist's record
+# sheet compares with what the tester downloaded.
+wrote() {
+    echo "Wrote $1 ($(stat -c %s "$1") bytes, SHA-256 $(sha256sum "$1" | cut -d ' ' -f 1))"
+}
+wrote "$zipfile"
 
-echo "== The zip's orrindale-cli.exe under Wine, with msvcrt's errors shown"
+echo "== The zip's orrindale-cli.exe on the zip's examples under Wine, with msvcrt's errors shown"
 scripts/windows/check-msvcrt.sh jobs "$zipfile"
 
 echo "== Installer"
@@ -372,4 +404,4 @@ logged "$dist/makensis.log" makensis -V2 -DVERSION="$version" -DSTAGE="$stage" \
     scripts/windows/installer.nsi
 rm -rf "$stage"
 scripts/windows/test-installer.sh "$setup"
-echo "Wrote $setup ($(stat -c %s "$setup") bytes)"
+wrote "$setup"

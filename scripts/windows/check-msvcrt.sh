@@ -5,12 +5,17 @@
 #                   scripts/windows/msvcrt-denied.txt (as
 #                   x86_64-w64-mingw32-objdump -p reads the imports);
 #   jobs ZIP        the zip's orrindale-cli.exe, run under Wine with
-#                   WINEDEBUG=err+msvcrt, reviews a semicolon list, a
-#                   comma-separated list with headings and a list long enough
-#                   to go out as several ready files, and converts a results
-#                   file with account numbers, and Wine's C runtime reports no
-#                   error on the way (such as "incorrect mode flag" for a fopen
-#                   mode that msvcrt.dll refuses).
+#                   WINEDEBUG=err+msvcrt, reviews the examples the zip carries
+#                   (a semicolon list, a vendor export as CSV and as a
+#                   workbook) and a list long enough to go out as several
+#                   ready files, and converts the example results file, and
+#                   Wine's C runtime reports no error on the way (such as
+#                   "incorrect mode flag" for a fopen mode that msvcrt.dll
+#                   refuses). Each example must also give what
+#                   examples/README.md and the release checklist in
+#                   docs/windows.md say of it: its step-6 count, the CSV's and
+#                   the workbook's header lines and one ready file for both,
+#                   and every result code in the workbook's Summary.
 # tmpfile() is on the denied list, so no job can call it.
 #
 #   scripts/windows/check-msvcrt.sh imports build/cli/orrindale-cli.exe ...
@@ -74,18 +79,62 @@ run_job() {
     echo "orrindale-cli.exe $*: no msvcrt error"
 }
 
-mkdir -p "$work/semicolon" "$work/comma" "$work/long" "$work/convert"
-printf '1;12-3456789;ACME, INC.\r\n2;123 45 6789;SMITH JOHN\r\n2;12345678;DOE JANE;ACCT 9\r\n2;123456789;AGAIN\r\n' \
-    >"$work/semicolon/list.txt"
-printf 'Type,TIN,Name,Account\r\n1,12-3456789,"ACME, INC.",A-1\r\n2,987654321,"SMITH, JOHN",\r\n' \
-    >"$work/comma/list.csv"
+# Fails unless the job's output in folder $1 holds the line $2.
+expect_output() {
+    local log=$work/$(basename "$1").log
+    grep -qxF -- "$2" <(tr -d '\r' <"$log") ||
+        { echo "orrindale-cli.exe in $1 did not print: $2" >&2; return 1; }
+}
+
+# Fails unless the report in folder $1 holds the line $2.
+expect_report_line() {
+    grep -qxF -- "$2" <(tr -d '\r' <"$1/Potential Errors.txt") ||
+        { echo "The report in $1 lacks the line: $2" >&2; return 1; }
+}
+
+# Each example in a folder of its own, as the outputs have fixed names:
+# vendors.csv in $work/vendors-csv, and so on.
+for example in payees.txt vendors.csv vendors.xlsx results.txt; do
+    mkdir "$work/${example/./-}"
+    cp "$work/zip/Orrindale/examples/$example" "$work/${example/./-}/"
+done
+mkdir "$work/long"
 awk 'BEGIN { for (k = 1; k <= 150000; k++) printf "2;%09d;PAYEE %d\r\n", 100000000 + k, k }' \
     >"$work/long/list.txt"
-printf '1;123456789;ACME INC;ACCT 1;0\r\n2;987654321;SMITH JOHN;ACCT 2;3\r\n3;111111111;DOE JANE;7\r\n' \
-    >"$work/convert/results.txt"
-run_job "$work/semicolon" review list.txt
-run_job "$work/comma" review list.csv
+
+run_job "$work/payees-txt" review payees.txt
+expect_output "$work/payees-txt" \
+    "3 records may come back with an error code: see step 6 of Potential Errors.txt."
+expect_output "$work/payees-txt" "File is ready."
+
+columns='Columns used: TIN from "Tax ID", name from "Vendor Name", account number from'
+columns+=' "Vendor ID", no type column: each type was taken from how its TIN is written.'
+for example in vendors.csv vendors.xlsx; do
+    run_job "$work/${example/./-}" review "$example"
+    expect_output "$work/${example/./-}" \
+        "4 records may come back with an error code: see step 6 of Potential Errors.txt."
+    expect_report_line "$work/${example/./-}" "$columns"
+done
+expect_report_line "$work/vendors-csv" "Read as comma-separated values."
+expect_report_line "$work/vendors-xlsx" 'Read from the Excel workbook, sheet "Vendors".'
+cmp -s "$work/vendors-csv/Ready for TIN Match.txt" "$work/vendors-xlsx/Ready for TIN Match.txt" ||
+    { echo "vendors.csv and vendors.xlsx gave different ready files" >&2; exit 1; }
+
 run_job "$work/long" review list.txt
 [[ -f "$work/long/Ready for TIN Match 2.txt" ]] || { echo "The long list went out as one file" >&2; exit 1; }
-run_job "$work/convert" convert results.txt
-[[ -f "$work/convert/Tin Match Results.xlsx" ]] || { echo "No workbook was written" >&2; exit 1; }
+
+run_job "$work/results-txt" convert results.txt
+# The Summary's rows 2 to 10 count the codes 0 to 8, and row 12 all the lines.
+/usr/bin/python3 - "$work/results-txt/Tin Match Results.xlsx" <<'PY'
+import sys
+import openpyxl
+
+summary = openpyxl.load_workbook(sys.argv[1])["Summary"]
+counts = [summary.cell(row=code + 2, column=2).value for code in range(9)]
+total = summary.cell(row=12, column=2).value
+matched = counts[0] + sum(counts[6:9])
+if min(counts) < 1 or total != 16 or matched != 9:
+    sys.exit("The example results file gave %s records of codes 0 to 8, %s in all and %s "
+             "matched; expected every code, 16 in all and 9 matched" % (counts, total, matched))
+PY
+echo "The zip's examples give what the release checklist says of them"

@@ -1,7 +1,8 @@
-; The Windows installer: puts the two programs, the README and the licence
-; texts in the user's own programs folder, adds a Start-menu shortcut and an
-; entry under "Installed apps" with an uninstaller. It needs no administrator
-; rights: everything goes under the user's profile and HKEY_CURRENT_USER.
+; The Windows installer: puts the two programs, the README, the examples and
+; the licence texts in the user's own programs folder, adds a Start-menu
+; shortcut and an entry under "Installed apps" with an uninstaller. It needs no
+; administrator rights: everything goes under the user's profile and
+; HKEY_CURRENT_USER.
 ;
 ;   makensis -DVERSION=1.0.0 -DSTAGE=<folder with Orrindale\> -DICON=<.ico>
 ;            -DOUTFILE=<setup.exe> installer.nsi
@@ -52,6 +53,11 @@ Section "Install"
     File "${STAGE}\Orrindale\orrindale.exe"
     File "${STAGE}\Orrindale\orrindale-cli.exe"
     File "${STAGE}\Orrindale\README.txt"
+    SetOutPath "$INSTDIR\examples"
+    File "${STAGE}\Orrindale\examples\payees.txt"
+    File "${STAGE}\Orrindale\examples\vendors.csv"
+    File "${STAGE}\Orrindale\examples\vendors.xlsx"
+    File "${STAGE}\Orrindale\examples\results.txt"
     SetOutPath "$INSTDIR\licenses"
     File "${STAGE}\Orrindale\licenses\*.txt"
     SetOutPath "$INSTDIR"
@@ -79,6 +85,11 @@ Section "Uninstall"
     Delete "$INSTDIR\orrindale.exe"
     Delete "$INSTDIR\orrindale-cli.exe"
     Delete "$INSTDIR\README.txt"
+    Delete "$INSTDIR\examples\payees.txt"
+    Delete "$INSTDIR\examples\vendors.csv"
+    Delete "$INSTDIR\examples\vendors.xlsx"
+    Delete "$INSTDIR\examples\results.txt"
+    RMDir "$INSTDIR\examples"
     Delete "$INSTDIR\licenses\*.txt"
     RMDir "$INSTDIR\licenses"
     Delete "$INSTDIR\uninstall.exe"

@@ -37,7 +37,8 @@ folder=$(unix_path '%LOCALAPPDATA%\Programs\Orrindale')
 shortcut=$(unix_path '%APPDATA%\Microsoft\Windows\Start Menu\Programs')/Orrindale.lnk
 
 wine "$setup" /S || fail "the silent install failed with status $?"
-for file in orrindale.exe orrindale-cli.exe README.txt uninstall.exe licenses/zlib.txt; do
+for file in orrindale.exe orrindale-cli.exe README.txt uninstall.exe licenses/zlib.txt \
+    examples/payees.txt examples/vendors.csv examples/vendors.xlsx examples/results.txt; do
     [[ -f "$folder/$file" ]] || fail "no $file in $folder"
 done
 [[ -f "$shortcut" ]] || fail "no Start-menu shortcut at $shortcut"
