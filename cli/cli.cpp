@@ -21,6 +21,7 @@
 #include "common/folder.h"
 #include "common/job_progress.h"
 #include "common/orrindale_config.h"
+#include "common/platform.h"
 #include "results/convert_results.h"
 #include "review/review_run.h"
 
@@ -86,8 +87,7 @@ bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) 
         return true;
     }
     // Two spellings of one folder (a link, "..", another case on Windows).
-    std::error_code ec;
-    return std::filesystem::equivalent(a, b, ec) && !ec;
+    return platform::SameFile(a, b);
 }
 
 // Outputs land beside their input under fixed names, so of two inputs in one

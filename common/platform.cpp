@@ -903,6 +903,67 @@ bool Exists(const std::filesystem::path& path) {
 #endif
 }
 
+#ifdef _WIN32
+namespace {
+
+// What the file at `path` is, a link followed, and its size; false when
+// nothing is there or it can't be looked at. Device paths (\\.\pipe\...)
+// are refused unopened: opening a pipe would take its one connection.
+bool FollowedInfo(const std::filesystem::path& path, BY_HANDLE_FILE_INFORMATION& info) {
+    const std::wstring& text = path.native();
+    if (text.starts_with(L"\\\\.\\")) {
+        return false;
+    }
+    HANDLE handle = CreateFileW(SystemPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const bool got =
+        GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) != 0;
+    CloseHandle(handle);
+    return got;
+}
+
+}  // namespace
+#endif
+
+std::filesystem::file_type TypeOf(const std::filesystem::path& path) {
+#ifdef _WIN32
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!FollowedInfo(path, info)) {
+        return Exists(path) ? std::filesystem::file_type::unknown
+                            : std::filesystem::file_type::not_found;
+    }
+    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+               ? std::filesystem::file_type::directory
+               : std::filesystem::file_type::regular;
+#else
+    std::error_code ec;
+    const std::filesystem::file_type type = std::filesystem::status(path, ec).type();
+    return ec || type == std::filesystem::file_type::none ? std::filesystem::file_type::not_found
+                                                          : type;
+#endif
+}
+
+std::optional<std::uint64_t> FileSizeOf(const std::filesystem::path& path) {
+#ifdef _WIN32
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!FollowedInfo(path, info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return std::nullopt;
+    }
+    return (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+#else
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        return std::nullopt;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    return ec ? std::nullopt : std::optional<std::uint64_t>(size);
+#endif
+}
+
 std::error_code RemoveFile(const std::filesystem::path& path) {
     if (const int failure = FaultAt(FileOperation::kRemove, path)) {
         return ErrorFromErrno(failure);

@@ -58,8 +58,7 @@ TextFileReader TextFileReader::FromSource(ByteSource source, ReadFailureError fa
 }
 
 Expected<TextFileReader> TextFileReader::Open(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
+    if (platform::TypeOf(path) == std::filesystem::file_type::directory) {
         return ReadError(path, "it is a folder, not a file");
     }
     std::FILE* file = platform::OpenFile(path, "rb");

@@ -531,8 +531,7 @@ private:
 
 Expected<ListFileKind> SniffListFile(const std::filesystem::path& path) {
     // A pipe or a device can't be read twice: its text is all the list can be.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
+    if (platform::TypeOf(path) != std::filesystem::file_type::regular) {
         return ListFileKind::kText;
     }
     const platform::File file(platform::OpenFile(path, "rb"));

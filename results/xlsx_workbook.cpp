@@ -16,6 +16,8 @@
 
 #include "common/encoding.h"
 #include "common/file_error.h"
+#include "common/held_files.h"
+#include "common/platform.h"
 
 namespace orrindale::results {
 namespace {
@@ -177,18 +179,20 @@ Error XlsxWorkbook::Failure(std::string_view reason, const std::error_code& caus
 }
 
 Expected<XlsxWorkbook> XlsxWorkbook::Create(const XlsxWorkbookOptions& options) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(options.scratchFolder, ec)) {
+    if (platform::TypeOf(options.scratchFolder) != std::filesystem::file_type::directory) {
         return WriteError(options.shownAs, "the folder \"" + PathText(options.scratchFolder) +
                                                "\" for its working files is missing");
     }
-    std::string scratchFolder = PathText(options.scratchFolder);
+    // The library makes its own file calls: long paths go to it in the form
+    // Windows takes at any length.
+    std::string scratchFolder = PathText(platform::PathForSystemCalls(options.scratchFolder));
     lxw_workbook_options libraryOptions{};
     libraryOptions.constant_memory = LXW_TRUE;
     libraryOptions.tmpdir = scratchFolder.data();  // copied by the library
     libraryOptions.use_zip64 = LXW_FALSE;
     // The library only allocates here; it opens `file` when the workbook closes.
-    lxw_workbook* workbook = workbook_new_opt(PathText(options.file).c_str(), &libraryOptions);
+    lxw_workbook* workbook = workbook_new_opt(
+        PathText(platform::PathForSystemCalls(options.file)).c_str(), &libraryOptions);
     if (workbook == nullptr) {
         throw std::bad_alloc();
     }
@@ -424,12 +428,22 @@ Status XlsxWorkbook::Close() {
     if (m_workbook == nullptr) {
         return Failure("the workbook was already closed");
     }
+    // The library creates the file anew, sharing it with no one: a virus
+    // scanner that still looks at the file that reserved its name would make
+    // that fail, so its moment is waited out first.
+    const auto heldFile = [this] {
+        return platform::IsHeldOpen(m_options.file) ? m_options.file : std::filesystem::path();
+    };
+    (void)WaitWhileHeld(heldFile, {}, kHeldPatience);
     errno = 0;
     const lxw_error error = workbook_close(std::exchange(m_workbook, nullptr));
     const int savedErrno = errno;
     m_sheet = nullptr;
     if (error != LXW_NO_ERROR) {
         ThrowIfOutOfMemory(error);
+        if (error == LXW_ERROR_CREATING_XLSX_FILE && !heldFile().empty()) {
+            return HeldFileError(m_options.shownAs, m_options.file, false);
+        }
         return Failure(LibraryReason(error, savedErrno), FromErrno(savedErrno));
     }
     // The library packs whatever reached its scratch files, so only the

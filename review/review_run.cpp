@@ -110,9 +110,9 @@ Error TooLargeError(const std::filesystem::path& path) {
 }
 
 bool IsLargerThanAReviewTakes(const std::filesystem::path& path) {
-    std::error_code ec;  // a file we can't look at is left for the read to report
-    return std::filesystem::is_regular_file(path, ec) &&
-           std::filesystem::file_size(path, ec) > FieldList::kMaxBytes && !ec;
+    // A file we can't look at is left for the read to report.
+    const std::optional<std::uint64_t> size = platform::FileSizeOf(path);
+    return size && *size > FieldList::kMaxBytes;
 }
 
 // The cells that the first row is searched for column headings in: a

@@ -26,8 +26,8 @@
 #include "results/conversion.h"
 #include "results/results_rows.h"
 #include "support/fault_walk.h"
-#include "support/held_file.h"
 #include "support/file_size_limit.h"
+#include "support/held_file.h"
 #include "support/temp_dir.h"
 #include "workbook_reader.h"
 
@@ -719,8 +719,8 @@ TEST(ConvertResults, AConversionBesideAVirusScannerSucceeds) {
     TempDir dir;
     std::string results;
     for (int line = 0; line < 200000; ++line) {
-        results += "1;" + std::to_string(100000000 + line) + ";NAME;" +
-                   std::to_string(line % 9) + "\n";
+        results +=
+            "1;" + std::to_string(100000000 + line) + ";NAME;" + std::to_string(line % 9) + "\n";
     }
     WriteBytes(dir / "results.txt", results);
     ASSERT_TRUE(ConvertResults(dir / "results.txt").has_value());

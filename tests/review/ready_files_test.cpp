@@ -413,8 +413,8 @@ TEST(ReadyFiles, AReportHeldForTheWholeReviewFailsItAndKeepsTheEarlierSet) {
     ASSERT_TRUE(RunReview(dir / "long.txt").has_value());
     WriteBytes(dir / "long.txt", CleanList(150000, 200000000));
     const std::map<std::string, std::string> before = Contents(dir);
-    testing::HolderProgram excel(testing::HolderProgram::Hold(
-        dir / "Potential Errors.txt", std::chrono::minutes(5), L"r"));
+    testing::HolderProgram excel(
+        testing::HolderProgram::Hold(dir / "Potential Errors.txt", std::chrono::minutes(5), L"r"));
     ASSERT_TRUE(excel.IsWorking());
     const Expected<ReviewOutcome> outcome = RunReview(dir / "long.txt");
     ASSERT_FALSE(outcome.has_value());
@@ -453,12 +453,12 @@ TEST(ReadyFiles, AReadyFileHeldWhilePuttingBackIsPutBackByTheNextJob) {
         outcome = RunReview(dir / "long.txt");
     }
     ASSERT_FALSE(outcome.has_value());
-    EXPECT_EQ(outcome.error().message,
-              "Could not write " + Quoted(dir / "Potential Errors.txt") + ": " +
-                  SystemReason(EIO) + ". The earlier files are not all back yet: " +
-                  Quoted(dir / "Ready for TIN Match.txt") +
-                  " is held by another program. Close the other program and run Orrindale "
-                  "again on this folder: it puts the earlier files back before anything else.");
+    EXPECT_EQ(
+        outcome.error().message,
+        "Could not write " + Quoted(dir / "Potential Errors.txt") + ": " + SystemReason(EIO) +
+            ". The earlier files are not all back yet: " + Quoted(dir / "Ready for TIN Match.txt") +
+            " is held by another program. Close the other program and run Orrindale "
+            "again on this folder: it puts the earlier files back before anything else.");
     EXPECT_NE(Contents(dir), before);
 
     scanner.reset();

@@ -158,6 +158,15 @@ std::error_code KeepCopy(const std::filesystem::path& original, const std::files
 // that can't be looked at counts as nothing.
 bool Exists(const std::filesystem::path& path);
 
+// What is at `path`, a link followed to what it leads to: a folder, a
+// regular file, something else (a device, a pipe), or not_found when nothing
+// is there or it can't be looked at. Named pipes and devices are never opened.
+std::filesystem::file_type TypeOf(const std::filesystem::path& path);
+
+// The size in bytes of the regular file at `path`, a link followed; nothing
+// when it is no regular file or can't be looked at.
+std::optional<std::uint64_t> FileSizeOf(const std::filesystem::path& path);
+
 // Deletes a file; a file that is already gone is no error.
 std::error_code RemoveFile(const std::filesystem::path& path);
 
