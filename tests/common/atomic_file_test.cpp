@@ -278,13 +278,13 @@ TEST(AtomicFile, FailedWriteKeepsTheTargetAndRemovesTheTemporaryFile) {
 TEST(AtomicFile, CommitTogetherSurvivesAFailureAtEveryStep) {
     TempDir dir;
     const auto prepare = [&] {
-        WriteBytes(dir / "a.txt", "old a");
-        WriteBytes(dir / "b.txt", "old b");
+        WriteBytes(dir / "Ready for TIN Match.txt", "old a");
+        WriteBytes(dir / "Potential Errors.txt", "old b");
     };
     Status status = Ok();
     const auto job = [&] {
-        Expected<std::vector<TemporaryFile>> files =
-            NewVersions(dir, {{"a.txt", "new a"}, {"b.txt", "new b"}});
+        Expected<std::vector<TemporaryFile>> files = NewVersions(
+            dir, {{"Ready for TIN Match.txt", "new a"}, {"Potential Errors.txt", "new b"}});
         status =
             files ? TemporaryFile::CommitTogether({&(*files)[0], &(*files)[1]}) : files.error();
     };
@@ -292,16 +292,18 @@ TEST(AtomicFile, CommitTogetherSurvivesAFailureAtEveryStep) {
         SCOPED_TRACE(point.Describe());
         if (status) {
             ExpectCommittedDespite(point, dir);
-            EXPECT_EQ(ReadBytes(dir / "a.txt"), "new a");
-            EXPECT_EQ(ReadBytes(dir / "b.txt"), "new b");
-            EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"a.txt", "b.txt"}));
+            EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"), "new a");
+            EXPECT_EQ(ReadBytes(dir / "Potential Errors.txt"), "new b");
+            EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"Potential Errors.txt",
+                                                                 "Ready for TIN Match.txt"}));
             return;
         }
         EXPECT_EQ(status.error().code, ErrorCode::kCannotWrite);
         EXPECT_TRUE(NamesAnOutputOrTheJournal(status.error().message)) << status.error().message;
-        EXPECT_EQ(ReadBytes(dir / "a.txt"), "old a");
-        EXPECT_EQ(ReadBytes(dir / "b.txt"), "old b");
-        EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"a.txt", "b.txt"}));
+        EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"), "old a");
+        EXPECT_EQ(ReadBytes(dir / "Potential Errors.txt"), "old b");
+        EXPECT_EQ(dir.FileNames(),
+                  (std::vector<std::string>{"Potential Errors.txt", "Ready for TIN Match.txt"}));
     });
 }
 
@@ -344,7 +346,8 @@ TEST(AtomicFile, CommitTogetherRemovesFilesInTheSameCommit) {
 
 TEST(AtomicFile, CommitTogetherWithRemovalsSurvivesAFailureAtEveryStep) {
     TempDir dir;
-    const std::vector<std::string> names = {"a.txt", "b.txt", "c.txt", "d.txt"};
+    const std::vector<std::string> names = {"Potential Errors.txt", "Ready for TIN Match 2.txt",
+                                            "Ready for TIN Match 3.txt", "Ready for TIN Match.txt"};
     const auto prepare = [&] {
         for (const std::string& name : names) {
             WriteBytes(dir / name, "old " + name);
@@ -352,9 +355,11 @@ TEST(AtomicFile, CommitTogetherWithRemovalsSurvivesAFailureAtEveryStep) {
     };
     Status status = Ok();
     const auto job = [&] {
-        Expected<std::vector<TemporaryFile>> files =
-            NewVersions(dir, {{"a.txt", "new a.txt"}, {"b.txt", "new b.txt"}});
-        const std::vector<std::filesystem::path> removals = {dir / "c.txt", dir / "d.txt"};
+        Expected<std::vector<TemporaryFile>> files = NewVersions(
+            dir,
+            {{"Ready for TIN Match.txt", "new ready"}, {"Potential Errors.txt", "new report"}});
+        const std::vector<std::filesystem::path> removals = {dir / "Ready for TIN Match 2.txt",
+                                                             dir / "Ready for TIN Match 3.txt"};
         status = files ? TemporaryFile::CommitTogether(InOrder(*files), removals) : files.error();
     };
     std::size_t failures = 0;
@@ -362,9 +367,10 @@ TEST(AtomicFile, CommitTogetherWithRemovalsSurvivesAFailureAtEveryStep) {
         SCOPED_TRACE(point.Describe());
         if (status) {
             ExpectCommittedDespite(point, dir);
-            EXPECT_EQ(ReadBytes(dir / "a.txt"), "new a.txt");
-            EXPECT_EQ(ReadBytes(dir / "b.txt"), "new b.txt");
-            EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"a.txt", "b.txt"}));
+            EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"), "new ready");
+            EXPECT_EQ(ReadBytes(dir / "Potential Errors.txt"), "new report");
+            EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"Potential Errors.txt",
+                                                                 "Ready for TIN Match.txt"}));
             for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
                 std::filesystem::remove(entry.path());
             }
@@ -574,22 +580,29 @@ TEST(AtomicFile, InterruptRightAfterAFileIsMadeRemovesIt) {
 // the whole new one.
 TEST(AtomicFile, CommitTogetherEndedAtAnyStepLeavesTheOldSetOrTheNew) {
     TempDir dir;
-    const std::vector<std::string> oldSet = {"a.txt=old a", "b.txt=old b", "gone.txt=old gone",
-                                             "report.txt=old report"};
-    const std::vector<std::string> newSet = {"a.txt=new a", "b.txt=new b", "report.txt=new report"};
+    // Outputs' names: the next job follows a journal that names no other file.
+    const std::vector<std::string> oldSet = {
+        "Potential Errors.txt=old report", "Ready for TIN Match 2.txt=old b",
+        "Ready for TIN Match 3.txt=old gone", "Ready for TIN Match.txt=old a"};
+    const std::vector<std::string> newSet = {"Potential Errors.txt=new report",
+                                             "Ready for TIN Match 2.txt=new b",
+                                             "Ready for TIN Match.txt=new a"};
     const auto prepare = [&] {
         for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
             std::filesystem::remove(entry.path());
         }
-        for (const char* name : {"a", "b", "gone", "report"}) {
-            WriteBytes(dir / (std::string(name) + ".txt"), std::string("old ") + name);
+        for (const std::string& entry : oldSet) {
+            const std::size_t split = entry.find('=');
+            WriteBytes(dir / entry.substr(0, split), entry.substr(split + 1));
         }
     };
     const auto job = [&] {
-        Expected<std::vector<TemporaryFile>> files = NewVersions(
-            dir, {{"a.txt", "new a"}, {"b.txt", "new b"}, {"report.txt", "new report"}});
+        Expected<std::vector<TemporaryFile>> files =
+            NewVersions(dir, {{"Ready for TIN Match.txt", "new a"},
+                              {"Ready for TIN Match 2.txt", "new b"},
+                              {"Potential Errors.txt", "new report"}});
         if (files) {
-            const std::vector<std::filesystem::path> removals = {dir / "gone.txt"};
+            const std::vector<std::filesystem::path> removals = {dir / "Ready for TIN Match 3.txt"};
             (void)TemporaryFile::CommitTogether(InOrder(*files), removals);
         }
     };
@@ -609,8 +622,7 @@ TEST(AtomicFile, CommitTogetherEndedAtAnyStepLeavesTheOldSetOrTheNew) {
         Expected<FolderLock> next = FolderLock::Acquire(dir.path());
         ASSERT_TRUE(next.has_value()) << next.error().message;
         next = Error{};
-        RemoveStaleTemporaryFiles(
-            dir.path(), [](std::string_view) { return true; }, std::chrono::minutes(-1));
+        RemoveStaleTemporaryFiles(dir.path(), std::chrono::minutes(-1));
         const std::vector<std::string> set = folderSet();
         EXPECT_TRUE(set == oldSet || set == newSet) << ::testing::PrintToString(set);
         endedNew += set == newSet ? 1 : 0;

@@ -46,10 +46,13 @@ Status RemoveCommitJournal(const std::filesystem::path& folder);
 // what is left to rename (a rename whose file is gone was made), deletes
 // what is left to delete, then deletes the journal. True when there was a
 // journal. Errors (kCannotRead, kCannotWrite) leave the journal in place.
+// A journal with a step that no commit of ours makes (one that names a file
+// Orrindale does not write, output_names.h) is refused with kCannotRead
+// before any step is made.
 Expected<bool> FinishInterruptedCommit(const std::filesystem::path& folder);
 
 // The names of the files the journal in `folder` concerns: none when there
-// is no journal, nothing when there is one that can't be read.
+// is no journal, nothing when there is one that can't be read or is refused.
 std::optional<std::vector<std::filesystem::path>> NamesInCommitJournal(
     const std::filesystem::path& folder);
 
