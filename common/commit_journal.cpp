@@ -15,6 +15,7 @@
 #include "common/atomic_file.h"
 #include "common/file_error.h"
 #include "common/held_files.h"
+#include "common/output_names.h"
 #include "common/platform.h"
 #include "write_file_atomically.h"
 
@@ -132,6 +133,37 @@ std::optional<Journal> ParseJournal(std::string_view text) {
     return Journal{*kind, std::move(steps)};
 }
 
+// The name that makes `step` none of ours, or nothing for a step that a
+// commit of ours writes: an output's temporary file or kept copy renamed onto
+// that output, or the removal of an output, a temporary file or a kept copy.
+// A journal is plain text that anyone who can write in the folder may leave,
+// so it is trusted with nothing else.
+std::optional<std::filesystem::path> ForeignName(const CommitStep& step) {
+    const std::string from = NameText(step.from);
+    if (step.to.empty()) {
+        return IsOwnOutputName(from) || IsOwnTemporaryName(from)
+                   ? std::nullopt
+                   : std::optional<std::filesystem::path>(step.from);
+    }
+    const std::string to = NameText(step.to);
+    if (!IsOwnOutputName(to)) {
+        return step.to;
+    }
+    return OutputOfTemporaryName(from) == to ? std::nullopt
+                                             : std::optional<std::filesystem::path>(step.from);
+}
+
+// The first name in `steps` that is none of ours: a journal that holds one is
+// not followed at all, so that no step is made before it is found.
+std::optional<std::filesystem::path> FirstForeignName(std::span<const CommitStep> steps) {
+    for (const CommitStep& step : steps) {
+        if (std::optional<std::filesystem::path> name = ForeignName(step)) {
+            return name;
+        }
+    }
+    return std::nullopt;
+}
+
 // The journal in `folder`: nothing when there is none.
 Expected<std::optional<Journal>> ReadJournal(const std::filesystem::path& folder) {
     const std::filesystem::path journal = folder / kCommitJournalName;
@@ -164,6 +196,12 @@ Expected<std::optional<Journal>> ReadJournal(const std::filesystem::path& folder
         return ReadError(journal,
                          "it is not a commit journal that Orrindale can read. Delete it and try "
                          "again");
+    }
+    if (const std::optional<std::filesystem::path> foreign = FirstForeignName(parsed->steps)) {
+        return Error{ErrorCode::kCannotRead,
+                     "Could not use the commit journal " + Quoted(journal) +
+                         ": it names a file that Orrindale does not write (" + Quoted(*foreign) +
+                         "). Delete the journal and try again."};
     }
     return std::optional<Journal>(std::move(*parsed));
 }

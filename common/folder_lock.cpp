@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
 #include "common/atomic_file.h"
 #include "common/commit_journal.h"
 #include "common/file_error.h"
+#include "common/output_names.h"
 #include "common/platform.h"
 
 namespace orrindale {
@@ -79,23 +81,10 @@ Expected<FolderLock> FolderLock::Acquire(const std::filesystem::path& folder,
     }
 }
 
-void RemoveStaleTemporaryFiles(const std::filesystem::path& folder,
-                               std::initializer_list<std::string_view> outputNames,
-                               std::chrono::minutes age) {
-    RemoveStaleTemporaryFiles(
-        folder,
-        [&outputNames](std::string_view output) {
-            return std::find(outputNames.begin(), outputNames.end(), output) != outputNames.end();
-        },
-        age);
-}
-
-void RemoveStaleTemporaryFiles(const std::filesystem::path& folder,
-                               const std::function<bool(std::string_view outputName)>& isOutput,
-                               std::chrono::minutes age) {
+void RemoveStaleTemporaryFiles(const std::filesystem::path& folder, std::chrono::minutes age) {
     const auto cutOff = std::chrono::system_clock::now() - age;
     // What a journal names is still to be put in place by the next job; with
-    // a journal that can't be read, nothing is known to be stale.
+    // a journal that can't be used, nothing is known to be stale.
     const std::optional<std::vector<std::filesystem::path>> journaled =
         NamesInCommitJournal(folder);
     if (!journaled) {
@@ -108,9 +97,11 @@ void RemoveStaleTemporaryFiles(const std::filesystem::path& folder,
     for (const platform::FolderEntry& entry : entries) {
         const std::u8string name = entry.name.u8string();
         const std::string_view nameText(reinterpret_cast<const char*>(name.data()), name.size());
-        const std::optional<std::string_view> output = OutputOfTemporaryName(nameText);
-        if (output && (*output == kCommitJournalName || isOutput(*output)) &&
-            entry.type == std::filesystem::file_type::regular && entry.lastWrite < cutOff &&
+        // The rule that a journal's steps are held to: nothing but the files
+        // that Orrindale writes is ever deleted.
+        const bool ours =
+            IsOwnTemporaryName(nameText) || OutputOfTemporaryName(nameText) == kCommitJournalName;
+        if (ours && entry.type == std::filesystem::file_type::regular && entry.lastWrite < cutOff &&
             std::find(journaled->begin(), journaled->end(), entry.name) == journaled->end()) {
             (void)platform::RemoveFile(folder / entry.name);
         }

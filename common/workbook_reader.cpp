@@ -167,6 +167,12 @@ std::optional<std::string> ParsePart(ZipPackage& package, std::string_view name,
         case ZipPackage::ReadResult::kDamaged:
             return "the workbook is damaged: its part " + part +
                    " does not unpack to the size and CRC-32 that its zip directory records";
+        case ZipPackage::ReadResult::kTooLarge:
+            static_assert(kMaxPartSize == std::uint64_t{2} << 30 && kMaxInflationRatio == 1000,
+                          "the message states the bounds");
+            return "the workbook is damaged: its part " + part +
+                   " would unpack to more than any list holds (over 2 GiB, or over 1,000 times "
+                   "its packed size)";
         case ZipPackage::ReadResult::kStopped:
             if (xmlFailed) {
                 return notXml();

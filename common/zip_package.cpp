@@ -6,6 +6,7 @@
 #include <unzip.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -61,6 +62,14 @@ int CloseCallback(voidpf, voidpf stream) {
 
 int ErrorCallback(voidpf, voidpf stream) {
     return std::ferror(static_cast<std::FILE*>(stream));
+}
+
+// Whether a part that the directory records as `size` bytes, packed into
+// `packedSize`, is more than any list holds.
+bool IsTooLarge(std::uint64_t size, std::uint64_t packedSize) {
+    // Any packed size past kMaxPartSize allows more than kMaxPartSize anyway,
+    // and the product stays far from overflowing.
+    return size > kMaxPartSize || size > std::min(packedSize, kMaxPartSize) * kMaxInflationRatio;
 }
 
 }  // namespace
@@ -144,6 +153,11 @@ ZipPackage::ReadResult ZipPackage::ReadPart(std::string_view name,
     if ((info.flag & 1U) != 0) {
         return ReadResult::kEncrypted;
     }
+    // Checked before inflating, and the inflating then stops at the recorded
+    // size: a bomb costs no time whether its directory tells the truth or not.
+    if (IsTooLarge(info.uncompressed_size, info.compressed_size)) {
+        return ReadResult::kTooLarge;
+    }
     if (info.compression_method == Z_DEFLATED) {
         return InflatePart(info.uncompressed_size, info.crc, sink);
     }
@@ -220,6 +234,9 @@ ZipPackage::ReadResult ZipPackage::InflatePart(std::uint64_t size, std::uint64_t
             return ReadResult::kDamaged;
         }
         const std::size_t count = m_state->piece.size() - stream.avail_out;
+        if (count > size - inflated) {
+            return ReadResult::kDamaged;  // past the size recorded: not a byte more is passed on
+        }
         sum = crc32(sum, reinterpret_cast<const Bytef*>(m_state->piece.data()),
                     static_cast<uInt>(count));
         inflated += count;

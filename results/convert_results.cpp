@@ -379,7 +379,7 @@ Status CommitWorkbook(TemporaryFile& output, const std::filesystem::path& folder
         return lock.error();
     }
     outcome.finishedInterruptedCommit = lock->FinishedInterruptedCommit();
-    RemoveStaleTemporaryFiles(folder, {kWorkbookFileName});
+    RemoveStaleTemporaryFiles(folder);
     if (Status committed = output.Commit(); !committed) {
         return AfterFinishedCommit(committed.error(), outcome.finishedInterruptedCommit);
     }

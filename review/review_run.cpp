@@ -21,11 +21,11 @@
 #include "common/folder_lock.h"
 #include "common/job_progress.h"
 #include "common/orrindale_config.h"
+#include "common/output_names.h"
 #include "common/platform.h"
 #include "common/text_reader.h"
 #include "common/workbook_reader.h"
 #include "list_columns.h"
-#include "ready_file_names.h"
 #include "report.h"
 #include "review_records.h"
 #include "steps.h"
@@ -259,37 +259,6 @@ std::string NoRecordMessage(const std::filesystem::path& list) {
 std::string FlaggedRecordsLine(std::int64_t recordsFlagged) {
     return std::to_string(recordsFlagged) + (recordsFlagged == 1 ? " record" : " records") +
            " may come back with an error code: see step 6 of Potential Errors.txt.";
-}
-
-std::string ReadyFileName(std::int64_t part) {
-    if (part <= 1) {
-        return std::string(kReadyFileName);
-    }
-    constexpr std::string_view kExtension = ".txt";
-    std::string name(kReadyFileName.substr(0, kReadyFileName.size() - kExtension.size()));
-    name += ' ';
-    name += std::to_string(part);
-    name += kExtension;
-    return name;
-}
-
-bool IsReadyFileName(std::string_view name) {
-    constexpr std::string_view kStem = kReadyFileStem;
-    constexpr std::string_view kExtension = ".txt";
-    if (name == kReadyFileName) {
-        return true;
-    }
-    if (!name.starts_with(kStem) || !name.ends_with(kExtension) ||
-        name.size() < kStem.size() + 2 + kExtension.size() || name[kStem.size()] != ' ') {
-        return false;
-    }
-    const std::string_view number =
-        name.substr(kStem.size() + 1, name.size() - kStem.size() - 1 - kExtension.size());
-    if (!std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return false;
-    }
-    // 2 or more, without leading zeros: "2", "10", never "1", "0" or "02".
-    return number.front() != '0' && (number.size() > 1 || number.front() != '1');
 }
 
 namespace {
@@ -623,9 +592,7 @@ Status CommitOutputs(const std::filesystem::path& folder, std::vector<TemporaryF
         return lock.error();
     }
     outcome.finishedInterruptedCommit = lock->FinishedInterruptedCommit();
-    RemoveStaleTemporaryFiles(folder, [](std::string_view output) {
-        return output == kReportFileName || IsReadyFileName(output);
-    });
+    RemoveStaleTemporaryFiles(folder);
     Expected<std::vector<std::filesystem::path>> leftovers =
         FindLeftoverReadyFiles(folder, static_cast<std::int64_t>(parts.size()));
     if (!leftovers) {

@@ -106,8 +106,9 @@ TEST(Cli, SaysHowManyRecordsMayComeBackBeforeTheFileIsReady) {
     WriteBytes(dir / "list.txt", "1;12-3456780;ACME;\n2;000-12-3456;ANN;\n1;987654321;BOB;\n");
     const CliRun run = RunCli({"review", (dir / "list.txt").string()});
     EXPECT_EQ(run.status, kExitSuccess);
-    EXPECT_TRUE(run.out.ends_with("2 records may come back with an error code: see step 6 of "
-                                  "Potential Errors.txt.\nFile is ready.\n"))
+    EXPECT_TRUE(
+        run.out.ends_with("2 records may come back with an error code: see step 6 of "
+                          "Potential Errors.txt.\nFile is ready.\n"))
         << run.out;
 }
 
@@ -271,6 +272,25 @@ TEST(Cli, SaysWhenAJobFinishedTheCommitOfAnEarlierRun) {
                                "folder.\n");
         EXPECT_FALSE(std::filesystem::exists(dir / kCommitJournalName));
     }
+}
+
+// A journal left in a shared folder that would delete a file of the user's:
+// the job stops before touching anything, and says what to do.
+TEST(Cli, RefusesAJournalThatNamesAFileOrrindaleDoesNotWrite) {
+    TempDir dir;
+    WriteBytes(dir / "payroll.xlsx", "the payroll");
+    WriteBytes(dir / "list.txt", "1;123456789;A;\n");
+    using namespace std::string_literals;
+    WriteBytes(dir / kCommitJournalName, "orrindale commit journal\nDpayroll.xlsx\0end\n"s);
+    const CliRun run = RunCli({"review", (dir / "list.txt").string()});
+    EXPECT_EQ(run.status, kExitJobFailed);
+    EXPECT_EQ(run.err, "orrindale-cli: Could not use the commit journal " +
+                           Quoted(dir / kCommitJournalName) +
+                           ": it names a file that Orrindale does not write (\"payroll.xlsx\"). "
+                           "Delete the journal and try again.\n");
+    EXPECT_EQ(ReadBytes(dir / "payroll.xlsx"), "the payroll");
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{std::string(kCommitJournalName),
+                                                         "list.txt", "payroll.xlsx"}));
 }
 
 TEST(Cli, RefusesAListThatIsOneOfItsOwnOutputs) {

@@ -245,8 +245,8 @@ struct WatchRecord {
 
 // The new versions of ready.txt and report.txt in `dir`, committed together.
 Status CommitReadyAndReport(const TempDir& dir, const HeldFileWatch& watch = {}) {
-    Expected<std::vector<TemporaryFile>> files =
-        NewVersions(dir, {{"ready.txt", "new ready"}, {"report.txt", "new report"}});
+    Expected<std::vector<TemporaryFile>> files = NewVersions(
+        dir, {{"Ready for TIN Match.txt", "new ready"}, {"Potential Errors.txt", "new report"}});
     if (!files) {
         return files.error();
     }
@@ -258,11 +258,11 @@ Status CommitReadyAndReport(const TempDir& dir, const HeldFileWatch& watch = {})
 // waits, then says who holds what with nothing changed, and can wait again.
 TEST(AtomicFile, TargetOpenInAnotherProgramIsWaitedForThenNamedWithEveryFileKept) {
     TempDir dir;
-    WriteBytes(dir / "ready.txt", "old ready");
-    WriteBytes(dir / "report.txt", "old report");
-    testing::HeldFile excel(dir / "report.txt", testing::kSharesReading);
+    WriteBytes(dir / "Ready for TIN Match.txt", "old ready");
+    WriteBytes(dir / "Potential Errors.txt", "old report");
+    testing::HeldFile excel(dir / "Potential Errors.txt", testing::kSharesReading);
     ASSERT_TRUE(excel.IsHeld());
-    const std::string held = "Could not write " + Quoted(dir / "report.txt") +
+    const std::string held = "Could not write " + Quoted(dir / "Potential Errors.txt") +
                              ": it is open in another program. Close it there and try again; "
                              "the earlier file is unchanged.";
 
@@ -271,11 +271,12 @@ TEST(AtomicFile, TargetOpenInAnotherProgramIsWaitedForThenNamedWithEveryFileKept
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().message, held);
     EXPECT_EQ(cancelled.askedToTryAgain, std::vector<std::string>{held});
-    EXPECT_EQ(cancelled.waitedFor,
-              (std::vector<std::filesystem::path>{dir / "report.txt", std::filesystem::path()}));
-    EXPECT_EQ(ReadBytes(dir / "ready.txt"), "old ready");
-    EXPECT_EQ(ReadBytes(dir / "report.txt"), "old report");
-    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"ready.txt", "report.txt"}));
+    EXPECT_EQ(cancelled.waitedFor, (std::vector<std::filesystem::path>{dir / "Potential Errors.txt",
+                                                                       std::filesystem::path()}));
+    EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"), "old ready");
+    EXPECT_EQ(ReadBytes(dir / "Potential Errors.txt"), "old report");
+    EXPECT_EQ(dir.FileNames(),
+              (std::vector<std::string>{"Potential Errors.txt", "Ready for TIN Match.txt"}));
 
     // Try Again, once the user has closed the file, commits the files already written.
     WatchRecord again;
@@ -285,25 +286,26 @@ TEST(AtomicFile, TargetOpenInAnotherProgramIsWaitedForThenNamedWithEveryFileKept
     }));
     ASSERT_TRUE(committed.has_value()) << committed.error().message;
     EXPECT_EQ(again.askedToTryAgain.size(), 1U);
-    EXPECT_EQ(ReadBytes(dir / "ready.txt"), "new ready");
-    EXPECT_EQ(ReadBytes(dir / "report.txt"), "new report");
-    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"ready.txt", "report.txt"}));
+    EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"), "new ready");
+    EXPECT_EQ(ReadBytes(dir / "Potential Errors.txt"), "new report");
+    EXPECT_EQ(dir.FileNames(),
+              (std::vector<std::string>{"Potential Errors.txt", "Ready for TIN Match.txt"}));
 }
 
 // Virus scanners and sync clients open each new file, and each file written
 // anew, for a moment: the commit waits for them rather than failing.
 TEST(AtomicFile, AFileHeldForAMomentIsWaitedFor) {
-    for (const char* name : {"ready.txt", "report.txt"}) {
+    for (const char* name : {"Ready for TIN Match.txt", "Potential Errors.txt"}) {
         SCOPED_TRACE(name);
         TempDir dir;
-        WriteBytes(dir / "ready.txt", "old ready");
-        WriteBytes(dir / "report.txt", "old report");
+        WriteBytes(dir / "Ready for TIN Match.txt", "old ready");
+        WriteBytes(dir / "Potential Errors.txt", "old report");
         testing::HeldFile scanner(dir / name, testing::kSharesReading);
         scanner.ReleaseAfter(std::chrono::milliseconds(400));
         const Status committed = CommitReadyAndReport(dir);
         ASSERT_TRUE(committed.has_value()) << committed.error().message;
-        EXPECT_EQ(ReadBytes(dir / "ready.txt"), "new ready");
-        EXPECT_EQ(ReadBytes(dir / "report.txt"), "new report");
+        EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"), "new ready");
+        EXPECT_EQ(ReadBytes(dir / "Potential Errors.txt"), "new report");
     }
 }
 
@@ -311,8 +313,8 @@ TEST(AtomicFile, AFileHeldForAMomentIsWaitedFor) {
 // says so, and the file is removed by the next job once it is let go.
 TEST(AtomicFile, AHeldTemporaryFileOfOursIsNamedAsSuchAndRemovedLater) {
     TempDir dir;
-    WriteBytes(dir / "out.txt", "old");
-    Expected<TemporaryFile> file = TemporaryFile::CreateBeside(dir / "out.txt");
+    WriteBytes(dir / "Tin Match Results.xlsx", "old");
+    Expected<TemporaryFile> file = TemporaryFile::CreateBeside(dir / "Tin Match Results.xlsx");
     ASSERT_TRUE(file.has_value());
     file->Write("new");
     ASSERT_TRUE(file->Finish().has_value());
@@ -322,18 +324,18 @@ TEST(AtomicFile, AHeldTemporaryFileOfOursIsNamedAsSuchAndRemovedLater) {
     const Status refused = file->Commit(record.Watch());
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().message,
-              "Could not write " + Quoted(dir / "out.txt") + ": Orrindale's temporary file " +
-                  Quoted(temporary) +
+              "Could not write " + Quoted(dir / "Tin Match Results.xlsx") +
+                  ": Orrindale's temporary file " + Quoted(temporary) +
                   " is held by another program, perhaps a virus scanner or a sync client. Try "
                   "again in a moment.");
-    EXPECT_EQ(ReadBytes(dir / "out.txt"), "old");
+    EXPECT_EQ(ReadBytes(dir / "Tin Match Results.xlsx"), "old");
 
     scanner.Release();
     {
         Expected<FolderLock> lock = FolderLock::Acquire(dir.path());
         ASSERT_TRUE(lock.has_value()) << lock.error().message;
     }
-    EXPECT_EQ(dir.FileNames(), std::vector<std::string>{"out.txt"});
+    EXPECT_EQ(dir.FileNames(), std::vector<std::string>{"Tin Match Results.xlsx"});
 }
 
 // Indexers and sync clients share deletion: Windows then lets the name be
@@ -341,21 +343,21 @@ TEST(AtomicFile, AHeldTemporaryFileOfOursIsNamedAsSuchAndRemovedLater) {
 // still causes is no reason to send the user to another folder.
 TEST(AtomicFile, AHolderThatSharesDeletionGetsNoAccessDeniedAdvice) {
     TempDir dir;
-    WriteBytes(dir / "ready.txt", "old ready");
-    WriteBytes(dir / "report.txt", "old report");
-    testing::HeldFile indexer(dir / "report.txt", testing::kSharesEverything);
+    WriteBytes(dir / "Ready for TIN Match.txt", "old ready");
+    WriteBytes(dir / "Potential Errors.txt", "old report");
+    testing::HeldFile indexer(dir / "Potential Errors.txt", testing::kSharesEverything);
     ASSERT_TRUE(indexer.IsHeld());
     WatchRecord record;
     const Status status = CommitReadyAndReport(dir, record.Watch());
     if (status) {
-        EXPECT_EQ(ReadBytes(dir / "ready.txt"), "new ready");
-        EXPECT_EQ(ReadBytes(dir / "report.txt"), "new report");
+        EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"), "new ready");
+        EXPECT_EQ(ReadBytes(dir / "Potential Errors.txt"), "new report");
     } else {
         EXPECT_EQ(status.error().message.find("Choose a folder"), std::string::npos)
             << status.error().message;
         EXPECT_NE(status.error().message.find("open in another program"), std::string::npos)
             << status.error().message;
-        EXPECT_EQ(ReadBytes(dir / "report.txt"), "old report");
+        EXPECT_EQ(ReadBytes(dir / "Potential Errors.txt"), "old report");
     }
 }
 
@@ -365,30 +367,32 @@ TEST(AtomicFile, AHolderThatSharesDeletionGetsNoAccessDeniedAdvice) {
 // puts the earlier set back byte for byte.
 TEST(AtomicFile, AFileHeldWhilePuttingBackIsPutBackByTheNextJob) {
     TempDir dir;
-    WriteBytes(dir / "ready.txt", "old ready");
-    WriteBytes(dir / "report.txt", "old report");
+    WriteBytes(dir / "Ready for TIN Match.txt", "old ready");
+    WriteBytes(dir / "Potential Errors.txt", "old report");
     std::optional<testing::HeldFile> scanner;
     Status status = Ok();
     {
         testing::ScopedFaultInjector failReport(
             [&](platform::FileOperation operation, const std::filesystem::path& path) {
-                if (operation != platform::FileOperation::kRename || path != dir / "report.txt") {
+                if (operation != platform::FileOperation::kRename ||
+                    path != dir / "Potential Errors.txt") {
                     return 0;
                 }
-                scanner.emplace(dir / "ready.txt", testing::kSharesReading);
+                scanner.emplace(dir / "Ready for TIN Match.txt", testing::kSharesReading);
                 return EIO;
             });
         WatchRecord record;
         status = CommitReadyAndReport(dir, record.Watch());
     }
     ASSERT_FALSE(status.has_value());
-    EXPECT_EQ(status.error().message,
-              "Could not write " + Quoted(dir / "report.txt") + ": " + SystemReason(EIO) +
-                  ". The earlier files are not all back yet: " + Quoted(dir / "ready.txt") +
-                  " is held by another program. Close the other program and run Orrindale "
-                  "again on this folder: it puts the earlier files back before anything else.");
-    EXPECT_EQ(ReadBytes(dir / "ready.txt"), "new ready");
-    EXPECT_EQ(ReadBytes(dir / "report.txt"), "old report");
+    EXPECT_EQ(
+        status.error().message,
+        "Could not write " + Quoted(dir / "Potential Errors.txt") + ": " + SystemReason(EIO) +
+            ". The earlier files are not all back yet: " + Quoted(dir / "Ready for TIN Match.txt") +
+            " is held by another program. Close the other program and run Orrindale "
+            "again on this folder: it puts the earlier files back before anything else.");
+    EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"), "new ready");
+    EXPECT_EQ(ReadBytes(dir / "Potential Errors.txt"), "old report");
 
     scanner.reset();
     {
@@ -396,9 +400,10 @@ TEST(AtomicFile, AFileHeldWhilePuttingBackIsPutBackByTheNextJob) {
         ASSERT_TRUE(lock.has_value()) << lock.error().message;
         EXPECT_TRUE(lock->FinishedInterruptedCommit());
     }
-    EXPECT_EQ(ReadBytes(dir / "ready.txt"), "old ready");
-    EXPECT_EQ(ReadBytes(dir / "report.txt"), "old report");
-    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"ready.txt", "report.txt"}));
+    EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"), "old ready");
+    EXPECT_EQ(ReadBytes(dir / "Potential Errors.txt"), "old report");
+    EXPECT_EQ(dir.FileNames(),
+              (std::vector<std::string>{"Potential Errors.txt", "Ready for TIN Match.txt"}));
 }
 #endif
 
@@ -422,13 +427,13 @@ TEST(AtomicFile, FailedWriteKeepsTheTargetAndRemovesTheTemporaryFile) {
 TEST(AtomicFile, CommitTogetherSurvivesAFailureAtEveryStep) {
     TempDir dir;
     const auto prepare = [&] {
-        WriteBytes(dir / "a.txt", "old a");
-        WriteBytes(dir / "b.txt", "old b");
+        WriteBytes(dir / "Ready for TIN Match.txt", "old a");
+        WriteBytes(dir / "Potential Errors.txt", "old b");
     };
     Status status = Ok();
     const auto job = [&] {
-        Expected<std::vector<TemporaryFile>> files =
-            NewVersions(dir, {{"a.txt", "new a"}, {"b.txt", "new b"}});
+        Expected<std::vector<TemporaryFile>> files = NewVersions(
+            dir, {{"Ready for TIN Match.txt", "new a"}, {"Potential Errors.txt", "new b"}});
         status =
             files ? TemporaryFile::CommitTogether({&(*files)[0], &(*files)[1]}) : files.error();
     };
@@ -436,16 +441,18 @@ TEST(AtomicFile, CommitTogetherSurvivesAFailureAtEveryStep) {
         SCOPED_TRACE(point.Describe());
         if (status) {
             ExpectCommittedDespite(point, dir);
-            EXPECT_EQ(ReadBytes(dir / "a.txt"), "new a");
-            EXPECT_EQ(ReadBytes(dir / "b.txt"), "new b");
-            EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"a.txt", "b.txt"}));
+            EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"), "new a");
+            EXPECT_EQ(ReadBytes(dir / "Potential Errors.txt"), "new b");
+            EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"Potential Errors.txt",
+                                                                 "Ready for TIN Match.txt"}));
             return;
         }
         EXPECT_EQ(status.error().code, ErrorCode::kCannotWrite);
         EXPECT_TRUE(NamesAnOutputOrTheJournal(status.error().message)) << status.error().message;
-        EXPECT_EQ(ReadBytes(dir / "a.txt"), "old a");
-        EXPECT_EQ(ReadBytes(dir / "b.txt"), "old b");
-        EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"a.txt", "b.txt"}));
+        EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"), "old a");
+        EXPECT_EQ(ReadBytes(dir / "Potential Errors.txt"), "old b");
+        EXPECT_EQ(dir.FileNames(),
+                  (std::vector<std::string>{"Potential Errors.txt", "Ready for TIN Match.txt"}));
     });
 }
 
@@ -488,7 +495,8 @@ TEST(AtomicFile, CommitTogetherRemovesFilesInTheSameCommit) {
 
 TEST(AtomicFile, CommitTogetherWithRemovalsSurvivesAFailureAtEveryStep) {
     TempDir dir;
-    const std::vector<std::string> names = {"a.txt", "b.txt", "c.txt", "d.txt"};
+    const std::vector<std::string> names = {"Potential Errors.txt", "Ready for TIN Match 2.txt",
+                                            "Ready for TIN Match 3.txt", "Ready for TIN Match.txt"};
     const auto prepare = [&] {
         for (const std::string& name : names) {
             WriteBytes(dir / name, "old " + name);
@@ -496,9 +504,11 @@ TEST(AtomicFile, CommitTogetherWithRemovalsSurvivesAFailureAtEveryStep) {
     };
     Status status = Ok();
     const auto job = [&] {
-        Expected<std::vector<TemporaryFile>> files =
-            NewVersions(dir, {{"a.txt", "new a.txt"}, {"b.txt", "new b.txt"}});
-        const std::vector<std::filesystem::path> removals = {dir / "c.txt", dir / "d.txt"};
+        Expected<std::vector<TemporaryFile>> files = NewVersions(
+            dir,
+            {{"Ready for TIN Match.txt", "new ready"}, {"Potential Errors.txt", "new report"}});
+        const std::vector<std::filesystem::path> removals = {dir / "Ready for TIN Match 2.txt",
+                                                             dir / "Ready for TIN Match 3.txt"};
         status = files ? TemporaryFile::CommitTogether(InOrder(*files), removals) : files.error();
     };
     std::size_t failures = 0;
@@ -506,9 +516,10 @@ TEST(AtomicFile, CommitTogetherWithRemovalsSurvivesAFailureAtEveryStep) {
         SCOPED_TRACE(point.Describe());
         if (status) {
             ExpectCommittedDespite(point, dir);
-            EXPECT_EQ(ReadBytes(dir / "a.txt"), "new a.txt");
-            EXPECT_EQ(ReadBytes(dir / "b.txt"), "new b.txt");
-            EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"a.txt", "b.txt"}));
+            EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"), "new ready");
+            EXPECT_EQ(ReadBytes(dir / "Potential Errors.txt"), "new report");
+            EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"Potential Errors.txt",
+                                                                 "Ready for TIN Match.txt"}));
             for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
                 std::filesystem::remove(entry.path());
             }
@@ -571,10 +582,10 @@ TEST(AtomicFile, AFailedRemovalSaysSoAndWhatToDo) {
 // what is true, and the next job in the folder puts everything back.
 TEST(AtomicFile, AnEarlierFileThatCannotBePutBackIsLeftForTheNextJobToPutBack) {
     TempDir dir;
-    WriteBytes(dir / "a.txt", "old a");
-    WriteBytes(dir / "b.txt", "old b");
+    WriteBytes(dir / "Ready for TIN Match.txt", "old a");
+    WriteBytes(dir / "Potential Errors.txt", "old b");
     Expected<std::vector<TemporaryFile>> files =
-        NewVersions(dir, {{"a.txt", "new a"}, {"b.txt", "new b"}});
+        NewVersions(dir, {{"Ready for TIN Match.txt", "new a"}, {"Potential Errors.txt", "new b"}});
     ASSERT_TRUE(files.has_value());
     Status status = Ok();
     {
@@ -585,32 +596,35 @@ TEST(AtomicFile, AnEarlierFileThatCannotBePutBackIsLeftForTheNextJobToPutBack) {
                 if (operation != platform::FileOperation::kRename) {
                     return 0;
                 }
-                if (path == dir / "a.txt") {
+                if (path == dir / "Ready for TIN Match.txt") {
                     return ++renamesOntoA > 1 ? EIO : 0;
                 }
-                return path == dir / "b.txt" ? EIO : 0;
+                return path == dir / "Potential Errors.txt" ? EIO : 0;
             });
         status = TemporaryFile::CommitTogether(InOrder(*files), {});
     }
     ASSERT_FALSE(status.has_value());
-    EXPECT_EQ(status.error().message,
-              "Could not write " + Quoted(dir / "b.txt") + ": " + SystemReason(EIO) +
-                  ". The earlier files are not all back yet: " + Quoted(dir / "a.txt") +
-                  " could not be put back (" + SystemReason(EIO) +
-                  "). Run Orrindale again on this folder: it puts the earlier files back "
-                  "before anything else.");
-    EXPECT_EQ(ReadBytes(dir / "a.txt"), "new a");
-    EXPECT_EQ(ReadBytes(dir / "b.txt"), "old b");
-    EXPECT_EQ(dir.FileNames().size(), 4U) << "a.txt, b.txt, a.txt's kept copy and the journal";
+    EXPECT_EQ(
+        status.error().message,
+        "Could not write " + Quoted(dir / "Potential Errors.txt") + ": " + SystemReason(EIO) +
+            ". The earlier files are not all back yet: " + Quoted(dir / "Ready for TIN Match.txt") +
+            " could not be put back (" + SystemReason(EIO) +
+            "). Run Orrindale again on this folder: it puts the earlier files back "
+            "before anything else.");
+    EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"), "new a");
+    EXPECT_EQ(ReadBytes(dir / "Potential Errors.txt"), "old b");
+    EXPECT_EQ(dir.FileNames().size(), 4U)
+        << "both outputs, the ready file's kept copy and the journal";
 
     {
         Expected<FolderLock> lock = FolderLock::Acquire(dir.path());
         ASSERT_TRUE(lock.has_value()) << lock.error().message;
         EXPECT_TRUE(lock->FinishedInterruptedCommit());
     }
-    EXPECT_EQ(ReadBytes(dir / "a.txt"), "old a");
-    EXPECT_EQ(ReadBytes(dir / "b.txt"), "old b");
-    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"), "old a");
+    EXPECT_EQ(ReadBytes(dir / "Potential Errors.txt"), "old b");
+    EXPECT_EQ(dir.FileNames(),
+              (std::vector<std::string>{"Potential Errors.txt", "Ready for TIN Match.txt"}));
 }
 
 // A kept copy that can't be removed once the commit is in is no failure, and
@@ -618,25 +632,26 @@ TEST(AtomicFile, AnEarlierFileThatCannotBePutBackIsLeftForTheNextJobToPutBack) {
 // removes it at once, whatever its age, and says nothing of it.
 TEST(AtomicFile, AKeptCopyThatCannotBeRemovedIsLeftForTheNextJobToRemove) {
     TempDir dir;
-    WriteBytes(dir / "a.txt", "old a");
-    WriteBytes(dir / "b.txt", "old b");
+    WriteBytes(dir / "Ready for TIN Match.txt", "old a");
+    WriteBytes(dir / "Potential Errors.txt", "old b");
     const auto refuseRemovingKeptCopies = [&dir](platform::FileOperation operation,
                                                  const std::filesystem::path& path) {
         return operation == platform::FileOperation::kRemove && path.parent_path() == dir.path() &&
-                       OutputOfTemporaryName(PathText(path.filename())) == "a.txt"
+                       OutputOfTemporaryName(PathText(path.filename())) == "Ready for TIN Match.txt"
                    ? EIO
                    : 0;
     };
     {
-        Expected<std::vector<TemporaryFile>> files =
-            NewVersions(dir, {{"a.txt", "new a"}, {"b.txt", "new b"}});
+        Expected<std::vector<TemporaryFile>> files = NewVersions(
+            dir, {{"Ready for TIN Match.txt", "new a"}, {"Potential Errors.txt", "new b"}});
         ASSERT_TRUE(files.has_value());
         testing::ScopedFaultInjector refuse(refuseRemovingKeptCopies);
         ASSERT_TRUE(TemporaryFile::CommitTogether(InOrder(*files), {}).has_value());
     }
-    EXPECT_EQ(ReadBytes(dir / "a.txt"), "new a");
-    EXPECT_EQ(ReadBytes(dir / "b.txt"), "new b");
-    EXPECT_EQ(dir.FileNames().size(), 4U) << "a.txt, b.txt, a.txt's kept copy and the journal";
+    EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"), "new a");
+    EXPECT_EQ(ReadBytes(dir / "Potential Errors.txt"), "new b");
+    EXPECT_EQ(dir.FileNames().size(), 4U)
+        << "both outputs, the ready file's kept copy and the journal";
 
     // Still held at the next job: no error, and still named for the one after.
     {
@@ -651,7 +666,8 @@ TEST(AtomicFile, AKeptCopyThatCannotBeRemovedIsLeftForTheNextJobToRemove) {
         ASSERT_TRUE(lock.has_value()) << lock.error().message;
         EXPECT_FALSE(lock->FinishedInterruptedCommit());
     }
-    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(dir.FileNames(),
+              (std::vector<std::string>{"Potential Errors.txt", "Ready for TIN Match.txt"}));
 }
 
 TEST(AtomicFile, TemporaryNamesAreRecognised) {
@@ -807,22 +823,29 @@ TEST(AtomicFile, InterruptRightAfterAFileIsMadeRemovesIt) {
 // the whole new one.
 TEST(AtomicFile, CommitTogetherEndedAtAnyStepLeavesTheOldSetOrTheNew) {
     TempDir dir;
-    const std::vector<std::string> oldSet = {"a.txt=old a", "b.txt=old b", "gone.txt=old gone",
-                                             "report.txt=old report"};
-    const std::vector<std::string> newSet = {"a.txt=new a", "b.txt=new b", "report.txt=new report"};
+    // Outputs' names: the next job follows a journal that names no other file.
+    const std::vector<std::string> oldSet = {
+        "Potential Errors.txt=old report", "Ready for TIN Match 2.txt=old b",
+        "Ready for TIN Match 3.txt=old gone", "Ready for TIN Match.txt=old a"};
+    const std::vector<std::string> newSet = {"Potential Errors.txt=new report",
+                                             "Ready for TIN Match 2.txt=new b",
+                                             "Ready for TIN Match.txt=new a"};
     const auto prepare = [&] {
         for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
             std::filesystem::remove(entry.path());
         }
-        for (const char* name : {"a", "b", "gone", "report"}) {
-            WriteBytes(dir / (std::string(name) + ".txt"), std::string("old ") + name);
+        for (const std::string& entry : oldSet) {
+            const std::size_t split = entry.find('=');
+            WriteBytes(dir / entry.substr(0, split), entry.substr(split + 1));
         }
     };
     const auto job = [&] {
-        Expected<std::vector<TemporaryFile>> files = NewVersions(
-            dir, {{"a.txt", "new a"}, {"b.txt", "new b"}, {"report.txt", "new report"}});
+        Expected<std::vector<TemporaryFile>> files =
+            NewVersions(dir, {{"Ready for TIN Match.txt", "new a"},
+                              {"Ready for TIN Match 2.txt", "new b"},
+                              {"Potential Errors.txt", "new report"}});
         if (files) {
-            const std::vector<std::filesystem::path> removals = {dir / "gone.txt"};
+            const std::vector<std::filesystem::path> removals = {dir / "Ready for TIN Match 3.txt"};
             (void)TemporaryFile::CommitTogether(InOrder(*files), removals);
         }
     };
@@ -842,8 +865,7 @@ TEST(AtomicFile, CommitTogetherEndedAtAnyStepLeavesTheOldSetOrTheNew) {
         Expected<FolderLock> next = FolderLock::Acquire(dir.path());
         ASSERT_TRUE(next.has_value()) << next.error().message;
         next = Error{};
-        RemoveStaleTemporaryFiles(
-            dir.path(), [](std::string_view) { return true; }, std::chrono::minutes(-1));
+        RemoveStaleTemporaryFiles(dir.path(), std::chrono::minutes(-1));
         const std::vector<std::string> set = folderSet();
         EXPECT_TRUE(set == oldSet || set == newSet) << ::testing::PrintToString(set);
         endedNew += set == newSet ? 1 : 0;

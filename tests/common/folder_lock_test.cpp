@@ -19,7 +19,9 @@
 #include "common/commit_journal.h"
 #include "common/file_error.h"
 #include "common/interrupt_cleanup.h"
+#include "common/platform.h"
 #include "support/fault_injector.h"
+#include "support/fault_walk.h"
 #include "support/temp_dir.h"
 
 namespace orrindale {
@@ -74,47 +76,147 @@ TEST(FolderLock, AFolderThatRefusesTheLockFileGetsTheAdviceForIt) {
                                         "or ask for access.");
 }
 
-TEST(FolderLock, OnlyOldTemporaryFilesOfTheNamedOutputsAreRemoved) {
+TEST(FolderLock, OnlyOldTemporaryFilesOfOrrindalesOwnOutputsAreRemoved) {
     TempDir dir;
     const auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(61);
-    for (const char* name : {"out.txt.0123abcd.tmp", "report.txt.89abcdef.tmp",
-                             "other.txt.0123abcd.tmp", "out.txt", "out.txt.fresh0000.tmp"}) {
+    for (const char* name :
+         {"Potential Errors.txt.0123abcd.tmp", "Ready for TIN Match 2.txt.89abcdef.tmp",
+          "Tin Match Results.xlsx.0123abcd.tmp", ".orrindale-commit.0123abcd.tmp",
+          "payroll.xlsx.0123abcd.tmp", "Ready for TIN Match 02.txt.0123abcd.tmp",
+          "Potential Errors.txt", "Potential Errors.txt.fresh000.tmp"}) {
         WriteBytes(dir / name, "x");
         std::filesystem::last_write_time(dir / name, anHourAgo);
     }
-    WriteBytes(dir / "out.txt.00000000.tmp", "a running job's");
-    RemoveStaleTemporaryFiles(dir.path(), {"out.txt", "report.txt"});
+    WriteBytes(dir / "Potential Errors.txt.00000000.tmp", "a running job's");
+    RemoveStaleTemporaryFiles(dir.path());
     EXPECT_EQ(dir.FileNames(),
-              (std::vector<std::string>{"other.txt.0123abcd.tmp", "out.txt", "out.txt.00000000.tmp",
-                                        "out.txt.fresh0000.tmp"}));
+              (std::vector<std::string>{"Potential Errors.txt", "Potential Errors.txt.00000000.tmp",
+                                        "Potential Errors.txt.fresh000.tmp",
+                                        "Ready for TIN Match 02.txt.0123abcd.tmp",
+                                        "payroll.xlsx.0123abcd.tmp"}));
 }
 
 // A kill between two renames of a commit leaves its journal: the next job
 // to take the folder finishes the commit, and the clean-up of stale
-// temporary files keeps what the journal still has to put in place.
+// temporary files keeps what the journal still has to put in place. The
+// journal holds one step of each kind that a commit of ours writes.
 TEST(FolderLock, FinishesTheCommitThatAnEarlierRunLeftHalfWay) {
     TempDir dir;
-    WriteBytes(dir / "out.txt", "old out");
-    WriteBytes(dir / "out.txt.0123abcd.tmp", "new out");
-    WriteBytes(dir / "part 2.txt", "old part");
-    const std::vector<CommitStep> steps = {{"out.txt.0123abcd.tmp", "out.txt"},
-                                           {"part 2.txt", {}},
-                                           {"report.txt.89abcdef.tmp", "report.txt"}};
+    WriteBytes(dir / "Ready for TIN Match.txt", "old ready");
+    WriteBytes(dir / "Ready for TIN Match.txt.0123abcd.tmp", "new ready");
+    WriteBytes(dir / "Ready for TIN Match 3.txt", "old part");
+    WriteBytes(dir / "Ready for TIN Match 2.txt.fedcba98.tmp", "kept part");
+    WriteBytes(dir / "Tin Match Results.xlsx.00c0ffee.tmp", "kept workbook");
+    const std::vector<CommitStep> steps = {
+        {"Ready for TIN Match.txt.0123abcd.tmp", "Ready for TIN Match.txt"},
+        {"Ready for TIN Match 3.txt", {}},
+        {"Potential Errors.txt.89abcdef.tmp", "Potential Errors.txt"},
+        {"Ready for TIN Match 2.txt.fedcba98.tmp", {}},
+        {"Tin Match Results.xlsx.00c0ffee.tmp", "Tin Match Results.xlsx"}};
     ASSERT_TRUE(WriteCommitJournal(dir.path(), steps).has_value());
-    std::filesystem::last_write_time(dir / "out.txt.0123abcd.tmp", LongAgo());
-    RemoveStaleTemporaryFiles(dir.path(), {"out.txt"});
-    EXPECT_EQ(ReadBytes(dir / "out.txt.0123abcd.tmp"), "new out");
+    std::filesystem::last_write_time(dir / "Ready for TIN Match.txt.0123abcd.tmp", LongAgo());
+    RemoveStaleTemporaryFiles(dir.path());
+    EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt.0123abcd.tmp"), "new ready");
 
     {
         Expected<FolderLock> lock = FolderLock::Acquire(dir.path());
         ASSERT_TRUE(lock.has_value()) << lock.error().message;
         EXPECT_TRUE(lock->FinishedInterruptedCommit());
     }
-    EXPECT_EQ(ReadBytes(dir / "out.txt"), "new out");
-    EXPECT_EQ(dir.FileNames(), std::vector<std::string>{"out.txt"});
+    EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"), "new ready");
+    EXPECT_EQ(ReadBytes(dir / "Tin Match Results.xlsx"), "kept workbook");
+    EXPECT_EQ(dir.FileNames(),
+              (std::vector<std::string>{"Ready for TIN Match.txt", "Tin Match Results.xlsx"}));
     Expected<FolderLock> again = FolderLock::Acquire(dir.path());
     ASSERT_TRUE(again.has_value());
     EXPECT_FALSE(again->FinishedInterruptedCommit());
+}
+
+// A journal is plain text that anyone who can write in the folder may leave,
+// or a damaged disk may garble. One with a step that no commit of ours makes
+// is refused whole, even after steps of ours: no file is renamed, removed or
+// written, and the clean-up of stale files that follows a lock removes nothing.
+TEST(FolderLock, AJournalThatNamesAFileOrrindaleDoesNotWriteIsRefusedAndNothingIsTouched) {
+    struct Case {
+        const char* what;
+        std::vector<CommitStep> steps;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"the deletion of a workbook of the user's", {{"payroll.xlsx", {}}}, "payroll.xlsx"},
+        {"another file put in the place of the user's list",
+         {{"evil.txt", "list.txt"}},
+         "list.txt"},
+        {"a temporary file put in the place of the user's list",
+         {{"list.txt.0123abcd.tmp", "list.txt"}},
+         "list.txt"},
+        {"a file of the user's put in the place of an output",
+         {{"payroll.xlsx", "Potential Errors.txt"}},
+         "payroll.xlsx"},
+        {"one output's temporary file put in the place of another output",
+         {{"Potential Errors.txt.0123abcd.tmp", "Ready for TIN Match.txt"}},
+         "Potential Errors.txt.0123abcd.tmp"},
+        {"an output put in the place of another",
+         {{"Potential Errors.txt", "Ready for TIN Match.txt"}},
+         "Potential Errors.txt"},
+        {"the deletion of a temporary file of the user's",
+         {{"payroll.xlsx.0123abcd.tmp", {}}},
+         "payroll.xlsx.0123abcd.tmp"},
+        {"the deletion of a name that is only like a ready file's",
+         {{"Ready for TIN Match 1.txt", {}}},
+         "Ready for TIN Match 1.txt"},
+        {"the deletion of the lock", {{".orrindale.lock", {}}}, ".orrindale.lock"},
+        {"steps of ours, then one that is not",
+         {{"Ready for TIN Match.txt.0123abcd.tmp", "Ready for TIN Match.txt"},
+          {"Ready for TIN Match 2.txt", {}},
+          {"payroll.xlsx", {}}},
+         "payroll.xlsx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        for (const char* name :
+             {"payroll.xlsx", "list.txt", "evil.txt", "Potential Errors.txt",
+              "Ready for TIN Match.txt", "Ready for TIN Match 2.txt", "Ready for TIN Match 1.txt",
+              "Potential Errors.txt.0123abcd.tmp", "Ready for TIN Match.txt.0123abcd.tmp",
+              "list.txt.0123abcd.tmp", "payroll.xlsx.0123abcd.tmp"}) {
+            WriteBytes(dir / name, name);
+            std::filesystem::last_write_time(dir / name, LongAgo());
+        }
+        ASSERT_TRUE(WriteCommitJournal(dir.path(), c.steps).has_value());
+        const auto folder = [&dir] {
+            std::vector<std::string> files;
+            for (const std::string& name : dir.FileNames()) {
+                files.push_back(name + "=" + ReadBytes(dir / name));
+            }
+            return files;
+        };
+        const std::vector<std::string> before = folder();
+
+        const std::filesystem::path journal = dir / kCommitJournalName;
+        const std::vector<testing::FaultPoint> operations = testing::RecordOperations([&] {
+            const Expected<FolderLock> lock = FolderLock::Acquire(dir.path());
+            ASSERT_FALSE(lock.has_value());
+            EXPECT_EQ(lock.error().code, ErrorCode::kCannotRead);
+            EXPECT_EQ(lock.error().message,
+                      "Could not use the commit journal " + Quoted(journal) +
+                          ": it names a file that Orrindale does not write (\"" + c.named +
+                          "\"). Delete the journal and try again.");
+            RemoveStaleTemporaryFiles(dir.path(), std::chrono::minutes(-1));
+        });
+        // Taking and letting go of the lock, and reading the journal: nothing else.
+        for (const testing::FaultPoint& operation : operations) {
+            const bool readsTheJournal =
+                (operation.operation == platform::FileOperation::kOpen &&
+                 operation.path == journal) ||
+                ((operation.operation == platform::FileOperation::kRead ||
+                  operation.operation == platform::FileOperation::kClose) &&
+                 operation.path.empty());
+            EXPECT_TRUE(operation.path == dir / kFolderLockFileName || readsTheJournal)
+                << operation.Describe();
+        }
+        EXPECT_EQ(folder(), before);
+    }
 }
 
 TEST(FolderLock, AJournalThatIsNotOneOfOursIsNamedAndNeverFollowed) {

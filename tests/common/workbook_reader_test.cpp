@@ -306,6 +306,14 @@ TEST(WorkbookReader, RefusesADamagedWorkbookSayingWhatIsWrong) {
          flipped,
          "the workbook is damaged: its part xl/worksheets/sheet2.xml does not unpack to the size "
          "and CRC-32 that its zip directory records"},
+        // 32 MiB of blanks, packed into some 32 KiB: refused before a byte is parsed.
+        {"a sheet that unpacks to far more than its packed size",
+         WithPart(
+             good, sheet,
+             "<worksheet><sheetData>" + std::string(32 << 20, ' ') + "</sheetData></worksheet>"),
+         "",
+         "the workbook is damaged: its part xl/worksheets/sheet2.xml would unpack to more than "
+         "any list holds (over 2 GiB, or over 1,000 times its packed size)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -17,7 +17,6 @@
 #include "common/file_error.h"
 #include "common/folder_lock.h"
 #include "report_text.h"
-#include "review/ready_file_names.h"
 #include "review/review_records.h"
 #include "review/review_run.h"
 #include "support/ending_walk.h"
@@ -55,31 +54,6 @@ std::vector<std::filesystem::path> Paths(const TempDir& dir,
         paths.push_back(dir / name);
     }
     return paths;
-}
-
-TEST(ReadyFiles, NamesAreNumberedFromTheSecondOn) {
-    EXPECT_EQ(ReadyFileName(1), "Ready for TIN Match.txt");
-    EXPECT_EQ(ReadyFileName(2), "Ready for TIN Match 2.txt");
-    EXPECT_EQ(ReadyFileName(12), "Ready for TIN Match 12.txt");
-
-    struct Case {
-        const char* name;
-        bool ready;
-    };
-    for (const Case& c :
-         {Case{"Ready for TIN Match.txt", true}, Case{"Ready for TIN Match 2.txt", true},
-          Case{"Ready for TIN Match 10.txt", true},
-          Case{"Ready for TIN Match 123456789012345678901234567890.txt", true},
-          Case{"Ready for TIN Match 1.txt", false}, Case{"Ready for TIN Match 0.txt", false},
-          Case{"Ready for TIN Match 02.txt", false}, Case{"Ready for TIN Match .txt", false},
-          Case{"Ready for TIN Match  3.txt", false}, Case{"Ready for TIN Match -3.txt", false},
-          Case{"Ready for TIN Match 3x.txt", false}, Case{"Ready for TIN Match 3.TXT", false},
-          Case{"Ready for TIN Match 3.txt.bak", false}, Case{"Ready for TIN Match3.txt", false},
-          Case{"ready for tin match 3.txt", false},
-          Case{"Copy of Ready for TIN Match 3.txt", false}}) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(IsReadyFileName(c.name), c.ready);
-    }
 }
 
 TEST(ReadyFiles, A250000RecordListIsWrittenAsThreeFilesAndAShorterRunRemovesTheThird) {
@@ -307,8 +281,7 @@ TEST(ReadyFiles, AReviewEndedAtAnyStepLeavesTheEarlierOutputsOrTheNewOnes) {
     testing::WalkEndings(prepare, job, testing::Ending::kKill, step, [&](const auto& point) {
         SCOPED_TRACE("killed at " + point.Describe());
         ASSERT_TRUE(FolderLock::Acquire(dir.path()).has_value());
-        RemoveStaleTemporaryFiles(
-            dir.path(), [](std::string_view) { return true; }, std::chrono::minutes(-1));
+        RemoveStaleTemporaryFiles(dir.path(), std::chrono::minutes(-1));
         const std::vector<std::string> left = outputs();
         EXPECT_TRUE(left == earlier || left == later) << ::testing::PrintToString(left);
         endedLater += left == later ? 1 : 0;

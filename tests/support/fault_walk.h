@@ -77,8 +77,7 @@ inline bool IsCleanUpAfterTheCommit(const FaultPoint& point) {
 // the journal, and kept copies once they are stale.
 inline void ClearWhatTheCommitLeft(const std::filesystem::path& folder) {
     (void)FinishInterruptedCommit(folder);
-    RemoveStaleTemporaryFiles(
-        folder, [](std::string_view) { return true; }, std::chrono::minutes(-1));
+    RemoveStaleTemporaryFiles(folder, std::chrono::minutes(-1));
 }
 
 }  // namespace orrindale::testing

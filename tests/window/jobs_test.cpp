@@ -58,9 +58,10 @@ TEST(Jobs, ShowTheRefusalOfAnOutputAndTheNoteOfAFinishedCommit) {
     EXPECT_EQ(refused.icon, MessageIcon::kWarning);
 
     const auto leaveAJournal = [&dir] {
-        WriteBytes(dir / "notes.txt.0123abcd.tmp", "notes");
-        const std::vector<CommitStep> steps = {{"notes.txt.0123abcd.tmp", "notes.txt"},
-                                               {"old notes.txt", {}}};
+        WriteBytes(dir / "Potential Errors.txt.0123abcd.tmp", "an earlier report");
+        const std::vector<CommitStep> steps = {
+            {"Potential Errors.txt.0123abcd.tmp", "Potential Errors.txt"},
+            {"Ready for TIN Match 4.txt", {}}};
         ASSERT_TRUE(WriteCommitJournal(dir.path(), steps).has_value());
     };
     WriteBytes(dir / "list.txt", CleanList(1));

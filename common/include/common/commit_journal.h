@@ -56,12 +56,15 @@ Status RemoveCommitJournal(const std::filesystem::path& folder);
 // commit's does. A temporary file or kept copy that another program still
 // holds is left in a clean-up journal in its place, which is no error. Says
 // what kind of journal it carried out; nothing when there was none. Errors
-// (kCannotRead, kCannotWrite) leave the journal in place.
+// (kCannotRead, kCannotWrite) leave the journal in place. A journal with a
+// step that no commit of ours makes (one that names a file Orrindale does
+// not write, output_names.h) is refused with kCannotRead before any step is
+// made.
 Expected<std::optional<JournalKind>> FinishInterruptedCommit(const std::filesystem::path& folder,
                                                              const HeldFileWatch& watch = {});
 
 // The names of the files the journal in `folder` concerns: none when there
-// is no journal, nothing when there is one that can't be read.
+// is no journal, nothing when there is one that can't be read or is refused.
 std::optional<std::vector<std::filesystem::path>> NamesInCommitJournal(
     const std::filesystem::path& folder);
 

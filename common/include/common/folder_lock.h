@@ -4,8 +4,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
-#include <initializer_list>
 #include <optional>
 #include <string_view>
 
@@ -63,19 +61,14 @@ private:
 Expected<FolderLock> AcquireForCommit(const std::filesystem::path& folder, ProgressMeter& meter,
                                       const HeldFileWatch& watch = {});
 
-// Deletes the temporary files of `outputNames` in `folder` that were last
-// written more than `age` ago: what a run killed outright (power cut, kill -9)
-// left behind. A job still writing its files is far younger than `age`, so
-// its files are never touched, nor is a file that a commit journal names.
-// Files that can't be deleted are left for another time.
+// Deletes the temporary files and kept copies of Orrindale's outputs
+// (IsOwnTemporaryName in output_names.h), and of the commit journal, in
+// `folder` that were last written more than `age` ago: what a run killed
+// outright (power cut, kill -9) left behind. A job still writing its files is
+// far younger than `age`, so its files are never touched, nor is a file that
+// a commit journal names. With a journal that can't be used, nothing is
+// deleted. Files that can't be deleted are left for another time.
 void RemoveStaleTemporaryFiles(const std::filesystem::path& folder,
-                               std::initializer_list<std::string_view> outputNames,
-                               std::chrono::minutes age = std::chrono::hours(1));
-
-// As above, for outputs whose names `isOutput` accepts: a job whose outputs
-// are numbered ("Ready for TIN Match 2.txt", "... 3.txt") names them by a rule.
-void RemoveStaleTemporaryFiles(const std::filesystem::path& folder,
-                               const std::function<bool(std::string_view outputName)>& isOutput,
                                std::chrono::minutes age = std::chrono::hours(1));
 
 }  // namespace orrindale

@@ -14,6 +14,14 @@
 
 namespace orrindale {
 
+// A part may inflate to no more than this many bytes, nor to more than
+// kMaxInflationRatio times its packed size. No real list comes near either (a
+// sheet of a million four-column rows is about 100 MB of XML, packed about ten
+// to one); a part that passes them is a decompression bomb, which would keep
+// a job busy for minutes.
+inline constexpr std::uint64_t kMaxPartSize = std::uint64_t{2} << 30;
+inline constexpr std::uint64_t kMaxInflationRatio = 1000;
+
 class ZipPackage {
 public:
     // Opens the package at `path` (through the platform's file calls, so any
@@ -45,10 +53,13 @@ public:
         kEncrypted,  // the part needs a password
         kDamaged,    // it does not inflate, or not to the size and CRC-32 recorded, or its
                      // packed bytes do not end with its deflate stream
+        kTooLarge,   // its recorded size passes kMaxPartSize or kMaxInflationRatio
         kStopped,    // `sink` returned false
     };
     // Passes the inflated bytes of the part `name` to `sink` in pieces of up
-    // to 64 KiB; holds no more than one piece at a time.
+    // to 64 KiB; holds no more than one piece at a time. A part too large is
+    // refused before a byte is inflated, and one that inflates past its
+    // recorded size as soon as it does: `sink` never gets more than that size.
     ReadResult ReadPart(std::string_view name, const std::function<bool(std::string_view)>& sink);
 
 private:

@@ -9,10 +9,13 @@
 
 #include "common/error.h"
 #include "common/job_progress.h"
+#include "common/output_names.h"
 
 namespace orrindale::results {
 
-inline constexpr std::string_view kWorkbookFileName = "Tin Match Results.xlsx";
+// The workbook's name, which common/ knows too: a job of either kind may have
+// to finish the commit of the other's outputs.
+using orrindale::kWorkbookFileName;
 
 struct ConversionOutcome {
     std::filesystem::path workbookFile;

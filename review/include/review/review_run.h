@@ -11,13 +11,15 @@
 
 #include "common/error.h"
 #include "common/job_progress.h"
+#include "common/output_names.h"
 
 namespace orrindale::review {
 
-inline constexpr std::string_view kReadyFileName = "Ready for TIN Match.txt";
-// What the names of every ready file begin with.
-inline constexpr std::string_view kReadyFileStem = "Ready for TIN Match";
-inline constexpr std::string_view kReportFileName = "Potential Errors.txt";
+// The outputs' names, which common/ knows too: a job of either kind may have
+// to finish the commit of the other's outputs.
+using orrindale::kReadyFileName;
+using orrindale::kReadyFileStem;
+using orrindale::kReportFileName;
 // The service matches at most this many TIN and name combinations per file,
 // so a longer list goes out as several ready files of this many records.
 inline constexpr std::int64_t kMaxRecordsPerFile = 100000;
