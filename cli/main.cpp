@@ -39,10 +39,15 @@ std::vector<std::string> Arguments(int argc, char** argv) {
 // while the program runs, and gets its own code page back after.
 class Utf8Console {
 public:
-    Utf8Console() : m_saved(GetConsoleOutputCP()) { SetConsoleOutputCP(CP_UTF8); }
+    Utf8Console() : m_saved(GetConsoleOutputCP()) {
+        SetConsoleOutputCP(CP_UTF8);
+        // Ctrl-C ends the process without this object's destructor.
+        orrindale::RestoreConsoleCodePageOnInterrupt(m_saved);
+    }
     Utf8Console(const Utf8Console&) = delete;
     Utf8Console& operator=(const Utf8Console&) = delete;
     ~Utf8Console() {
+        orrindale::RestoreConsoleCodePageOnInterrupt(0);
         if (m_saved != 0) {
             SetConsoleOutputCP(m_saved);
         }

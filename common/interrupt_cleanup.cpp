@@ -11,6 +11,8 @@
 #include <cstring>
 #include <utility>
 
+#include "common/platform.h"
+
 #ifdef _WIN32
 #include "common/windows_api.h"
 #else
@@ -39,6 +41,8 @@ std::atomic<bool> g_cleaningUp{false};
 // How many InterruptHolds live, and the request that came while one did.
 std::atomic<int> g_holds{0};
 std::atomic<int> g_pendingRequest{0};
+// The console code page to put back as the process ends; 0 when none.
+std::atomic<unsigned> g_consoleCodePage{0};
 
 void RemoveRegisteredFiles() {
     g_cleaningUp.store(true);
@@ -55,8 +59,15 @@ void RemoveRegisteredFiles() {
 
 #ifdef _WIN32
 
+void RestoreConsoleCodePage() {
+    if (const unsigned codePage = g_consoleCodePage.load()) {
+        SetConsoleOutputCP(codePage);
+    }
+}
+
 [[noreturn]] void EndAfterHold(int) {
     RemoveRegisteredFiles();
+    RestoreConsoleCodePage();
     ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
@@ -69,6 +80,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
         Sleep(10);
     }
     RemoveRegisteredFiles();
+    RestoreConsoleCodePage();
     return FALSE;
 }
 
@@ -120,8 +132,15 @@ void RemoveTemporaryFilesOnInterrupt() {
 #endif
 }
 
+void RestoreConsoleCodePageOnInterrupt(unsigned codePage) {
+    g_consoleCodePage.store(codePage);
+}
+
 CleanupRegistration::CleanupRegistration(const std::filesystem::path& path) {
-    const auto& native = path.native();
+    // The handler hands the path to the system as it is: a long one in the
+    // form Windows takes at any length.
+    const std::filesystem::path systemPath = platform::PathForSystemCalls(path);
+    const auto& native = systemPath.native();
     auto* copy = new NativeChar[native.size() + 1];
     std::memcpy(copy, native.c_str(), (native.size() + 1) * sizeof(NativeChar));
     for (CleanupSlot* slot = g_slots.load(); slot != nullptr; slot = slot->next) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/platform.h"
 #include "support/temp_dir.h"
 
 namespace orrindale {
@@ -74,6 +75,39 @@ TEST(FolderOfPath, HasNoLengthLimit) {
         FolderOfPath(std::filesystem::path("/" + longName + "/list.txt").make_preferred());
     ASSERT_TRUE(folder.has_value());
     EXPECT_EQ(folder->string(), (std::filesystem::current_path().root_path() / longName).string());
+}
+
+// Windows refuses paths of 260 characters or more unless its long-path
+// setting is on, and it is off by default. Wine has no such limit, so what
+// the system calls are handed is checked instead.
+TEST(PathForSystemCalls, GivesLongPathsInTheFormWindowsTakesAtAnyLength) {
+    const std::string longName(250, 'd');
+#ifdef _WIN32
+    struct Case {
+        std::wstring path;
+        std::wstring handed;
+    };
+    const std::wstring wide(longName.begin(), longName.end());
+    const std::wstring current = std::filesystem::current_path().wstring();
+    const std::wstring currentLong =
+        current.starts_with(L"\\\\") ? L"\\\\?\\UNC\\" + current.substr(2) : L"\\\\?\\" + current;
+    const Case cases[] = {
+        {L"C:\\Lists\\Payees.txt", L"C:\\Lists\\Payees.txt"},
+        {L"Payees.txt", L"Payees.txt"},
+        {L"C:\\" + wide + L"\\Payees.txt", L"\\\\?\\C:\\" + wide + L"\\Payees.txt"},
+        {L"C:/" + wide + L"/./x/../Payees.txt", L"\\\\?\\C:\\" + wide + L"\\Payees.txt"},
+        {L"\\\\server\\share\\" + wide, L"\\\\?\\UNC\\server\\share\\" + wide},
+        {wide + L"\\Payees.txt", currentLong + L"\\" + wide + L"\\Payees.txt"},
+        {L"\\\\?\\C:\\" + wide, L"\\\\?\\C:\\" + wide},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::filesystem::path(c.path).string());
+        EXPECT_EQ(platform::PathForSystemCalls(c.path).wstring(), c.handed);
+    }
+#else
+    const std::filesystem::path path = "/" + longName + "/Payees.txt";
+    EXPECT_EQ(platform::PathForSystemCalls(path), path);
+#endif
 }
 
 }  // namespace

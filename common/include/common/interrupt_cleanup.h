@@ -15,6 +15,12 @@ struct CleanupSlot;
 // started to ignore stays ignored. Call once, at start-up.
 void RemoveTemporaryFilesOnInterrupt();
 
+// The console's output code page that an interrupt puts back before the
+// process ends, on Windows: the command line shows its messages in UTF-8
+// while it runs, and the console must not stay in UTF-8 after a Ctrl-C.
+// 0 puts nothing back. Nothing to do on POSIX.
+void RestoreConsoleCodePageOnInterrupt(unsigned codePage);
+
 // Keeps `path` on the list of files to delete on an interrupt while the object
 // lives. Movable, not copyable. The list holds any number of files. Register a
 // file before creating it: a signal between its creation and its registration
