@@ -1,7 +1,20 @@
 // The clock side of ProgressMeter: reports no more often than kReportInterval.
 #include "common/job_progress.h"
 
+#include "common/file_error.h"
+
 namespace orrindale {
+
+std::string WaitingText(const std::filesystem::path& file) {
+    return "Waiting for another program to let go of " + Quoted(file.filename()) + "...";
+}
+
+HeldFileWatch ProgressMeter::HeldFiles() const {
+    HeldFileWatch watch;
+    watch.waiting = m_control.waiting;
+    watch.tryAgain = m_control.tryAgain;
+    return watch;
+}
 
 bool ProgressMeter::Enter(JobPhase phase, std::uint64_t total) {
     m_progress = {phase, 0, total};

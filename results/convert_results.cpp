@@ -374,13 +374,14 @@ Status WriteWorkbook(const TemporaryFile& output, const std::filesystem::path& f
 Status CommitWorkbook(TemporaryFile& output, const std::filesystem::path& folder,
                       ProgressMeter& meter, ConversionOutcome& outcome) {
     // The workbook goes in while no other job is putting files in this folder.
-    Expected<FolderLock> lock = AcquireForCommit(folder, meter);
+    const HeldFileWatch heldFiles = meter.HeldFiles();
+    Expected<FolderLock> lock = AcquireForCommit(folder, meter, heldFiles);
     if (!lock) {
         return lock.error();
     }
     outcome.finishedInterruptedCommit = lock->FinishedInterruptedCommit();
     RemoveStaleTemporaryFiles(folder);
-    if (Status committed = output.Commit(); !committed) {
+    if (Status committed = output.Commit(heldFiles); !committed) {
         return AfterFinishedCommit(committed.error(), outcome.finishedInterruptedCommit);
     }
     return Ok();

@@ -571,13 +571,14 @@ Expected<std::vector<TemporaryFile>> WriteReadyFiles(const ReviewTable& table,
 // between two renames leaves new ready files beside the old report, never a
 // missing file.
 Status CommitFilesTogether(std::vector<TemporaryFile>& parts, TemporaryFile& reportFile,
-                           std::span<const std::filesystem::path> leftovers) {
+                           std::span<const std::filesystem::path> leftovers,
+                           const HeldFileWatch& heldFiles) {
     std::vector<TemporaryFile*> commit;
     for (TemporaryFile& part : parts) {
         commit.push_back(&part);
     }
     commit.push_back(&reportFile);
-    return TemporaryFile::CommitTogether(commit, leftovers);
+    return TemporaryFile::CommitTogether(commit, leftovers, heldFiles);
 }
 
 // Puts the ready files and the report in place, and removes the further
@@ -587,7 +588,8 @@ Status CommitOutputs(const std::filesystem::path& folder, std::vector<TemporaryF
     // One job at a time puts its files in a folder, so two reviews side by
     // side never leave one's ready files beside the other's report. Holding
     // the folder, we may also clear what killed runs left.
-    Expected<FolderLock> lock = AcquireForCommit(folder, meter);
+    const HeldFileWatch heldFiles = meter.HeldFiles();
+    Expected<FolderLock> lock = AcquireForCommit(folder, meter, heldFiles);
     if (!lock) {
         return lock.error();
     }
@@ -598,7 +600,8 @@ Status CommitOutputs(const std::filesystem::path& folder, std::vector<TemporaryF
     if (!leftovers) {
         return AfterFinishedCommit(leftovers.error(), outcome.finishedInterruptedCommit);
     }
-    if (Status committed = CommitFilesTogether(parts, reportFile, *leftovers); !committed) {
+    if (Status committed = CommitFilesTogether(parts, reportFile, *leftovers, heldFiles);
+        !committed) {
         return AfterFinishedCommit(committed.error(), outcome.finishedInterruptedCommit);
     }
     outcome.removedFiles = std::move(*leftovers);

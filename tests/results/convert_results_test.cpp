@@ -736,6 +736,37 @@ TEST(ConvertResults, AConversionBesideAVirusScannerSucceeds) {
     scanner.Stop();
     EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{kWorkbookName, "results.txt"}));
 }
+
+// The earlier workbook open in Excel: after a second of waiting the caller is
+// told what the job waits for; when the wait runs out it is asked whether to
+// try again, and Try Again, once the workbook is closed, puts the new one in.
+TEST(ConvertResults, AWorkbookOpenInExcelIsWaitedForAndTriedAgain) {
+    TempDir dir;
+    WriteBytes(dir / "results.txt", "1;123456789;FIRST;0\n");
+    WriteBytes(dir / kWorkbookName, "earlier workbook");
+    testing::HeldFile excel(dir / kWorkbookName, testing::kSharesReading);
+    ASSERT_TRUE(excel.IsHeld());
+    std::vector<std::filesystem::path> waitedFor;
+    std::vector<std::string> askedToTryAgain;
+    JobControl control;
+    control.waiting = [&](const std::filesystem::path& file) { waitedFor.push_back(file); };
+    control.tryAgain = [&](const Error& error) {
+        askedToTryAgain.push_back(error.message);
+        excel.Release();
+        return true;
+    };
+    const Expected<ConversionOutcome> outcome = ConvertResults(dir / "results.txt", control);
+    ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
+    EXPECT_EQ(waitedFor,
+              (std::vector<std::filesystem::path>{dir / kWorkbookName, std::filesystem::path()}));
+    EXPECT_EQ(askedToTryAgain,
+              std::vector<std::string>{"Could not write " + Quoted(dir / kWorkbookName) +
+                                       ": it is open in another program. Close it there and try "
+                                       "again; the earlier file is unchanged."});
+    EXPECT_NE(ReadBytes(dir / kWorkbookName), "earlier workbook");
+    EXPECT_EQ(WaitingText(waitedFor.front()),
+              "Waiting for another program to let go of \"Tin Match Results.xlsx\"...");
+}
 #endif
 
 }  // namespace

@@ -6,10 +6,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "common/error.h"
+#include "common/held_files.h"
 
 namespace orrindale {
 
@@ -30,6 +33,10 @@ struct JobProgress {
     std::uint64_t total = 0;  // 0 when the phase has no measure (or a pipe has no size)
 };
 
+// What a caller shows while the commit waits for `file`:
+// `Waiting for another program to let go of "NAME"...`, NAME its name alone.
+std::string WaitingText(const std::filesystem::path& file);
+
 // What a caller hands a job; both parts may be left empty. `report` is
 // called on the job's own thread, at the start of each phase and then at most
 // every kReportInterval. `stop` is read at the same moments; once set, the job
@@ -37,6 +44,15 @@ struct JobProgress {
 struct JobControl {
     std::function<void(const JobProgress&)> report;
     const std::atomic<bool>* stop = nullptr;
+    // Told on the job's thread the file that its commit has waited for
+    // another program to let go of for a second (held_files.h), and an empty
+    // path once that wait is over: callers show WaitingText meanwhile.
+    std::function<void(const std::filesystem::path& file)> waiting;
+    // Asked on the job's thread when its commit could not begin because a
+    // file stayed held by another program for the whole wait: true waits
+    // again (Try Again), false ends the job with `error` (Cancel). Nothing
+    // has changed then. Empty: the job ends with the error.
+    std::function<bool(const Error& error)> tryAgain;
 };
 
 inline constexpr std::chrono::milliseconds kReportInterval{50};
@@ -71,6 +87,10 @@ public:
 
     // Starts the commit: reported, and from here on the stop is not heeded.
     void EnterCommit();
+
+    // What the commit's waits for held files tell the caller (its waiting)
+    // and ask it (its tryAgain).
+    HeldFileWatch HeldFiles() const;
 
     bool StopRequested() const {
         return m_control.stop != nullptr && m_control.stop->load(std::memory_order_relaxed);
