@@ -16,12 +16,14 @@
 #include <vector>
 
 #include "common/commit_journal.h"
+#include "common/counts.h"
 #include "common/error.h"
 #include "common/file_error.h"
 #include "common/folder.h"
 #include "common/job_progress.h"
 #include "common/orrindale_config.h"
 #include "common/platform.h"
+#include "progress_line.h"
 #include "results/convert_results.h"
 #include "review/review_run.h"
 
@@ -77,9 +79,72 @@ int ExitStatusFor(ErrorCode code) {
     return code == ErrorCode::kNoFileChosen ? kExitUsage : kExitJobFailed;
 }
 
-int Usage(std::ostream& err, std::string_view problem, const CLI::App& app) {
-    err << "orrindale-cli: " << problem << "\n\n" << app.help();
+// A usage error in one line, with where the usage is.
+int Usage(std::ostream& err, std::string_view problem, std::string_view helpCommand) {
+    err << "orrindale-cli: " << problem << " Run '" << helpCommand << "' for the usage.\n";
     return kExitUsage;
+}
+
+// How many letters must be typed, left out or changed to make `a` into `b`.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) {
+        row[j] = j;
+    }
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] =
+                std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The known word that `word` is a slip of the fingers away from, if any:
+// "reveiw" for "review".
+std::optional<std::string_view> DidYouMean(std::string_view word,
+                                           std::initializer_list<std::string_view> known) {
+    std::optional<std::string_view> nearest;
+    std::size_t best = 3;  // more than two slips is another word
+    for (const std::string_view candidate : known) {
+        const std::size_t distance = EditDistance(word, candidate);
+        if (distance < best && distance < candidate.size()) {
+            best = distance;
+            nearest = candidate;
+        }
+    }
+    return nearest;
+}
+
+std::string UnknownWord(std::string_view kind, std::string_view word,
+                        std::initializer_list<std::string_view> known) {
+    std::string problem = "unknown " + std::string(kind) + " \"" + std::string(word) + "\".";
+    if (const std::optional<std::string_view> meant = DidYouMean(word, known)) {
+        problem += " Did you mean \"" + std::string(*meant) + "\"?";
+    }
+    return problem;
+}
+
+// The words that CLI11 did not expect, in plain words: the first option or
+// command that is none of ours.
+std::string ExtrasProblem(const std::vector<std::string>& args, bool commandChosen) {
+    for (std::size_t k = commandChosen ? 1 : 0; k < args.size(); ++k) {
+        const std::string& word = args[k];
+        if (word == "--") {
+            break;
+        }
+        if (word.starts_with('-')) {
+            return UnknownWord("option", word, {"--help", "--version"});
+        }
+        if (!commandChosen) {
+            return UnknownWord("command", word, {"review", "convert"});
+        }
+    }
+    return "unexpected words on the command line.";
 }
 
 bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -113,6 +178,14 @@ std::optional<std::string> FindSharedFolder(const std::vector<std::filesystem::p
     return std::nullopt;
 }
 
+// The command that prints the help of the job that `app` was given, or of
+// the whole command line.
+std::string HelpCommand(const CLI::App& app) {
+    const std::vector<CLI::App*> jobs = app.get_subcommands();
+    return jobs.empty() ? "orrindale-cli --help"
+                        : "orrindale-cli " + jobs.front()->get_name() + " --help";
+}
+
 // Runs `job` on each file (UTF-8 text) in turn; a failure is reported and
 // the next file done. The job returns the file's exit status.
 int ForEachFile(const std::vector<std::string>& names, std::string_view verb, std::ostream& err,
@@ -138,16 +211,22 @@ int ForEachFile(const std::vector<std::string>& names, std::string_view verb, st
     return status;
 }
 
-// One line on the terminal that follows a long job, written over in place
-// and cleared at the end: "Converting results.txt: 45% (450000 of 1000000
-// lines)". Shows only once the job has run a second, and never when standard
-// error is not a terminal.
+// The progress line (progress_line.h) of a long job, written over in place
+// and cleared at the end. Shows only once the job has run a second, and
+// never when standard error is not a terminal.
 class ProgressLine {
 public:
-    ProgressLine(std::ostream& err, bool terminal, std::string verb, std::string file)
-        : m_err(err), m_terminal(terminal), m_verb(std::move(verb)), m_file(std::move(file)) {
+    ProgressLine(std::ostream& err, std::optional<int> columns, std::string verb, std::string file)
+        : m_err(err), m_columns(columns), m_verb(std::move(verb)), m_file(std::move(file)) {
         // Reported even off a terminal, where it is dropped: the jobs run alike.
-        m_control.report = [this](const JobProgress& progress) { Show(progress); };
+        m_control.report = [this](const JobProgress& progress) {
+            m_progress = progress;
+            Show();
+        };
+        m_control.waiting = [this](const std::filesystem::path& held) {
+            m_waitingFor = held;
+            Show();
+        };
     }
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
@@ -160,31 +239,22 @@ public:
     const JobControl& Control() const { return m_control; }
 
 private:
-    void Show(const JobProgress& progress) {
-        if (!m_terminal || std::chrono::steady_clock::now() - m_start < std::chrono::seconds(1)) {
+    void Show() {
+        if (!m_columns || std::chrono::steady_clock::now() - m_start < std::chrono::seconds(1)) {
             return;
         }
-        std::string line = m_verb + " " + m_file + ": ";
-        const bool lines = progress.phase == JobPhase::kWritingWorkbook ||
-                           progress.phase == JobPhase::kWritingFiles;
-        if (progress.total == 0 || progress.phase == JobPhase::kCommitting) {
-            line +=
-                progress.phase == JobPhase::kCommitting ? "putting the files in place" : "working";
-        } else {
-            const std::uint64_t done = std::min(progress.done, progress.total);
-            line += std::to_string(done * 100 / progress.total) + "% (" + std::to_string(done) +
-                    " of " + std::to_string(progress.total) +
-                    (lines ? (m_verb == "Converting" ? " lines)" : " records)") : " bytes)");
-        }
-        m_err << "\r\x1b[K" << line << std::flush;
+        m_err << "\r\x1b[K" << ProgressText(m_verb, m_file, m_progress, m_waitingFor, m_columns)
+              << std::flush;
         m_shown = true;
     }
 
     std::ostream& m_err;
-    bool m_terminal;
+    std::optional<int> m_columns;
     std::string m_verb;
     std::string m_file;
     JobControl m_control;
+    JobProgress m_progress;
+    std::filesystem::path m_waitingFor;
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
     bool m_shown = false;
 };
@@ -201,30 +271,25 @@ void TellFinishedCommit(bool finished, const std::filesystem::path& file, std::o
     }
 }
 
-int Review(const std::filesystem::path& file, std::ostream& out, std::ostream& err, bool terminal) {
+int Review(const std::filesystem::path& file, std::ostream& out, std::ostream& err,
+           std::optional<int> columns) {
     Expected<review::ReviewOutcome> outcome = [&] {
-        const ProgressLine progress(err, terminal, "Reviewing", PathText(file.filename()));
+        const ProgressLine progress(err, columns, "Reviewing", PathText(file.filename()));
         return review::RunReview(file, progress.Control());
     }();
     if (!outcome) {
         return Failed(outcome.error(), err);
     }
     TellFinishedCommit(outcome->finishedInterruptedCommit, file, err);
-    out << PathText(file) << ": " << outcome->totalRows << " records reviewed.\n";
+    out << PathText(file) << ": "
+        << CountOf(static_cast<std::uint64_t>(outcome->totalRows), "record", "records")
+        << " reviewed.\n";
     for (const std::filesystem::path& readyFile : outcome->readyFiles) {
         out << "  " << PathText(readyFile) << "\n";
     }
     out << "  " << PathText(outcome->reportFile) << "\n";
     for (const std::filesystem::path& removed : outcome->removedFiles) {
         out << "  removed " << PathText(removed) << ", a part of an earlier, longer list\n";
-    }
-    if (outcome->recordsReady == 0) {
-        if (outcome->totalRows == 0) {
-            err << "orrindale-cli: " << review::NoRecordMessage(file) << "\n";
-        } else {
-            err << "orrindale-cli: " << PathText(file) << ": " << review::kNoRecordLeft << "\n";
-        }
-        return kExitJobFailed;
     }
     if (outcome->recordsFlagged > 0) {
         out << review::FlaggedRecordsLine(outcome->recordsFlagged) << "\n";
@@ -234,32 +299,28 @@ int Review(const std::filesystem::path& file, std::ostream& out, std::ostream& e
 }
 
 int Convert(const std::filesystem::path& file, std::ostream& out, std::ostream& err,
-            bool terminal) {
+            std::optional<int> columns) {
     Expected<results::ConversionOutcome> outcome = [&] {
-        const ProgressLine progress(err, terminal, "Converting", PathText(file.filename()));
+        const ProgressLine progress(err, columns, "Converting", PathText(file.filename()));
         return results::ConvertResults(file, progress.Control());
     }();
     if (!outcome) {
         return Failed(outcome.error(), err);
     }
     TellFinishedCommit(outcome->finishedInterruptedCommit, file, err);
-    out << PathText(file) << ": " << outcome->rows << " rows converted.\n"
+    out << PathText(file) << ": " << CountOf(outcome->rows, "row", "rows") << " converted.\n"
         << "  " << PathText(outcome->workbookFile) << "\n";
-    if (outcome->rowsWithResultCode == 0) {
-        err << "orrindale-cli: " << results::NoResultCodeMessage(file) << "\n";
-        return kExitJobFailed;
-    }
     return kExitSuccess;
 }
 
 }  // namespace
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    return Run(args, out, err, false);
+    return Run(args, out, err, std::nullopt);
 }
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-        bool errIsTerminal) {
+        std::optional<int> errColumns) {
     CLI::App app("", "orrindale-cli");
     app.formatter(std::make_shared<SynopsisFormatter>());
     app.set_help_flag("-h,--help", "Show this help and exit.");
@@ -291,26 +352,24 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     } catch (const CLI::CallForVersion& version) {
         out << version.what() << "\n";
         return kExitSuccess;
-    } catch (const CLI::ExtrasError& extras) {
-        if (app.get_subcommands().empty() && !args.empty()) {
-            return Usage(err, "unknown command \"" + args.front() + "\"", app);
-        }
-        return Usage(err, extras.what(), app);
+    } catch (const CLI::ExtrasError&) {
+        const bool commandChosen = !app.get_subcommands().empty();
+        return Usage(err, ExtrasProblem(args, commandChosen), HelpCommand(app));
     } catch (const CLI::ParseError& error) {
-        return Usage(err, error.what(), app);
+        return Usage(err, std::string(error.what()) + ".", HelpCommand(app));
     }
 
     const std::vector<CLI::App*> jobs = app.get_subcommands();
     if (jobs.empty()) {
-        return Usage(err, "no command given", app);
+        return Usage(err, "no command given.", HelpCommand(app));
     }
     if (jobs.front()->get_name() == "review") {
         return ForEachFile(files, "Review", err, [&](const std::filesystem::path& file) {
-            return Review(file, out, err, errIsTerminal);
+            return Review(file, out, err, errColumns);
         });
     }
     return ForEachFile(files, "Convert", err, [&](const std::filesystem::path& file) {
-        return Convert(file, out, err, errIsTerminal);
+        return Convert(file, out, err, errColumns);
     });
 }
 

@@ -1,6 +1,7 @@
 // orrindale-cli: the review and the results conversion without a window.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -9,7 +10,8 @@ namespace orrindale::cli {
 
 // Exit statuses of orrindale-cli.
 inline constexpr int kExitSuccess = 0;
-// a file could not be read or written, or a review left no record to upload
+// a file could not be read or written, a review left no record to upload, or
+// a results file carried no result code
 inline constexpr int kExitJobFailed = 1;
 // no file named, an unknown command, or two files in one folder
 inline constexpr int kExitUsage = 2;
@@ -19,9 +21,10 @@ inline constexpr int kExitUsage = 2;
 // Returns the exit status.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// The same; with `errIsTerminal`, a job that runs longer than a second shows
-// a progress line on `err`, cleared when it ends.
+// The same for `err` going to a terminal `errColumns` characters wide: a job
+// that runs longer than a second shows a progress line on `err` that fits it,
+// cleared when the job ends. Nothing: `err` is no terminal.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-        bool errIsTerminal);
+        std::optional<int> errColumns);
 
 }  // namespace orrindale::cli

@@ -4,6 +4,7 @@
 // "??\payees.txt").
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,10 @@ struct Utf8Console {};
 int main(int argc, char** argv) {
     [[maybe_unused]] const Utf8Console console;
     orrindale::RemoveTemporaryFilesOnInterrupt();
-    return orrindale::cli::Run(Arguments(argc, argv), std::cout, std::cerr,
-                               orrindale::platform::IsTerminal(stderr));
+    // A terminal that won't say its width is taken for the usual 80.
+    const std::optional<int> columns =
+        orrindale::platform::IsTerminal(stderr)
+            ? std::optional<int>(orrindale::platform::TerminalColumns(stderr).value_or(80))
+            : std::nullopt;
+    return orrindale::cli::Run(Arguments(argc, argv), std::cout, std::cerr, columns);
 }

@@ -35,10 +35,9 @@ std::string UnusableReason(const std::error_code& ec) {
 
 Expected<FolderLock> AcquireForCommit(const std::filesystem::path& folder, ProgressMeter& meter,
                                       const HeldFileWatch& watch) {
-    if (meter.StopRequested()) {
+    if (!meter.EnterCommit()) {
         return StoppedError();
     }
-    meter.EnterCommit();
     return FolderLock::Acquire(folder, std::chrono::seconds(5), watch);
 }
 

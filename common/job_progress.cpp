@@ -23,9 +23,14 @@ bool ProgressMeter::Enter(JobPhase phase, std::uint64_t total) {
     return !StopRequested();
 }
 
-void ProgressMeter::EnterCommit() {
+bool ProgressMeter::EnterCommit() {
+    if (StopRequested() || (m_control.beforeCommit && !m_control.beforeCommit()) ||
+        StopRequested()) {
+        return false;
+    }
     m_progress = {JobPhase::kCommitting, 0, 0};
     Report(0);
+    return true;
 }
 
 bool ProgressMeter::Update(std::uint64_t done) {

@@ -11,6 +11,7 @@
 
 #include "common/atomic_file.h"
 #include "common/commit_journal.h"
+#include "common/counts.h"
 #include "common/file_error.h"
 #include "common/folder.h"
 #include "common/folder_lock.h"
@@ -107,22 +108,6 @@ Expected<Styles> AddStyles(XlsxWorkbook& workbook) {
     }
     return Styles{made[0], made[1], made[2], made[3], made[4]};
 }
-
-}  // namespace
-
-std::string WithThousands(std::uint64_t number) {
-    const std::string digits = std::to_string(number);
-    std::string grouped;
-    for (std::size_t k = 0; k < digits.size(); ++k) {
-        if (k > 0 && (digits.size() - k) % 3 == 0) {
-            grouped += ',';
-        }
-        grouped += digits[k];
-    }
-    return grouped;
-}
-
-namespace {
 
 Error TooLarge(const std::filesystem::path& resultsFile, std::uint64_t lines) {
     return Error{ErrorCode::kTooLarge,
@@ -281,6 +266,12 @@ Status SurveyLines(const Conversion& conversion) {
     }
     if (lines.Count() > kMaxDataRows) {
         return TooLarge(conversion.resultsFile, lines.Count());
+    }
+    // Checked before a workbook is begun, so that a wrong file chosen never
+    // takes the place of a good workbook.
+    if (!lines.AnyResultCode()) {
+        return Error{ErrorCode::kNothingToWrite, NoResultCodeMessage(conversion.resultsFile) + " " +
+                                                     std::string(kNothingWritten)};
     }
     return lines.Rewind();
 }

@@ -51,6 +51,11 @@ Status ResultLines::Survey(RowMaker makeRow, ProgressMeter* meter) {
         if (!m_anyAccountNumber && !ResultAccountNumber(line).empty()) {
             m_anyAccountNumber = !makeRow(line).account.empty();
         }
+        // A results file shows its first code on its first line; a file
+        // without any is most likely not one (a TIN list chosen by mistake).
+        if (!m_anyResultCode) {
+            m_anyResultCode = makeRow(line).code.has_value();
+        }
         // A file longer than a sheet is refused; only its count matters then.
         if (m_kept && m_count <= kMaxDataRows) {
             Keep(line);

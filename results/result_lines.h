@@ -48,6 +48,8 @@ public:
     // carries an account number.
     std::uint64_t Count() const { return m_count; }
     bool AnyAccountNumber() const { return m_anyAccountNumber; }
+    // Whether any line carries a result code from 0 to 8.
+    bool AnyResultCode() const { return m_anyResultCode; }
 
     // Starts the second reading, from the first line. Errors: those of
     // TextFileReader::Open, and kCannotWrite when a pipe's lines could not be
@@ -68,6 +70,7 @@ private:
     std::filesystem::path m_workbookFile;
     std::uint64_t m_count = 0;
     bool m_anyAccountNumber = false;
+    bool m_anyResultCode = false;
     std::optional<TextFileReader> m_reader;  // of the file, or of the kept lines
     // A pipe's lines, each ended by LF. Held by pointer: the reader of the
     // second reading reads from it, wherever this object is moved.

@@ -2,6 +2,7 @@
 // six steps with the report around them, and the lines of the ready file.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -65,14 +66,19 @@ Expected<InputList> ReadInputList(const std::filesystem::path& path,
 // one (empty) file for none.
 std::int64_t ReadyFileCount(std::size_t records, std::int64_t recordsPerFile = kMaxRecordsPerFile);
 
+// What the six steps found, in numbers.
+struct ReviewCounts {
+    std::int64_t flagged = 0;  // records step 6 flagged as likely to come back with an error code
+    std::array<std::int64_t, 3> removed{};  // records removed by steps 1, 2 and 3
+};
+
 // Writes the whole report while the six steps clean `input.table`: the header
 // naming `reviewedPath`, `reportDate` and how the list was read, a section per
 // step, and the footer with the totals and, when the records take several
-// ready files of `recordsPerFile`, how many. Returns how many records step 6
-// flagged as likely to come back with an error code. With a `meter`, reports
-// each step done, and returns nothing, with the report unfinished, when the
-// caller asks to stop.
-std::optional<std::int64_t> ReviewRecords(InputList& input, std::string_view reviewedPath,
+// ready files of `recordsPerFile`, how many. Returns what the steps found.
+// With a `meter`, reports each step done, and returns nothing, with the
+// report unfinished, when the caller asks to stop.
+std::optional<ReviewCounts> ReviewRecords(InputList& input, std::string_view reviewedPath,
                                           std::string_view reportDate, Report& report,
                                           std::int64_t recordsPerFile = kMaxRecordsPerFile,
                                           ProgressMeter* meter = nullptr);

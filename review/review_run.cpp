@@ -14,6 +14,7 @@
 
 #include "common/atomic_file.h"
 #include "common/commit_journal.h"
+#include "common/counts.h"
 #include "common/delimited_reader.h"
 #include "common/fields.h"
 #include "common/file_error.h"
@@ -252,12 +253,8 @@ Status ReadDelimitedRecords(const std::filesystem::path& path, TextFileReader& r
 
 }  // namespace
 
-std::string NoRecordMessage(const std::filesystem::path& list) {
-    return Quoted(list) + " holds no record.";
-}
-
 std::string FlaggedRecordsLine(std::int64_t recordsFlagged) {
-    return std::to_string(recordsFlagged) + (recordsFlagged == 1 ? " record" : " records") +
+    return CountOf(static_cast<std::uint64_t>(recordsFlagged), "record", "records") +
            " may come back with an error code: see step 6 of Potential Errors.txt.";
 }
 
@@ -413,34 +410,38 @@ void WriteReadyFile(const ReviewTable& table,
     WriteReadyFile(table, 0, table.size(), readyFile);
 }
 
-std::optional<std::int64_t> ReviewRecords(InputList& input, std::string_view reviewedPath,
+std::optional<ReviewCounts> ReviewRecords(InputList& input, std::string_view reviewedPath,
                                           std::string_view reportDate, Report& report,
                                           std::int64_t recordsPerFile, ProgressMeter* meter) {
     WriteReportHeader(report, reportDate, reviewedPath, input);
 
     ReviewTable& table = input.table;
     TinCounters counters;
-    std::int64_t flagged = 0;
+    ReviewCounts counts;
     const std::array<std::function<void()>, 6> steps = {
         [&] { CheckTins(table, report, counters); },
         [&] { RemoveDuplicateTins(table, report); },
         [&] { CheckTinTypes(table, report); },
         [&] { CleanNames(table, report); },
         [&] { TrimNames(table, report); },
-        [&] { flagged = FlagLikelyRejections(table, report); },
+        [&] { counts.flagged = FlagLikelyRejections(table, report); },
     };
     if (meter != nullptr && !meter->Enter(JobPhase::kCheckingRecords, steps.size())) {
         return std::nullopt;
     }
     for (std::size_t step = 0; step < steps.size(); ++step) {
+        const std::size_t before = table.size();
         steps[step]();
+        if (step < counts.removed.size()) {
+            counts.removed[step] = static_cast<std::int64_t>(before - table.size());
+        }
         if (meter != nullptr && !meter->Update(step + 1)) {
             return std::nullopt;
         }
     }
 
     WriteReportFooter(report, input.totalRows, counters, table.size(), recordsPerFile);
-    return flagged;
+    return counts;
 }
 
 namespace {
@@ -511,8 +512,43 @@ Expected<std::filesystem::path> OutputFolderOf(const std::filesystem::path& inpu
     return folder;
 }
 
+// Whether `folder` holds outputs of an earlier review.
+bool HoldsEarlierOutputs(const std::filesystem::path& folder) {
+    return platform::Exists(folder / kReportFileName) || platform::Exists(folder / kReadyFileName);
+}
+
+// The error of a review whose list leaves no record to upload: why, in one
+// short line per step that removed records.
+Error NothingToUploadError(const std::filesystem::path& inputPath,
+                           const std::filesystem::path& folder, std::int64_t totalRows,
+                           const ReviewCounts& counts) {
+    std::string message =
+        "Nothing was written: no record of " + Quoted(inputPath) + " is left to upload.";
+    if (totalRows == 0) {
+        message += "\nThe list holds no record.";
+    }
+    const auto count = [](std::int64_t n) { return static_cast<std::uint64_t>(n); };
+    const std::array<std::string, 3> reasons = {
+        CountOf(count(counts.removed[0]), "TIN is", "TINs are") + " not 9 digits (step 1).",
+        CountOf(count(counts.removed[1]), "record repeats", "records repeat") +
+            " the TIN of an earlier record (step 2).",
+        CountOf(count(counts.removed[2]), "record has", "records have") +
+            " a TIN type other than 1, 2 or 3 (step 3).",
+    };
+    for (std::size_t step = 0; step < reasons.size(); ++step) {
+        if (counts.removed[step] > 0) {
+            message += "\n" + reasons[step];
+        }
+    }
+    if (HoldsEarlierOutputs(folder)) {
+        message += "\nThe earlier files in the folder are unchanged.";
+    }
+    return {ErrorCode::kNothingToWrite, std::move(message)};
+}
+
 // Reviews the records and writes the report into a temporary file beside
-// outcome.reportFile; fills in the flagged records.
+// outcome.reportFile; fills in the flagged records. A list that leaves no
+// record to upload fails with kNothingToWrite, and nothing is written.
 Expected<TemporaryFile> WriteReportFile(InputList& input, const std::filesystem::path& inputPath,
                                         std::int64_t recordsPerFile, ProgressMeter& meter,
                                         ReviewOutcome& outcome) {
@@ -521,12 +557,18 @@ Expected<TemporaryFile> WriteReportFile(InputList& input, const std::filesystem:
         return reportFile.error();
     }
     Report report([&reportFile](std::string_view block) { reportFile->Write(block); });
-    const std::optional<std::int64_t> flagged =
+    const std::optional<ReviewCounts> counts =
         ReviewRecords(input, PathText(inputPath), MakeReportDate(), report, recordsPerFile, &meter);
-    if (!flagged) {
+    if (!counts) {
         return StoppedError();
     }
-    outcome.recordsFlagged = *flagged;
+    if (input.table.size() == 0) {
+        // Empty outputs would take the place of the earlier ones, and an
+        // empty ready file is nothing to upload.
+        return NothingToUploadError(inputPath, outcome.reportFile.parent_path(), input.totalRows,
+                                    *counts);
+    }
+    outcome.recordsFlagged = counts->flagged;
     report.Flush();
     return reportFile;
 }

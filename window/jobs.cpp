@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "common/commit_journal.h"
+#include "common/counts.h"
 #include "common/error.h"
 #include "common/file_error.h"
+#include "common/platform.h"
 #include "job_messages.h"
 #include "results/convert_results.h"
 #include "review/review_run.h"
@@ -28,29 +30,26 @@ JobMessage AfterFinishedCommit(bool finished, JobMessage message) {
 }
 
 // The message of a review that went through.
-JobMessage ReviewMessage(const std::filesystem::path& inputPath,
-                         const review::ReviewOutcome& outcome) {
-    if (outcome.recordsReady == 0) {
-        // The outputs are written, but the ready file is empty: nothing to upload.
-        return {outcome.totalRows == 0 ? review::NoRecordMessage(inputPath)
-                                       : std::string(review::kNoRecordLeft),
-                MessageIcon::kWarning};
-    }
+JobMessage ReviewMessage(const review::ReviewOutcome& outcome) {
     const std::vector<std::filesystem::path>& readyFiles = outcome.readyFiles;
     // The window shows no paths; without the names a user would upload the
-    // first file only.
-    std::string message = readyFiles.size() > 1
-                              ? std::string(review::kFilesReady) + " The list was written as " +
-                                    std::to_string(readyFiles.size()) + " files, " +
-                                    PathText(readyFiles.front().filename()) + " to " +
-                                    PathText(readyFiles.back().filename()) +
-                                    ": upload each of them."
-                              : std::string(review::kFileReady);
+    // first file only. Each name has a line of its own, so that none breaks.
+    std::string message;
+    if (readyFiles.size() > 1) {
+        message = std::string(review::kFilesReady) + " The list was written as " +
+                  std::to_string(readyFiles.size()) + " files; upload each of them:";
+        for (const std::filesystem::path& readyFile : readyFiles) {
+            message += '\n';
+            message += PathText(readyFile.filename());
+        }
+    } else {
+        message = std::string(review::kFileReady);
+    }
     if (outcome.recordsFlagged > 0) {
-        message += '\n';
+        message += "\n\n";
         message += review::FlaggedRecordsLine(outcome.recordsFlagged);
     }
-    return {std::move(message), MessageIcon::kNone};
+    return {std::move(message), MessageIcon::kInformation};
 }
 
 // A job that failed shows its error as a warning; one that was stopped, nothing.
@@ -69,8 +68,7 @@ JobEnd ReviewEnd(const std::filesystem::path& inputPath, const JobControl& contr
         return FailedEnd(outcome.error());
     }
     JobEnd end;
-    end.message =
-        AfterFinishedCommit(outcome->finishedInterruptedCommit, ReviewMessage(inputPath, *outcome));
+    end.message = AfterFinishedCommit(outcome->finishedInterruptedCommit, ReviewMessage(*outcome));
     end.readyFile = outcome->readyFiles.front();
     return end;
 }
@@ -82,30 +80,134 @@ JobEnd ConversionEnd(const std::filesystem::path& resultsPath, const JobControl&
         return FailedEnd(outcome.error());
     }
     JobEnd end;
-    if (outcome->rowsWithResultCode == 0) {
-        end.message = AfterFinishedCommit(
-            outcome->finishedInterruptedCommit,
-            JobMessage{results::NoResultCodeMessage(resultsPath), MessageIcon::kWarning});
-    } else if (outcome->finishedInterruptedCommit) {
-        end.message = JobMessage{std::string(kFinishedInterruptedCommit), MessageIcon::kNone};
+    if (outcome->finishedInterruptedCommit) {
+        end.message =
+            JobMessage{std::string(kFinishedInterruptedCommit), MessageIcon::kInformation};
     }
     end.status = ConversionStatus(outcome->rows, outcome->matched);
     end.workbook = outcome->workbookFile;
     return end;
 }
 
+// Takes `prefix` off the front of `text`, ignoring the case of ASCII letters.
+bool ConsumePrefix(std::string_view& text, std::string_view prefix) {
+    if (text.size() < prefix.size()) {
+        return false;
+    }
+    for (std::size_t k = 0; k < prefix.size(); ++k) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(text[k]) != lower(prefix[k])) {
+            return false;
+        }
+    }
+    text.remove_prefix(prefix.size());
+    return true;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// "%20" and the like as the bytes they stand for; a stray "%" stays.
+std::string DecodePercents(std::string_view text) {
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (text[k] == '%' && k + 2 < text.size()) {
+            const int high = HexValue(text[k + 1]);
+            const int low = HexValue(text[k + 2]);
+            if (high >= 0 && low >= 0) {
+                decoded += static_cast<char>(high * 16 + low);
+                k += 2;
+                continue;
+            }
+        }
+        decoded += text[k];
+    }
+    return decoded;
+}
+
+// The local path of a file:// address: "file:///home/a%20b.txt" is
+// "/home/a b.txt", "file:///C:/Lists/a.txt" "C:/Lists/a.txt" on Windows, and
+// "file://server/share/a.txt" the network path "//server/share/a.txt".
+std::string PathOfFileAddress(std::string_view rest) {
+    std::string path;
+    if (rest.starts_with('/')) {
+        // file:///…: an empty host, the local machine.
+        path = DecodePercents(rest);
+        const bool driveLetter =
+            path.size() >= 3 && path[2] == ':' &&
+            ((path[1] >= 'A' && path[1] <= 'Z') || (path[1] >= 'a' && path[1] <= 'z'));
+        if (platform::kNamesIgnoreCase && driveLetter) {
+            path.erase(0, 1);
+        }
+    } else if (ConsumePrefix(rest, "localhost/")) {
+        path = "/" + DecodePercents(rest);
+    } else {
+        path = "//" + DecodePercents(rest);
+    }
+    return path;
+}
+
 }  // namespace
+
+std::filesystem::path PathFromTypedText(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && blank(text.back())) {
+        text.remove_suffix(1);
+    }
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+        text = text.substr(1, text.size() - 2);
+    }
+    if (ConsumePrefix(text, "file://")) {
+        return PathFromText(PathOfFileAddress(text));
+    }
+    return PathFromText(text);
+}
+
+std::filesystem::path BrowseFolder(std::string_view ownText, std::string_view otherText) {
+    for (const std::string_view text : {ownText, otherText}) {
+        const std::filesystem::path path = PathFromTypedText(text);
+        if (path.empty()) {
+            continue;
+        }
+        if (platform::TypeOf(path) == std::filesystem::file_type::directory) {
+            return path;
+        }
+        const std::filesystem::path folder = path.parent_path();
+        if (!folder.empty() && platform::TypeOf(folder) == std::filesystem::file_type::directory) {
+            return folder;
+        }
+    }
+    return {};
+}
+
+JobMessage OpenFolderFailedMessage(const std::filesystem::path& folder) {
+    return {"Nothing could show the folder " + Quoted(folder) +
+                ". Open it in your file manager to find the files.",
+            MessageIcon::kWarning};
+}
+
+JobMessage OpenFileFailedMessage(const std::filesystem::path& file) {
+    return {"Nothing could open " + Quoted(file) +
+                ". Open it from your spreadsheet program, or set one to open .xlsx files.",
+            MessageIcon::kWarning};
+}
 
 JobEnd RunJob(JobKind kind, const std::filesystem::path& path, const JobControl& control) {
     return kind == JobKind::kReview ? ReviewEnd(path, control) : ConversionEnd(path, control);
-}
-
-JobMessage RunReviewJob(const std::filesystem::path& inputPath) {
-    return *RunJob(JobKind::kReview, inputPath).message;
-}
-
-std::optional<JobMessage> ConvertResultsJob(const std::filesystem::path& resultsPath) {
-    return RunJob(JobKind::kConversion, resultsPath).message;
 }
 
 std::string_view PhaseText(JobKind kind, JobPhase phase) {
@@ -118,12 +220,15 @@ std::string_view PhaseText(JobKind kind, JobPhase phase) {
             return kWritingFilesText;
         case JobPhase::kWritingWorkbook:
             return kWritingWorkbookText;
+        case JobPhase::kPackingWorkbook:
+            return kPackingWorkbookText;
         case JobPhase::kCheckingWorkbook:
             return kCheckingWorkbookText;
         case JobPhase::kCommitting:
             break;
     }
-    return kind == JobKind::kReview ? kWritingFilesText : kCheckingWorkbookText;
+    (void)kind;
+    return kWritingFilesText;
 }
 
 std::optional<int> ProgressPermille(const JobProgress& progress) {
@@ -141,9 +246,9 @@ std::string_view StopQuestion(JobKind kind) {
 std::string ConversionStatus(std::uint64_t records, std::uint64_t matched) {
     // A share to one decimal, rounded half up; an empty file matched 0.0%.
     const std::uint64_t tenths = records == 0 ? 0 : (matched * 2000 / records + 1) / 2;
-    return std::string(results::kWorkbookFileName) + ": " + results::WithThousands(records) +
-           " records, " + results::WithThousands(matched) + " matched (" +
-           std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "%).";
+    return std::string(results::kWorkbookFileName) + ": " + WithThousands(records) + " records, " +
+           WithThousands(matched) + " matched (" + std::to_string(tenths / 10) + "." +
+           std::to_string(tenths % 10) + "%).";
 }
 
 std::vector<std::string> TextsShownIn(int controlId) {
@@ -153,7 +258,8 @@ std::vector<std::string> TextsShownIn(int controlId) {
                     std::string(kWritingFilesText)};
         case kConvertPhaseId:
             return {std::string(kReadingListText), std::string(kWritingWorkbookText),
-                    std::string(kCheckingWorkbookText)};
+                    std::string(kPackingWorkbookText), std::string(kCheckingWorkbookText),
+                    std::string(kWritingFilesText)};
         case kConvertStatusId: {
             // A sheet's most rows, all matched: the widest digits there are.
             constexpr std::uint64_t kMostRows = 1048575;

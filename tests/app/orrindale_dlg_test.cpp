@@ -260,15 +260,17 @@ void TestOrrindaleDlg::runReviewsTheTypedFile() {
 
 void TestOrrindaleDlg::reviewLeavingNoRecordWarns_data() {
     QTest::addColumn<QByteArray>("list");
-    QTest::addColumn<bool>("anyRecord");  // false: the list held none to remove
-    QTest::newRow("lines of semicolons") << QByteArray(";;;;\n;;;;\n") << true;
-    QTest::newRow("every TIN bad") << QByteArray("1;12345678A;A;\n2;000000000;B;\n") << true;
-    QTest::newRow("empty file") << QByteArray() << false;
+    QTest::addColumn<QString>("reasons");
+    QTest::newRow("lines of semicolons")
+        << QByteArray(";;;;\n;;;;\n") << QStringLiteral("\n2 TINs are not 9 digits (step 1).");
+    QTest::newRow("every TIN bad") << QByteArray("1;12345678A;A;\n2;000000000;B;\n")
+                                   << QStringLiteral("\n2 TINs are not 9 digits (step 1).");
+    QTest::newRow("empty file") << QByteArray() << QStringLiteral("\nThe list holds no record.");
 }
 
 void TestOrrindaleDlg::reviewLeavingNoRecordWarns() {
     QFETCH(QByteArray, list);
-    QFETCH(bool, anyRecord);
+    QFETCH(QString, reasons);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = TypeNewFile("inputPicker", dir, "payees.txt", list);
@@ -276,14 +278,13 @@ void TestOrrindaleDlg::reviewLeavingNoRecordWarns() {
     MessageBoxCatcher catcher;
     ClickAndAwaitJob("runButton");
 
-    ExpectOneBox(catcher,
-                 anyRecord ? QStringLiteral("No record is left to upload. Potential Errors.txt "
-                                            "lists why each one was removed.")
-                           : QStringLiteral("\"%1\" holds no record.").arg(path),
-                 QMessageBox::Warning);
-    // The outputs are there all the same: the report tells why.
-    QVERIFY(QFileInfo::exists(InDir(dir, orrindale::review::kReadyFileName)));
-    QVERIFY(QFileInfo(InDir(dir, orrindale::review::kReportFileName)).size() > 0);
+    ExpectOneBox(
+        catcher,
+        QStringLiteral("Nothing was written: no record of \"%1\" is left to upload.").arg(path) +
+            reasons,
+        QMessageBox::Warning);
+    QVERIFY(!QFileInfo::exists(InDir(dir, orrindale::review::kReadyFileName)));
+    QVERIFY(!QFileInfo::exists(InDir(dir, orrindale::review::kReportFileName)));
     QCOMPARE(m_dlg->focusWidget(), Button("runButton"));
 }
 

@@ -75,6 +75,42 @@ TEST(Cli, EachJobHasItsOwnHelpWhereverTheFlagStands) {
     EXPECT_EQ(dir.FileNames(), std::vector<std::string>{"a.csv"});
 }
 
+// A usage error is one line that says what was wrong and where the usage is,
+// with the word that was meant when a slip of the fingers is all it takes.
+TEST(Cli, UsageErrorsAreOneLineWithAPointerToTheHelp) {
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"reveiw", "list.txt"},
+         "orrindale-cli: unknown command \"reveiw\". Did you mean \"review\"? Run "
+         "'orrindale-cli --help' for the usage.\n"},
+        {{"convrt", "results.txt"},
+         "orrindale-cli: unknown command \"convrt\". Did you mean \"convert\"? Run "
+         "'orrindale-cli --help' for the usage.\n"},
+        {{"frobnicate"},
+         "orrindale-cli: unknown command \"frobnicate\". Run 'orrindale-cli --help' for the "
+         "usage.\n"},
+        {{"--frobnicate"},
+         "orrindale-cli: unknown option \"--frobnicate\". Run 'orrindale-cli --help' for the "
+         "usage.\n"},
+        {{"--hepl"},
+         "orrindale-cli: unknown option \"--hepl\". Did you mean \"--help\"? Run "
+         "'orrindale-cli --help' for the usage.\n"},
+        {{"review", "--frobnicate", "list.txt"},
+         "orrindale-cli: unknown option \"--frobnicate\". Run 'orrindale-cli review --help' "
+         "for the usage.\n"},
+        {{}, "orrindale-cli: no command given. Run 'orrindale-cli --help' for the usage.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        const CliRun run = RunCli(c.args);
+        EXPECT_EQ(run.status, kExitUsage);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
+    }
+}
+
 TEST(Cli, TwoDashesEndTheOptions) {
     // "--help" after "--" is a file's name, which here names no file.
     const CliRun run = RunCli({"review", "--", "--help"});
@@ -175,14 +211,16 @@ TEST(Cli, FileNamesBeyondOneCodePageReachTheirFiles) {
         const std::string name = PathText(list);
         const CliRun run = RunCli({"review", name});
         EXPECT_EQ(run.status, kExitSuccess) << run.err;
-        EXPECT_TRUE(Contains(run.out, name + ": 1 records reviewed.\n")) << run.out;
+        EXPECT_TRUE(Contains(run.out, name + ": 1 record reviewed.\n")) << run.out;
         EXPECT_TRUE(Contains(run.out, PathText(dir.path() / folder / "Ready for TIN Match.txt")))
             << run.out;
         EXPECT_TRUE(std::filesystem::exists(dir.path() / folder / "Potential Errors.txt"));
     }
 }
 
-TEST(Cli, AReviewThatLeavesNoRecordFailsButWritesItsOutputs) {
+// A list that leaves nothing to upload fails and writes nothing; the next
+// file is done all the same.
+TEST(Cli, AReviewThatLeavesNoRecordWritesNothingAndTheNextFileIsDone) {
     TempDir dir;
     std::filesystem::create_directories(dir / "a");
     std::filesystem::create_directories(dir / "b");
@@ -192,39 +230,26 @@ TEST(Cli, AReviewThatLeavesNoRecordFailsButWritesItsOutputs) {
 
     const CliRun run = RunCli({"review", empty, (dir / "b" / "list.txt").string()});
     EXPECT_EQ(run.status, kExitJobFailed);
-    EXPECT_EQ(run.err, "orrindale-cli: " + empty +
-                           ": No record is left to upload. Potential Errors.txt lists why each "
-                           "one was removed.\n");
-    // The other file is done and ready; the empty one says where its outputs went.
-    EXPECT_TRUE(Contains(run.out, empty + ": 2 records reviewed.\n")) << run.out;
-    EXPECT_EQ(run.out.find("File is ready."), run.out.rfind("File is ready.")) << run.out;
+    EXPECT_EQ(run.err, "orrindale-cli: Nothing was written: no record of \"" + empty +
+                           "\" is left to upload.\n2 TINs are not 9 digits (step 1).\n");
+    EXPECT_EQ(run.out.find(empty), std::string::npos) << run.out;
     EXPECT_TRUE(Contains(run.out, "File is ready.")) << run.out;
-    EXPECT_EQ(ReadBytes(dir / "a" / "Ready for TIN Match.txt"), "");
-    EXPECT_TRUE(std::filesystem::exists(dir / "a" / "Potential Errors.txt"));
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_FALSE(std::filesystem::exists(dir / "a" / "Potential Errors.txt"));
 }
 
-TEST(Cli, AListWithoutAnyRecordSaysSo) {
+// A ready file converted by mistake, not what the service sent back.
+TEST(Cli, AConversionWithoutAnyResultCodeWritesNothingAndFails) {
     TempDir dir;
-    WriteBytes(dir / "list.txt", "\r\n   \r\n");
-    const std::string list = (dir / "list.txt").string();
-    const CliRun run = RunCli({"review", list});
-    EXPECT_EQ(run.status, kExitJobFailed);
-    EXPECT_EQ(run.err, "orrindale-cli: \"" + list + "\" holds no record.\n");
-    EXPECT_TRUE(std::filesystem::exists(dir / "Potential Errors.txt"));
-}
-
-TEST(Cli, AConversionWithoutAnyResultCodeWritesTheWorkbookButFails) {
-    TempDir dir;
-    // A ready file, not what the service sent back.
     WriteBytes(dir / "ready.txt", "1;123456789;A;\r\n2;987654321;B;\r\n");
     const std::string file = (dir / "ready.txt").string();
     const CliRun run = RunCli({"convert", file});
     EXPECT_EQ(run.status, kExitJobFailed);
-    EXPECT_TRUE(Contains(run.out, file + ": 2 rows converted.\n")) << run.out;
+    EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "orrindale-cli: No line of \"" + file +
                            "\" carries a result code from 0 to 8. Is it the results file that "
-                           "the service sent back?\n");
-    EXPECT_TRUE(std::filesystem::exists(dir / "Tin Match Results.xlsx"));
+                           "the service sent back? Nothing was written.\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "Tin Match Results.xlsx"));
 
     WriteBytes(dir / "ready.txt", "1;123456789;A;9\r\n2;987654321;B;0\r\n");
     const CliRun results = RunCli({"convert", file});
@@ -243,7 +268,7 @@ TEST(Cli, PrintsEveryReadyFileOfALongListAndEveryEarlierPartItRemoved) {
     const CliRun run = RunCli({"review", (dir / "big.txt").string()});
     EXPECT_EQ(run.status, kExitSuccess) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, (dir / "big.txt").string() + ": 100003 records reviewed.\n" + "  " +
+    EXPECT_EQ(run.out, (dir / "big.txt").string() + ": 100,003 records reviewed.\n" + "  " +
                            (dir / "Ready for TIN Match.txt").string() + "\n" + "  " +
                            (dir / "Ready for TIN Match 2.txt").string() + "\n" + "  " +
                            (dir / "Potential Errors.txt").string() + "\n" + "  removed " +

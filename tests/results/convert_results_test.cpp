@@ -314,34 +314,31 @@ TEST(ConvertResults, TheWarningForAFileWithoutResultCodesNamesIt) {
               "it the results file that the service sent back?");
 }
 
-TEST(ConvertResults, FileWithoutValidCodesGetsASummaryOfZeros) {
+// A TIN list converted by mistake, or an empty file, must not take the place
+// of a good workbook: nothing is written, and the error says so.
+TEST(ConvertResults, AFileWithoutAnyResultCodeWritesNothingAndKeepsTheEarlierWorkbook) {
     const struct {
         const char* name;
         std::string results;
-        int lines;
     } cases[] = {
-        {"an empty file", "", 0},
-        {"no valid code", "1;111111111;A\n2;222222222;B;X\n", 2},
+        {"an empty file", ""},
+        {"no valid code", "1;111111111;A\n2;222222222;B;X\n"},
+        {"a TIN list", "1;111111111;A;\n2;222222222;B;ACCT 9\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        const Conversion done = ConvertAndRead(dir, c.results);
-        ASSERT_TRUE(done.outcome) << done.outcome.error().message;
-        // Written all the same, for the caller to warn about.
-        EXPECT_EQ(done.outcome->rowsWithResultCode, 0U);
-        EXPECT_TRUE(std::filesystem::exists(done.outcome->workbookFile));
-        // Written all the same, for the caller to warn about.
-        EXPECT_EQ(done.outcome->rowsWithResultCode, 0U);
-        EXPECT_TRUE(std::filesystem::exists(done.outcome->workbookFile));
-        if (!testing::CanReadWorkbooks()) {
-            continue;  // the test is marked skipped below
-        }
-        ASSERT_EQ(done.book.error, "");
-        ExpectSummary(done.book.Sheet("Summary"), {0, 0, 0, 0, 0, 0, 0, 0, 0, c.lines, c.lines});
-        EXPECT_EQ(done.book.autoFilter, "A1:D" + std::to_string(c.lines + 1));
+        WriteBytes(dir / kWorkbookName, "earlier workbook");
+        WriteBytes(dir / "results.txt", c.results);
+        const Expected<ConversionOutcome> outcome = ConvertResults(dir / "results.txt");
+        ASSERT_FALSE(outcome.has_value());
+        EXPECT_EQ(outcome.error().code, ErrorCode::kNothingToWrite);
+        EXPECT_EQ(outcome.error().message,
+                  NoResultCodeMessage(dir / "results.txt") + " Nothing was written.");
+        EXPECT_EQ(ReadBytes(dir / kWorkbookName), "earlier workbook");
+        EXPECT_EQ(dir.FileNames(),
+                  (std::vector<std::string>{"Tin Match Results.xlsx", "results.txt"}));
     }
-    ORRINDALE_SKIP_WITHOUT_WORKBOOK_READER();
 }
 
 TEST(ConvertResults, EachLineMakesOneRow) {
@@ -354,10 +351,9 @@ TEST(ConvertResults, EachLineMakesOneRow) {
         {"a last line break makes no row",
          "1;1;A;0\n2;2;B;9\n",
          {{"EIN", "1", "A", kCodeTexts[0]}, {"SSN", "2", "B", ""}}},
-        {"an empty file gives the header only", "", {}},
         {"an empty line makes an empty row",
-         "1;1;A;9\n\n2;2;B;9",
-         {{"EIN", "1", "A", ""}, {"", "", "", ""}, {"SSN", "2", "B", ""}}},
+         "1;1;A;9\n\n2;2;B;0",
+         {{"EIN", "1", "A", ""}, {"", "", "", ""}, {"SSN", "2", "B", kCodeTexts[0]}}},
         {"CR LF line ends",
          "1;1;A;0\r\n2;2;B;9\r\n",
          {{"EIN", "1", "A", kCodeTexts[0]}, {"SSN", "2", "B", ""}}},

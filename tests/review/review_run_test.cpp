@@ -41,9 +41,7 @@ using testing::WriteBytes;
 
 using report_text::CrLf;
 using report_text::Footer;
-using report_text::NoRecordFooter;
 using report_text::ReportAfterDate;
-using report_text::SectionsWithoutFindings;
 
 TEST(RunReview, WritesTheCleanedListAndTheReportBesideTheInput) {
     TempDir dir;
@@ -111,19 +109,6 @@ TEST(RunReview, WritesTheCleanedListAndTheReportBesideTheInput) {
                                                          "Ready for TIN Match.txt", "payees.txt"}));
 }
 
-TEST(RunReview, ListsWithoutRecordsGiveEmptySectionsAndZeroTotals) {
-    for (const std::string bytes : {"", "\n", "\r\n\r\n\n", "\xEF\xBB\xBF"}) {
-        SCOPED_TRACE("input of " + std::to_string(bytes.size()) + " bytes");
-        TempDir dir;
-        const Expected<ReviewOutcome> outcome = ReviewFile(dir / "empty.txt", bytes);
-        ASSERT_TRUE(outcome.has_value());
-        EXPECT_EQ(ReadBytes(outcome->readyFiles.at(0)), "");
-        EXPECT_EQ(ReportAfterDate(outcome->reportFile),
-                  CrLf({"File being reviewed: " + (dir / "empty.txt").string(), ""}) +
-                      SectionsWithoutFindings() + NoRecordFooter(0, 0, 0));
-    }
-}
-
 TEST(RunReview, ReadsEveryLineWhateverItsLengthAndSkipsEmptyLines) {
     TempDir dir;
     const std::string longName(600, 'N');
@@ -151,21 +136,49 @@ TEST(RunReview, ClassicMacLineEndsSeparateTheRecords) {
               CrLf({"1;123456789;JOHN SMITH;", "2;987654321;MARY JONES;A7"}));
 }
 
-TEST(RunReview, ListsWhoseRecordsAllGoAreStillWrittenWithNoRecordReady) {
-    for (const std::string bytes : {";;;;\n;;;;\n", "4;123456789;A;\n", ""}) {
-        SCOPED_TRACE(bytes);
-        TempDir dir;
-        const Expected<ReviewOutcome> outcome = ReviewFile(dir / "list.txt", bytes);
-        ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
-        EXPECT_EQ(outcome->recordsReady, 0);
-        EXPECT_EQ(ReadBytes(outcome->readyFiles.at(0)), "");
-        // The footer claims no file to upload.
-        const std::string report = ReadBytes(outcome->reportFile);
-        EXPECT_NE(report.find("\r\n\r\nNo record is left to upload: every one was removed for "
-                              "the reasons above.\r\n\r\nTotal rows: "),
-                  std::string::npos)
-            << report;
-        EXPECT_EQ(report.find("all set to upload"), std::string::npos) << report;
+// An empty list, a memo reviewed by mistake, or a list whose every record
+// goes: empty outputs would take the place of good ones, so nothing is
+// written, and the error says why in a line per step.
+TEST(RunReview, AListThatLeavesNoRecordToUploadWritesNothingAndSaysWhy) {
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::string reasons;
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", "\nThe list holds no record."},
+        {"blank lines", "\n\r\n\r\n\n", "\nThe list holds no record."},
+        {"a byte order mark alone", "\xEF\xBB\xBF", "\nThe list holds no record."},
+        {"a memo", "Dear Pat,\nplease upload this by Friday.\n",
+         "\n2 TINs are not 9 digits (step 1)."},
+        {"one wrong type", "4;123456789;A;\n",
+         "\n1 record has a TIN type other than 1, 2 or 3 (step 3)."},
+        {"removals in two steps", "1;12345678901;TOO LONG;\n9;987654321;B;\n7;987654321;C;\n",
+         "\n1 TIN is not 9 digits (step 1).\n1 record repeats the TIN of an earlier record "
+         "(step 2).\n1 record has a TIN type other than 1, 2 or 3 (step 3)."},
+    };
+    for (const bool earlierOutputs : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name + (earlierOutputs ? ", with earlier outputs" : ""));
+            TempDir dir;
+            if (earlierOutputs) {
+                WriteEarlierOutputs(dir);
+            }
+            const Expected<ReviewOutcome> outcome = ReviewFile(dir / "list.txt", c.bytes);
+            ASSERT_FALSE(outcome.has_value());
+            EXPECT_EQ(outcome.error().code, ErrorCode::kNothingToWrite);
+            EXPECT_EQ(
+                outcome.error().message,
+                "Nothing was written: no record of \"" + (dir / "list.txt").string() +
+                    "\" is left to upload." + c.reasons +
+                    (earlierOutputs ? "\nThe earlier files in the folder are unchanged." : ""));
+            if (earlierOutputs) {
+                ExpectEarlierOutputsUntouched(dir);
+                EXPECT_EQ(dir.FileNames().size(), 3U);
+            } else {
+                EXPECT_EQ(dir.FileNames(), std::vector<std::string>{"list.txt"});
+            }
+        }
     }
 }
 

@@ -23,6 +23,15 @@ namespace {
 using testing::TempDir;
 using testing::WriteBytes;
 
+// The box after a review; every review ends with one.
+JobMessage ReviewMessage(const std::filesystem::path& list) {
+    return RunJob(JobKind::kReview, list).message.value();
+}
+
+std::optional<JobMessage> ConversionMessage(const std::filesystem::path& results) {
+    return RunJob(JobKind::kConversion, results).message;
+}
+
 std::string CleanList(int records) {
     std::string list;
     for (int i = 0; i < records; ++i) {
@@ -31,19 +40,20 @@ std::string CleanList(int records) {
     return list;
 }
 
+// The box names every file to upload, each whole on a line of its own.
 TEST(RunReviewJob, NamesTheReadyFilesWhenTheListTookSeveral) {
     TempDir dir;
     WriteBytes(dir / "short.txt", CleanList(2));
-    const JobMessage oneFile = RunReviewJob(dir / "short.txt");
+    const JobMessage oneFile = ReviewMessage(dir / "short.txt");
     EXPECT_EQ(oneFile.text, review::kFileReady);
-    EXPECT_EQ(oneFile.icon, MessageIcon::kNone);
+    EXPECT_EQ(oneFile.icon, MessageIcon::kInformation);
 
     WriteBytes(dir / "long.txt", CleanList(200001));
-    const JobMessage threeFiles = RunReviewJob(dir / "long.txt");
+    const JobMessage threeFiles = ReviewMessage(dir / "long.txt");
     EXPECT_EQ(threeFiles.text,
-              "Files are ready. The list was written as 3 files, Ready for TIN Match.txt to Ready "
-              "for TIN Match 3.txt: upload each of them.");
-    EXPECT_EQ(threeFiles.icon, MessageIcon::kNone);
+              "Files are ready. The list was written as 3 files; upload each of them:\n"
+              "Ready for TIN Match.txt\nReady for TIN Match 2.txt\nReady for TIN Match 3.txt");
+    EXPECT_EQ(threeFiles.icon, MessageIcon::kInformation);
 }
 
 // The window says what the command line says: the refusal of a list that is
@@ -51,7 +61,7 @@ TEST(RunReviewJob, NamesTheReadyFilesWhenTheListTookSeveral) {
 TEST(Jobs, ShowTheRefusalOfAnOutputAndTheNoteOfAFinishedCommit) {
     TempDir dir;
     WriteBytes(dir / "Potential Errors.txt", "1;123456789;A;\r\n");
-    const JobMessage refused = RunReviewJob(dir / "Potential Errors.txt");
+    const JobMessage refused = ReviewMessage(dir / "Potential Errors.txt");
     EXPECT_EQ(refused.text, "Could not review \"" + PathText(dir / "Potential Errors.txt") +
                                 "\": Orrindale writes its own outputs under that name. Copy the "
                                 "list to another name and review the copy.");
@@ -66,46 +76,44 @@ TEST(Jobs, ShowTheRefusalOfAnOutputAndTheNoteOfAFinishedCommit) {
     };
     WriteBytes(dir / "list.txt", CleanList(1));
     leaveAJournal();
-    const JobMessage reviewed = RunReviewJob(dir / "list.txt");
+    const JobMessage reviewed = ReviewMessage(dir / "list.txt");
     EXPECT_EQ(reviewed.text,
               "Finished the interrupted commit of an earlier run in this folder. File is ready.");
-    EXPECT_EQ(reviewed.icon, MessageIcon::kNone);
+    EXPECT_EQ(reviewed.icon, MessageIcon::kInformation);
 
     WriteBytes(dir / "results.txt", "1;123456789;A;0\n");
     leaveAJournal();
-    const std::optional<JobMessage> converted = ConvertResultsJob(dir / "results.txt");
+    const std::optional<JobMessage> converted = ConversionMessage(dir / "results.txt");
     ASSERT_TRUE(converted.has_value());
     EXPECT_EQ(converted->text, "Finished the interrupted commit of an earlier run in this folder.");
-    EXPECT_EQ(converted->icon, MessageIcon::kNone);
-    EXPECT_EQ(ConvertResultsJob(dir / "results.txt"), std::nullopt);
+    EXPECT_EQ(converted->icon, MessageIcon::kInformation);
+    EXPECT_EQ(ConversionMessage(dir / "results.txt"), std::nullopt);
 }
 
-TEST(RunReviewJob, WarnsWhenNoRecordIsLeftOrNoneWasThere) {
+// A list with nothing to upload and a file that is no results file are
+// refused with a warning, and nothing is written.
+TEST(Jobs, WarnAboutInputThatLeavesNothingToWrite) {
     TempDir dir;
     WriteBytes(dir / "bad.txt", "4;123456789;A;\n");
-    const JobMessage removed = RunReviewJob(dir / "bad.txt");
-    EXPECT_EQ(removed.text,
-              "No record is left to upload. Potential Errors.txt lists why each one was removed.");
+    const JobMessage removed = ReviewMessage(dir / "bad.txt");
+    EXPECT_EQ(removed.text, "Nothing was written: no record of \"" + (dir / "bad.txt").string() +
+                                "\" is left to upload.\n1 record has a TIN type other than 1, 2 "
+                                "or 3 (step 3).");
     EXPECT_EQ(removed.icon, MessageIcon::kWarning);
 
-    WriteBytes(dir / "empty.txt", "\n");
-    const JobMessage empty = RunReviewJob(dir / "empty.txt");
-    EXPECT_EQ(empty.text, "\"" + (dir / "empty.txt").string() + "\" holds no record.");
-    EXPECT_EQ(empty.icon, MessageIcon::kWarning);
-}
-
-TEST(ConvertResultsJob, WarnsAboutAFileWithoutResultCodes) {
-    TempDir dir;
     WriteBytes(dir / "results.txt", "1;123456789;A;0\n");
-    EXPECT_FALSE(ConvertResultsJob(dir / "results.txt").has_value());
-
+    EXPECT_FALSE(ConversionMessage(dir / "results.txt").has_value());
+    const std::string workbook = testing::ReadBytes(dir / "Tin Match Results.xlsx");
     WriteBytes(dir / "list.txt", "1;123456789;A;\n");
-    const std::optional<JobMessage> warning = ConvertResultsJob(dir / "list.txt");
+    const std::optional<JobMessage> warning = ConversionMessage(dir / "list.txt");
     ASSERT_TRUE(warning.has_value());
     EXPECT_EQ(warning->text, "No line of \"" + (dir / "list.txt").string() +
                                  "\" carries a result code from 0 to 8. Is it the results file "
-                                 "that the service sent back?");
+                                 "that the service sent back? Nothing was written.");
     EXPECT_EQ(warning->icon, MessageIcon::kWarning);
+    EXPECT_EQ(testing::ReadBytes(dir / "Tin Match Results.xlsx"), workbook);
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"Tin Match Results.xlsx", "bad.txt",
+                                                         "list.txt", "results.txt"}));
 }
 
 TEST(ConversionStatus, CountsRecordsAndMatchesWithTheirShare) {
@@ -179,27 +187,74 @@ TEST(RunJob, AStoppedJobLeavesTheFolderAsItWas) {
     EXPECT_EQ(testing::ReadBytes(dir / "Potential Errors.txt"), "earlier");
 }
 
-TEST(PhaseText, TheCommitKeepsTheLabelOfThePhaseBefore) {
+TEST(PhaseText, TheCommitOfEitherJobIsWritingTheFiles) {
     EXPECT_EQ(PhaseText(JobKind::kReview, JobPhase::kCommitting), "Writing the files\u2026");
-    EXPECT_EQ(PhaseText(JobKind::kConversion, JobPhase::kCommitting),
-              "Checking the workbook\u2026");
+    EXPECT_EQ(PhaseText(JobKind::kConversion, JobPhase::kCommitting), "Writing the files\u2026");
+    EXPECT_EQ(PhaseText(JobKind::kConversion, JobPhase::kPackingWorkbook),
+              "Packing the workbook\u2026");
     EXPECT_EQ(ProgressPermille({JobPhase::kReadingList, 450, 1000}), 450);
     EXPECT_EQ(ProgressPermille({JobPhase::kReadingList, 5, 0}), std::nullopt);
     EXPECT_EQ(ProgressPermille({JobPhase::kCommitting, 1, 1}), std::nullopt);
 }
 
+// Paths as people paste them from Explorer, a browser or a mail.
+TEST(PathFromTypedText, TakesOffQuotesBlanksAndFileAddresses) {
+    const struct {
+        std::string typed;
+        std::filesystem::path path;
+    } cases[] = {
+        {"/lists/payees.txt", "/lists/payees.txt"},
+        {"  /lists/payees.txt \t", "/lists/payees.txt"},
+        {"\"/lists/my payees.txt\"", "/lists/my payees.txt"},
+        {" \"/lists/payees.txt\" ", "/lists/payees.txt"},
+        {"file:///lists/my%20payees.txt", "/lists/my payees.txt"},
+        {"FILE://localhost/lists/payees.txt", "/lists/payees.txt"},
+        {"file:///lists/caf%C3%A9.txt", PathFromText("/lists/caf\u00e9.txt")},
+        {"\"file:///lists/100%.txt\"", "/lists/100%.txt"},
+        {"", ""},
+        {"   ", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(PathFromTypedText(c.typed), c.path);
+    }
+#ifdef _WIN32
+    EXPECT_EQ(PathFromTypedText("file:///C:/Lists/a%20b.txt"),
+              std::filesystem::path("C:/Lists/a b.txt"));
+    EXPECT_EQ(PathFromTypedText("file://server/share/a.txt"),
+              std::filesystem::path("//server/share/a.txt"));
+#endif
+}
+
+// The file dialog opens where the person is working: the folder of the
+// path in its own box, else of the other box.
+TEST(BrowseFolder, IsTheFolderOfThePathInEitherBox) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "lists");
+    std::filesystem::create_directories(dir / "results");
+    WriteBytes(dir / "lists" / "payees.txt", "");
+    const std::string list = (dir / "lists" / "payees.txt").string();
+    const std::string results = (dir / "results" / "not yet.txt").string();
+    EXPECT_EQ(BrowseFolder(list, results), dir / "lists");
+    EXPECT_EQ(BrowseFolder(results, list), dir / "results");
+    EXPECT_EQ(BrowseFolder("\"" + (dir / "lists").string() + "\"", ""), dir / "lists");
+    EXPECT_EQ(BrowseFolder((dir / "gone" / "a.txt").string(), list), dir / "lists");
+    EXPECT_EQ(BrowseFolder("", ""), std::filesystem::path());
+    EXPECT_EQ(BrowseFolder("payees.txt", ""), std::filesystem::path());
+}
+
 TEST(RunReviewJob, SaysHowManyRecordsMayComeBackWithAnErrorCode) {
     TempDir dir;
     WriteBytes(dir / "list.txt", "1;12-3456780;ACME;\n2;000-12-3456;ANN;\n1;987654321;BOB;\n");
-    const JobMessage message = RunReviewJob(dir / "list.txt");
+    const JobMessage message = ReviewMessage(dir / "list.txt");
     EXPECT_EQ(message.text,
-              "File is ready.\n2 records may come back with an error code: see step 6 of "
+              "File is ready.\n\n2 records may come back with an error code: see step 6 of "
               "Potential Errors.txt.");
-    EXPECT_EQ(message.icon, MessageIcon::kNone);
+    EXPECT_EQ(message.icon, MessageIcon::kInformation);
 
     WriteBytes(dir / "list.txt", "1;12-3456780;ACME;\n1;987654321;BOB;\n");
-    EXPECT_EQ(RunReviewJob(dir / "list.txt").text,
-              "File is ready.\n1 record may come back with an error code: see step 6 of "
+    EXPECT_EQ(ReviewMessage(dir / "list.txt").text,
+              "File is ready.\n\n1 record may come back with an error code: see step 6 of "
               "Potential Errors.txt.");
 }
 

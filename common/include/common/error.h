@@ -21,6 +21,7 @@ enum class ErrorCode {
     kOutOfMemory,          // the job needed more memory than the system would give
     kFolderBusy,           // another job is writing its outputs in the same folder
     kStopped,              // the user stopped the job before it put its files in place
+    kNothingToWrite,       // the input leaves nothing to write: no record to upload, no result
 };
 
 struct Error {

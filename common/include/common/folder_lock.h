@@ -56,7 +56,8 @@ private:
 
 // Takes `folder` for the commit of a job's outputs, as FolderLock::Acquire
 // does, and moves `meter` to its commit phase. A stop asked for before then is
-// the job's last chance to end with nothing changed: it fails with
+// the job's last chance to end with nothing changed (the caller may hold
+// the job there while it asks, JobControl::beforeCommit): it fails with
 // StoppedError() and takes nothing.
 Expected<FolderLock> AcquireForCommit(const std::filesystem::path& folder, ProgressMeter& meter,
                                       const HeldFileWatch& watch = {});

@@ -19,11 +19,12 @@ namespace orrindale {
 // The phases of the two jobs, in the order they run. The commit, which puts
 // the finished files in place, can't be stopped once it has begun.
 enum class JobPhase {
-    kReadingList,       // the input read: bytes of the file's size
+    kReadingList,       // the input read: bytes of the file, or of a workbook's sheet
     kCheckingRecords,   // the review's steps: steps done of six
     kWritingFiles,      // the review's outputs: records written of records kept
     kWritingWorkbook,   // the conversion's rows: lines written of lines counted
-    kCheckingWorkbook,  // the workbook finished and read back: no measure
+    kPackingWorkbook,   // the workbook packed into its file: bytes written of those expected
+    kCheckingWorkbook,  // the workbook read back: bytes checked of the file's size
     kCommitting,        // the outputs put in place: no measure
 };
 
@@ -37,13 +38,18 @@ struct JobProgress {
 // `Waiting for another program to let go of "NAME"...`, NAME its name alone.
 std::string WaitingText(const std::filesystem::path& file);
 
-// What a caller hands a job; both parts may be left empty. `report` is
+// What a caller hands a job; every part may be left empty. `report` is
 // called on the job's own thread, at the start of each phase and then at most
 // every kReportInterval. `stop` is read at the same moments; once set, the job
 // ends before its commit with an error of code kStopped, and leaves no file.
 struct JobControl {
     std::function<void(const JobProgress&)> report;
     const std::atomic<bool>* stop = nullptr;
+    // Asked on the job's thread once everything is written, just before the
+    // commit begins: a caller that is asking its user whether to stop holds
+    // the job here until the answer comes, so that "Nothing will be changed"
+    // stays true. False (or `stop` set by then) ends the job with kStopped.
+    std::function<bool()> beforeCommit;
     // Told on the job's thread the file that its commit has waited for
     // another program to let go of for a second (held_files.h), and an empty
     // path once that wait is over: callers show WaitingText meanwhile.
@@ -85,8 +91,10 @@ public:
     // recent. Returns false when the caller has asked to stop.
     bool Update(std::uint64_t done);
 
-    // Starts the commit: reported, and from here on the stop is not heeded.
-    void EnterCommit();
+    // Starts the commit once the caller lets it (JobControl::beforeCommit):
+    // reported, and from then on the stop is not heeded. False, with nothing
+    // reported, when the caller has asked to stop.
+    [[nodiscard]] bool EnterCommit();
 
     // What the commit's waits for held files tell the caller (its waiting)
     // and ask it (its tryAgain).

@@ -89,6 +89,10 @@ bool CloseFile(std::FILE* file);
 // may be redrawn in place, rather than to a file or a pipe.
 bool IsTerminal(std::FILE* stream);
 
+// How many characters wide the terminal or console window of `stream` is;
+// nothing when it is not one or won't say.
+std::optional<int> TerminalColumns(std::FILE* stream);
+
 // Closes a file when its owner lets it go, for a file whose close needs no
 // check: one that was only read, or one whose failure is already known. A
 // close whose result matters (a late write error) releases the file and

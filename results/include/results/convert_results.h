@@ -23,21 +23,19 @@ struct ConversionOutcome {
     // The run first finished the commit that an earlier run in the folder
     // left half-way: callers say kFinishedInterruptedCommit.
     bool finishedInterruptedCommit = false;
-    // Rows whose line carries a result code from 0 to 8. None at all means
-    // the file is hardly the service's results (a list, a sheet saved from
-    // Excel): the workbook is written, but callers warn (NoResultCodeMessage).
+    // Rows whose line carries a result code from 0 to 8; never 0, since a
+    // file without any is refused.
     std::size_t rowsWithResultCode = 0;
     // Rows whose code says the TIN and name matched: 0, 6, 7 and 8.
     std::uint64_t matched = 0;
 };
 
 // `No line of "PATH" carries a result code from 0 to 8. Is it the results
-// file that the service sent back?`, for a conversion of `resultsFile` whose
-// rowsWithResultCode is 0.
+// file that the service sent back?`: the start of the error of a conversion
+// of `resultsFile` in which no line carries a code, which goes on with
+// kNothingWritten.
 std::string NoResultCodeMessage(const std::filesystem::path& resultsFile);
-
-// `number` in digits grouped by thousands: 1048576 as "1,048,576".
-std::string WithThousands(std::uint64_t number);
+inline constexpr std::string_view kNothingWritten = "Nothing was written.";
 
 // Converts the results file at `resultsFile` into the workbook beside it,
 // replacing an earlier one only when the new one is complete. The file is
@@ -45,7 +43,8 @@ std::string WithThousands(std::uint64_t number);
 // is a device's, "/dev/stdin"); the workbook itself, under any of its names,
 // is refused before it is read. Errors: kNoFileChosen for an
 // empty path, kCannotRead, kUnsupportedEncoding, kTooLarge, kPathUnresolvable,
-// kCannotWrite, kOutOfMemory; after any of them nothing was written.
+// kNothingToWrite when no line carries a result code, kCannotWrite,
+// kOutOfMemory; after any of them nothing was written.
 Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsFile);
 
 // The same, reporting its progress through `control` (reading, writing the

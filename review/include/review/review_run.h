@@ -30,25 +30,15 @@ inline constexpr std::int64_t kMaxRecordsPerFile = 100000;
 inline constexpr std::string_view kFileReady = "File is ready.";
 inline constexpr std::string_view kFilesReady = "Files are ready.";
 
-// What the user is told, in place of kFileReady, when the review
-// removed every record: the outputs are written, but there is nothing to upload.
-inline constexpr std::string_view kNoRecordLeft =
-    "No record is left to upload. Potential Errors.txt lists why each one was removed.";
-
-// What the user is told in place of kNoRecordLeft when the list at `list`
-// held no record at all: `"PATH" holds no record.`
-std::string NoRecordMessage(const std::filesystem::path& list);
-
 struct ReviewOutcome {
-    // The ready files in order, each of at most kMaxRecordsPerFile records;
-    // one (empty) file when no record is left.
+    // The ready files in order, each of at most kMaxRecordsPerFile records.
     std::vector<std::filesystem::path> readyFiles;
     std::filesystem::path reportFile;
     // Ready files of an earlier, longer list that this run removed, so that
     // no part of it is uploaded again.
     std::vector<std::filesystem::path> removedFiles;
     std::int64_t totalRows = 0;     // records read, a heading row not counted
-    std::int64_t recordsReady = 0;  // records written to the ready files
+    std::int64_t recordsReady = 0;  // records written to the ready files, never 0
     // The run first finished the commit that an earlier run in the folder
     // left half-way: callers say kFinishedInterruptedCommit.
     bool finishedInterruptedCommit = false;
@@ -68,13 +58,17 @@ std::string FlaggedRecordsLine(std::int64_t recordsFlagged);
 // is written, and the outputs are replaced only once all are complete, in one
 // commit that also removes the ready files of an earlier run this one did not
 // write; so on any error the earlier outputs stay as they were. A list that
-// leaves no record for the upload is no error (recordsReady is 0; callers say
-// kNoRecordLeft, or NoRecordMessage when totalRows is 0 too). A list that is
-// one of the outputs, or that has no folder of its own (read from a device),
-// is refused before it is read. Errors: kNoFileChosen for an empty path,
-// kCannotRead (also for a quoted field that never closes, and for those
-// refusals), kUnsupportedEncoding, kTooLarge,
-// kPathUnresolvable, kCannotWrite, kFolderBusy, kOutOfMemory.
+// leaves no record for the upload (an empty list, a file that is not a TIN
+// list, a list whose every record is removed) writes nothing and fails with
+// kNothingToWrite: `Nothing was written: no record of "PATH" is left to
+// upload.`, a line for each step that removed records ("412 TINs are not 9
+// digits (step 1)."), and "The earlier files in the folder are unchanged."
+// when there are any. A list that is one of the outputs, or that has no
+// folder of its own (read from a device), is refused before it is read.
+// Errors: kNoFileChosen for an empty path, kCannotRead (also for a quoted
+// field that never closes, and for those refusals), kUnsupportedEncoding,
+// kTooLarge, kNothingToWrite, kPathUnresolvable, kCannotWrite, kFolderBusy,
+// kOutOfMemory.
 Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath);
 
 // The same, reporting its progress through `control` (reading, checking,

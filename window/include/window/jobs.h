@@ -14,7 +14,8 @@
 
 namespace orrindale::window {
 
-enum class MessageIcon { kNone, kWarning };
+// A success says so with the information icon, a failure with the warning one.
+enum class MessageIcon { kNone, kInformation, kWarning };
 
 // A message box's text (UTF-8) and icon; its title is always kMessageTitle.
 struct JobMessage {
@@ -43,8 +44,8 @@ struct JobEnd {
 // results file), reporting through `control`. Any thread may call it.
 JobEnd RunJob(JobKind kind, const std::filesystem::path& path, const JobControl& control = {});
 
-// The label beside the progress bar of a job of `kind` in `phase`. The
-// commit has none of its own: it keeps the label of the phase before it.
+// The label beside the progress bar of a job of `kind` in `phase`; the commit
+// of either job is "Writing the files…".
 std::string_view PhaseText(JobKind kind, JobPhase phase);
 
 // The bar's position in thousandths, or nothing when the phase has no measure.
@@ -52,6 +53,22 @@ std::optional<int> ProgressPermille(const JobProgress& progress);
 
 // The question that the stop button, Esc and the close box ask.
 std::string_view StopQuestion(JobKind kind);
+
+// The path in a picker's text as people type or paste it: blanks around it,
+// the double quotes of Explorer's "Copy as path", and file:// addresses
+// (percent escapes decoded; file://server/share as a network path on
+// Windows) are taken off. Anything else stays as typed.
+std::filesystem::path PathFromTypedText(std::string_view text);
+
+// The folder a picker's file dialog opens in: that of the path in its own
+// box when there is one, else that of the other picker's path, else none
+// (empty: the dialog's own choice).
+std::filesystem::path BrowseFolder(std::string_view ownText, std::string_view otherText);
+
+// The boxes when nothing could show the folder of the ready files, or open
+// the workbook: they name it, and say how to get there by hand.
+JobMessage OpenFolderFailedMessage(const std::filesystem::path& folder);
+JobMessage OpenFileFailedMessage(const std::filesystem::path& file);
 
 // The texts that the job control `controlId` of kJobControls may show, so
 // that a window can size it for the widest: each phase of its job, or the

@@ -48,6 +48,12 @@ inline constexpr std::string_view kAllFilesFilterName = "All Files (*.*)";
 // While a job runs, the button that started it reads kStopText; it, Esc or the
 // close box ask the stop question, with Yes and No and No the default.
 inline constexpr std::string_view kStopText = "Stop";
+// After Yes, until the job has ended; then the job's status line says so.
+inline constexpr std::string_view kStoppingText = "Stopping\u2026";
+inline constexpr std::string_view kStoppedText = "Stopped. Nothing was changed.";
+// The buttons of the box that a file held by another program brings up.
+inline constexpr std::string_view kTryAgainText = "Try Again";
+inline constexpr std::string_view kCancelText = "Cancel";
 inline constexpr std::string_view kStopReviewQuestion = "Stop the review? Nothing will be changed.";
 inline constexpr std::string_view kStopConversionQuestion =
     "Stop the conversion? Nothing will be changed.";
@@ -56,6 +62,7 @@ inline constexpr std::string_view kReadingListText = "Reading the list\u2026";
 inline constexpr std::string_view kCheckingRecordsText = "Checking records\u2026";
 inline constexpr std::string_view kWritingFilesText = "Writing the files\u2026";
 inline constexpr std::string_view kWritingWorkbookText = "Writing the workbook\u2026";
+inline constexpr std::string_view kPackingWorkbookText = "Packing the workbook\u2026";
 inline constexpr std::string_view kCheckingWorkbookText = "Checking the workbook\u2026";
 // The second button of the box after a review that wrote its files.
 inline constexpr std::string_view kOpenFolderText = "Open Folder";
