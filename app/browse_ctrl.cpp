@@ -17,6 +17,7 @@
 
 #include "dialog_units.h"
 #include "qt_text.h"
+#include "window/jobs.h"
 #include "window/resources.h"
 
 namespace orrindale::app {
@@ -73,8 +74,8 @@ QIcon FolderIcon() {
     return icon;
 }
 
-QString ChooseWithFileDialog(QWidget* owner) {
-    return QFileDialog::getOpenFileName(owner, QString(), QString(), AllFilesFilter(), nullptr,
+QString ChooseWithFileDialog(QWidget* owner, const QString& folder) {
+    return QFileDialog::getOpenFileName(owner, QString(), folder, AllFilesFilter(), nullptr,
                                         kFileDialogOptions);
 }
 
@@ -138,7 +139,10 @@ CBrowseCtrl::BrowseAnswer CBrowseCtrl::Browse() {
         return BrowseAnswer::kCancelled;
     }
     m_browsing = true;
-    const QString chosen = ChooseWithFileDialog(window());
+    const std::filesystem::path folder = window::BrowseFolder(
+        GetPathName().toUtf8().toStdString(),
+        m_partner != nullptr ? m_partner->GetPathName().toUtf8().toStdString() : std::string());
+    const QString chosen = ChooseWithFileDialog(window(), TextFromPath(folder));
     BrowseAnswer answer = BrowseAnswer::kCancelled;
     if (!chosen.isEmpty()) {
         TakeChoice(chosen);

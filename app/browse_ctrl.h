@@ -38,10 +38,16 @@ public:
     QString GetPathName() const;
 
     // Opens the file dialog (the platform's file-open dialog with
-    // AllFilesFilter, its parent the picker's window). A choice replaces the
-    // picker's path and shows it selected; a cancel changes nothing. Refused
-    // with kCancelled while this picker's dialog is already open.
+    // AllFilesFilter, its parent the picker's window) in the folder of the
+    // path in the box, else of the partner's (window::BrowseFolder). A choice
+    // replaces the picker's path and shows it selected; a cancel changes
+    // nothing. Refused with kCancelled while this picker's dialog is already
+    // open.
     BrowseAnswer Browse();
+
+    // The other picker of the window, whose folder the file dialog opens in
+    // when this one names none. May be null.
+    void SetPartner(const CBrowseCtrl* partner) { m_partner = partner; }
 
     QSize sizeHint() const override;
 
@@ -69,6 +75,7 @@ private:
     QString m_typedText;      // the edit box's text as last typed
     bool m_typed = true;      // typed since the last choice
     bool m_browsing = false;  // this picker's file dialog is open
+    const CBrowseCtrl* m_partner = nullptr;
 };
 
 }  // namespace orrindale::app

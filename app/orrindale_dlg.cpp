@@ -1,5 +1,6 @@
-// The main window: built from its template, it runs each job on a worker
-// thread, shows how far it has come, and shows what came of it.
+// The main window: built from its template in a font that fits the screen,
+// it draws what the job controller says of the jobs and asks the person what
+// the controller asks.
 #include "orrindale_dlg.h"
 
 #include <QApplication>
@@ -12,7 +13,9 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
+#include <QScreen>
+#include <QStyle>
+#include <QUrl>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,12 +26,13 @@
 #include "dialog_units.h"
 #include "qt_text.h"
 #include "template_controls.h"
-#include "window/jobs.h"
 #include "window/resources.h"
+#include "window/screen_fit.h"
 
 namespace orrindale::app {
 
 using window::ControlTemplate;
+using window::JobKind;
 using window::kAboutMenuText;
 using window::kConvertButtonId;
 using window::kInputPickerId;
@@ -40,26 +44,27 @@ using window::kRunButtonId;
 
 namespace {
 
-using window::JobKind;
-
 QMessageBox::Icon IconFor(window::MessageIcon icon) {
-    return icon == window::MessageIcon::kWarning ? QMessageBox::Warning : QMessageBox::NoIcon;
+    switch (icon) {
+        case window::MessageIcon::kWarning:
+            return QMessageBox::Warning;
+        case window::MessageIcon::kInformation:
+            return QMessageBox::Information;
+        case window::MessageIcon::kNone:
+            break;
+    }
+    return QMessageBox::NoIcon;
 }
 
 // The job controls' templates, each with the widest text it will show, so
 // that the dialog units leave room for it.
-std::vector<std::string> WidestJobTexts() {
-    std::vector<std::string> texts;
+std::vector<ControlTemplate> TemplatesToFit(std::vector<std::string>& jobTexts) {
+    std::vector<ControlTemplate> fitted(kMainControls.begin(), kMainControls.end());
     for (const ControlTemplate& control : window::kJobControls) {
         for (std::string& text : window::TextsShownIn(control.id)) {
-            texts.push_back(std::move(text));
+            jobTexts.push_back(std::move(text));
         }
     }
-    return texts;
-}
-
-std::vector<ControlTemplate> TemplatesToFit(const std::vector<std::string>& jobTexts) {
-    std::vector<ControlTemplate> fitted(kMainControls.begin(), kMainControls.end());
     std::size_t next = 0;
     for (const ControlTemplate& control : window::kJobControls) {
         for (std::size_t k = 0; k < window::TextsShownIn(control.id).size(); ++k) {
@@ -70,6 +75,34 @@ std::vector<ControlTemplate> TemplatesToFit(const std::vector<std::string>& jobT
         }
     }
     return fitted;
+}
+
+// The dialog's units in `font`, widened until every text fits.
+DialogUnits UnitsFor(const QFont& font) {
+    std::vector<std::string> jobTexts;
+    DialogUnits units(font);
+    units.FitTexts(font, TemplatesToFit(jobTexts));
+    return units;
+}
+
+// The dialog font, made smaller where the whole window would not fit the
+// work area of `screen` (the title bar and frame beside the client area).
+QFont FontThatFits(const QScreen* screen) {
+    QFont font = DialogFont();
+    if (screen == nullptr) {
+        return font;
+    }
+    const QSize room = screen->availableGeometry().size();
+    const int titleBar = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const qreal points = font.pointSizeF() > 0 ? font.pointSizeF() : 8.0;
+    const double fitting = window::FittingPointSize(points, [&](double size) {
+        QFont trial = font;
+        trial.setPointSizeF(size);
+        const QSize needed = UnitsFor(trial).MapDialogSize(kMainDialog.width, kMainDialog.height);
+        return needed.width() <= room.width() && needed.height() + titleBar <= room.height();
+    });
+    font.setPointSizeF(fitting);
+    return font;
 }
 
 QLabel* CreateJobLabel(QWidget* dialog, const QRect& place, const char* objectName) {
@@ -93,20 +126,35 @@ QProgressBar* CreateProgressBar(QWidget* dialog, const QRect& place, const char*
 
 }  // namespace
 
-COrrindaleDlg::COrrindaleDlg(QWidget* parent) : CBaseDialog(parent), m_hIcon(AppIcon()) {
+COrrindaleDlg::COrrindaleDlg(QWidget* parent, window::JobRunner runner)
+    : CBaseDialog(parent), m_icon(AppIcon()), m_jobs(*this, std::move(runner)) {
     setWindowTitle(TextFromUtf8(kMainDialog.caption));
     // A caption with the window menu and a close button, but neither minimise
     // nor maximise, and a frame that can't be dragged to another size.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    setWindowIcon(m_hIcon);
+    setWindowIcon(m_icon);
+    CreateControls();
 
-    const QFont font = DialogFont();
+    m_jobTimer.setSingleShot(true);
+    connect(&m_jobTimer, &QTimer::timeout, this, [this] { Tell([this] { m_jobs.OnTimer(); }); });
+    for (const JobKind kind : {JobKind::kReview, JobKind::kConversion}) {
+        connect(ButtonFor(kind), &QPushButton::clicked, this, [this, kind] {
+            Tell([this, kind] {
+                m_jobs.OnButton(kind, PickerFor(kind)->GetPathName().toUtf8().toStdString());
+            });
+        });
+    }
+    m_InputPicker->SetPartner(m_ResultsPicker);
+    m_ResultsPicker->SetPartner(m_InputPicker);
+    m_InputPicker->setFocus();
+}
+
+void COrrindaleDlg::CreateControls() {
+    const QFont font = FontThatFits(screen());
     setFont(font);
-    DialogUnits units(font);
-    const std::vector<std::string> jobTexts = WidestJobTexts();
-    units.FitTexts(font, TemplatesToFit(jobTexts));
+    const DialogUnits units = UnitsFor(font);
 
     // Created in template order, which makes the focus chain: input picker,
     // "Run", "Convert", results picker (the browse buttons take no Tab focus).
@@ -148,6 +196,9 @@ COrrindaleDlg::COrrindaleDlg(QWidget* parent) : CBaseDialog(parent), m_hIcon(App
             case window::kReviewPhaseId:
                 m_ReviewPhase = CreateJobLabel(this, place, "reviewPhase");
                 break;
+            case window::kReviewStatusId:
+                m_ReviewStatus = CreateJobLabel(this, place, "reviewStatus");
+                break;
             case window::kConvertProgressId:
                 m_ConvertProgress = CreateProgressBar(this, place, "convertProgress");
                 break;
@@ -156,29 +207,29 @@ COrrindaleDlg::COrrindaleDlg(QWidget* parent) : CBaseDialog(parent), m_hIcon(App
                 break;
             case window::kConvertStatusId:
                 m_ConvertStatus = CreateJobLabel(this, place, "convertStatus");
-                m_ConvertStatus->setTextFormat(Qt::RichText);
                 connect(m_ConvertStatus, &QLabel::linkActivated, this,
-                        [this] { QDesktopServices::openUrl(m_workbookUrl); });
+                        [this] { Tell([this] { m_jobs.OnOpenLink(); }); });
                 break;
             default:
                 break;
         }
     }
     setFixedSize(units.MapDialogSize(kMainDialog.width, kMainDialog.height));
-
-    m_progressDelay.setSingleShot(true);
-    m_progressDelay.setInterval(window::kProgressDelayMs);
-    connect(&m_progressDelay, &QTimer::timeout, this, &COrrindaleDlg::ShowProgressBar);
-    connect(m_RunButton, &QPushButton::clicked, this, [this] { OnJobButton(JobKind::kReview); });
-    connect(m_ConvertButton, &QPushButton::clicked, this,
-            [this] { OnJobButton(JobKind::kConversion); });
-    m_InputPicker->setFocus();
 }
 
 COrrindaleDlg::~COrrindaleDlg() {
-    if (m_worker != nullptr) {
-        m_stop = true;
-        m_worker->wait();
+    m_jobs.Shutdown();
+    if (m_busyCursor) {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+template <typename Step>
+void COrrindaleDlg::Tell(Step step) {
+    const bool running = m_jobs.Screen().job.has_value();
+    step();
+    if (running && !m_jobs.Screen().job) {
+        emit JobEnded();
     }
 }
 
@@ -196,194 +247,133 @@ QPushButton* COrrindaleDlg::ButtonFor(JobKind kind) const {
     return kind == JobKind::kReview ? m_RunButton : m_ConvertButton;
 }
 
-void COrrindaleDlg::OnJobButton(JobKind kind) {
-    if (m_job) {
-        AskToStop(false);
-        return;
-    }
-    const CBrowseCtrl* picker = kind == JobKind::kReview ? m_InputPicker : m_ResultsPicker;
-    StartJob(kind, picker->GetPathName());
+CBrowseCtrl* COrrindaleDlg::PickerFor(JobKind kind) const {
+    return kind == JobKind::kReview ? m_InputPicker : m_ResultsPicker;
 }
 
-void COrrindaleDlg::StartJob(JobKind kind, const QString& path) {
-    m_job = kind;
-    m_stop = false;
-    m_end = {};
-    m_lastProgress.reset();
-    m_ConvertStatus->hide();
-    SetJobControlsEnabled(false);
-    ButtonFor(kind)->setText(TextFromUtf8(window::kStopText));
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-
-    JobControl control;
-    control.stop = &m_stop;
-    // Reports come at most every kReportInterval; each goes to the window's
-    // thread, where it is shown.
-    control.report = [this](const JobProgress& progress) {
-        if (m_progressHook) {
-            m_progressHook(progress);
-        }
-        QMetaObject::invokeMethod(
-            this, [this, progress] { ShowProgress(progress); }, Qt::QueuedConnection);
-    };
-    m_worker = QThread::create([this, kind, file = PathFromText(path), control] {
-        m_end = window::RunJob(kind, file, control);
-    });
-    // finished comes from the worker's thread; the window takes it on its own.
-    connect(m_worker, &QThread::finished, this, &COrrindaleDlg::OnJobFinished,
-            Qt::QueuedConnection);
-    m_progressDelay.start();
-    m_worker->start();
-}
-
-void COrrindaleDlg::SetJobControlsEnabled(bool enabled) {
-    m_InputPicker->setEnabled(enabled);
-    m_ResultsPicker->setEnabled(enabled);
+void COrrindaleDlg::Draw(const window::JobScreen& screen) {
     for (const JobKind kind : {JobKind::kReview, JobKind::kConversion}) {
-        if (!m_job || kind != *m_job) {
-            ButtonFor(kind)->setEnabled(enabled);
+        QPushButton* button = ButtonFor(kind);
+        const bool running = screen.job == kind;
+        button->setText(running ? TextFromUtf8(screen.buttonText)
+                                : TextFromUtf8(window::MainControlText(
+                                      kind == JobKind::kReview ? kRunButtonId : kConvertButtonId)));
+        button->setEnabled(running ? screen.buttonEnabled : !screen.job);
+        PickerFor(kind)->setEnabled(!screen.job);
+
+        QProgressBar* bar = kind == JobKind::kReview ? m_ReviewProgress : m_ConvertProgress;
+        QLabel* phase = kind == JobKind::kReview ? m_ReviewPhase : m_ConvertPhase;
+        const bool barShown = running && screen.barShown;
+        if (barShown) {
+            if (screen.permille) {
+                bar->setRange(0, 1000);
+                bar->setValue(*screen.permille);
+            } else {
+                bar->setRange(0, 0);  // busy, with no measure
+            }
+            phase->setText(TextFromUtf8(screen.phaseText));
         }
+        bar->setVisible(barShown);
+        phase->setVisible(barShown);
+    }
+    DrawStatus(m_ReviewStatus, screen.reviewStatus, false);
+    DrawStatus(m_ConvertStatus, screen.conversionStatus, screen.conversionStatusLinks);
+    if (screen.busy != m_busyCursor) {
+        if (screen.busy) {
+            QApplication::setOverrideCursor(Qt::BusyCursor);
+        } else {
+            QApplication::restoreOverrideCursor();
+        }
+        m_busyCursor = screen.busy;
     }
 }
 
-void COrrindaleDlg::ShowProgress(const JobProgress& progress) {
-    if (!m_job) {
-        return;
-    }
-    m_lastProgress = progress;
-    if (!m_progressDelay.isActive()) {
-        ShowProgressBar();
-    }
-}
-
-void COrrindaleDlg::ShowProgressBar() {
-    if (!m_job) {
-        return;
-    }
-    const bool review = *m_job == JobKind::kReview;
-    QProgressBar* bar = review ? m_ReviewProgress : m_ConvertProgress;
-    QLabel* phase = review ? m_ReviewPhase : m_ConvertPhase;
-    const JobProgress progress = m_lastProgress.value_or(JobProgress{});
-    if (const std::optional<int> permille = window::ProgressPermille(progress)) {
-        bar->setRange(0, 1000);
-        bar->setValue(*permille);
+void COrrindaleDlg::DrawStatus(QLabel* label, const std::string& text, bool withLink) {
+    if (withLink) {
+        label->setTextFormat(Qt::RichText);
+        label->setText(TextFromUtf8(text).toHtmlEscaped() + QStringLiteral(" <a href=\"open\">") +
+                       TextFromUtf8(window::kOpenLinkText) + QStringLiteral("</a>"));
     } else {
-        bar->setRange(0, 0);  // busy, with no measure
+        label->setTextFormat(Qt::PlainText);
+        label->setText(TextFromUtf8(text));
     }
-    phase->setText(TextFromUtf8(window::PhaseText(*m_job, progress.phase)));
-    bar->show();
-    phase->show();
+    label->setVisible(!text.empty());
 }
 
-void COrrindaleDlg::AskToStop(bool thenClose) {
-    if (m_asking || !m_job) {
-        return;
-    }
-    m_asking = true;
-    QMessageBox box(QMessageBox::Question, TextFromUtf8(kMessageTitle),
-                    TextFromUtf8(window::StopQuestion(*m_job)), QMessageBox::Yes | QMessageBox::No,
-                    this);
+bool COrrindaleDlg::AskYesNo(std::string_view question) {
+    QMessageBox box(QMessageBox::Question, TextFromUtf8(kMessageTitle), TextFromUtf8(question),
+                    QMessageBox::Yes | QMessageBox::No, this);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
-    // The pointer over the question is the plain one: it waits for the user.
-    QApplication::setOverrideCursor(Qt::ArrowCursor);
-    const bool yes = box.exec() == QMessageBox::Yes;
-    QApplication::restoreOverrideCursor();
-    m_asking = false;
-    if (yes) {
-        m_stop = true;
-        m_closeAfterJob = m_closeAfterJob || thenClose;
-    }
-    if (m_endWaiting) {
-        m_endWaiting = false;
-        OnJobFinished();
-    }
+    return box.exec() == QMessageBox::Yes;
 }
 
-void COrrindaleDlg::OnJobFinished() {
-    if (m_asking) {
-        // Taken up once the question is answered.
-        m_endWaiting = true;
-        return;
-    }
-    m_worker->wait();
-    delete m_worker;
-    m_worker = nullptr;
-    const JobKind kind = *m_job;
-    const window::JobEnd end = std::move(m_end);
-    m_progressDelay.stop();
-    for (QWidget* widget : std::initializer_list<QWidget*>{m_ReviewProgress, m_ReviewPhase,
-                                                           m_ConvertProgress, m_ConvertPhase}) {
-        widget->hide();
-    }
-    QApplication::restoreOverrideCursor();
-    ButtonFor(kind)->setText(TextFromUtf8(
-        window::MainControlText(kind == JobKind::kReview ? kRunButtonId : kConvertButtonId)));
-    m_job.reset();
-    SetJobControlsEnabled(true);
-    if (m_closeAfterJob) {
-        m_closeAfterJob = false;
-        close();
-    } else {
-        ShowJobEnd(kind, end);
-    }
-    emit JobEnded();
+bool COrrindaleDlg::AskTryAgain(std::string_view text) {
+    QMessageBox box(QMessageBox::Warning, TextFromUtf8(kMessageTitle), TextFromUtf8(text),
+                    QMessageBox::NoButton, this);
+    QPushButton* tryAgain =
+        box.addButton(TextFromUtf8(window::kTryAgainText), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(TextFromUtf8(window::kCancelText), QMessageBox::RejectRole);
+    box.setDefaultButton(tryAgain);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == tryAgain;
 }
 
-void COrrindaleDlg::ShowJobEnd(JobKind kind, const window::JobEnd& end) {
-    QPushButton* button = ButtonFor(kind);
-    if (!end.status.empty()) {
-        m_workbookUrl = QUrl::fromLocalFile(TextFromPath(end.workbook));
-        m_ConvertStatus->setText(TextFromUtf8(end.status).toHtmlEscaped() +
-                                 QStringLiteral(" <a href=\"open\">") +
-                                 TextFromUtf8(window::kOpenLinkText) + QStringLiteral("</a>"));
-        m_ConvertStatus->show();
-    }
-    if (!end.message) {
-        button->setFocus();
-        return;
-    }
-    if (end.readyFile.empty()) {
-        ShowMessage(TextFromUtf8(end.message->text), IconFor(end.message->icon), button);
-        return;
-    }
-    QMessageBox box(IconFor(end.message->icon), TextFromUtf8(kMessageTitle),
-                    TextFromUtf8(end.message->text), QMessageBox::Ok, this);
-    QPushButton* openFolder =
-        box.addButton(TextFromUtf8(window::kOpenFolderText), QMessageBox::ActionRole);
+bool COrrindaleDlg::ShowMessage(const window::JobMessage& message, bool withOpenFolder) {
+    QMessageBox box(IconFor(message.icon), TextFromUtf8(kMessageTitle), TextFromUtf8(message.text),
+                    QMessageBox::Ok, this);
+    QPushButton* openFolder = withOpenFolder ? box.addButton(TextFromUtf8(window::kOpenFolderText),
+                                                             QMessageBox::ActionRole)
+                                             : nullptr;
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
-    if (box.clickedButton() == openFolder) {
-        OpenReadyFolder(end.readyFile);
-    }
-    button->setFocus();
+    return openFolder != nullptr && box.clickedButton() == openFolder;
 }
 
-void COrrindaleDlg::OpenReadyFolder(const std::filesystem::path& readyFile) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(TextFromPath(readyFile.parent_path())));
+bool COrrindaleDlg::OpenFolder(const std::filesystem::path& file) {
+    // The desktop has no one way to select a file in its folder: the folder opens.
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(TextFromPath(file.parent_path())));
+}
+
+bool COrrindaleDlg::OpenFile(const std::filesystem::path& file) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(TextFromPath(file)));
+}
+
+void COrrindaleDlg::StartTimer(int milliseconds) {
+    m_jobTimer.start(milliseconds);
+}
+
+void COrrindaleDlg::FocusButton(JobKind kind) {
+    ButtonFor(kind)->setFocus();
+}
+
+void COrrindaleDlg::CloseWindow() {
+    close();
+}
+
+void COrrindaleDlg::Wake() {
+    // On the job's thread: the news is taken on the window's.
+    QMetaObject::invokeMethod(
+        this, [this] { Tell([this] { m_jobs.TakeNews(); }); }, Qt::QueuedConnection);
 }
 
 void COrrindaleDlg::reject() {
-    if (m_job) {
-        AskToStop(false);
-        return;
+    bool asked = false;
+    Tell([this, &asked] { asked = m_jobs.OnEscape(); });
+    if (!asked) {
+        CBaseDialog::reject();
     }
-    CBaseDialog::reject();
 }
 
 void COrrindaleDlg::closeEvent(QCloseEvent* event) {
-    if (m_job) {
+    bool mayClose = true;
+    Tell([this, &mayClose] { mayClose = m_jobs.OnClose(); });
+    if (!mayClose) {
         event->ignore();
-        AskToStop(true);
         return;
     }
     CBaseDialog::closeEvent(event);
-}
-
-void COrrindaleDlg::ShowMessage(const QString& text, QMessageBox::Icon icon, QPushButton* button) {
-    QMessageBox box(icon, TextFromUtf8(kMessageTitle), text, QMessageBox::Ok, this);
-    box.exec();
-    button->setFocus();
 }
 
 void COrrindaleDlg::OnAbout() {

@@ -260,10 +260,13 @@ std::vector<std::string> TextsShownIn(int controlId) {
             return {std::string(kReadingListText), std::string(kWritingWorkbookText),
                     std::string(kPackingWorkbookText), std::string(kCheckingWorkbookText),
                     std::string(kWritingFilesText)};
+        case kReviewStatusId:
+            return {std::string(kStoppedText), WaitingText("Ready for TIN Match 10.txt")};
         case kConvertStatusId: {
             // A sheet's most rows, all matched: the widest digits there are.
             constexpr std::uint64_t kMostRows = 1048575;
-            return {ConversionStatus(kMostRows, kMostRows) + " " + std::string(kOpenLinkText)};
+            return {ConversionStatus(kMostRows, kMostRows) + " " + std::string(kOpenLinkText),
+                    std::string(kStoppedText), WaitingText("Tin Match Results.xlsx")};
         }
         default:
             return {};

@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -84,13 +85,23 @@ public:
     QList<QStringList> buttons;  // of each box, as shown
     QList<QString> defaults;     // each box's default button
     QMessageBox::StandardButton stopAnswer = QMessageBox::Yes;
-    QString press;  // a button's text, pressed in place of OK
+    QString press;           // a button's text, pressed in place of OK
+    int holdQuestionMs = 0;  // how long the stop question stays open before its answer
 
 private:
     void Catch() {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box == nullptr || !box->isVisible()) {
             return;
+        }
+        if (box->button(QMessageBox::Yes) != nullptr && holdQuestionMs > 0) {
+            if (!m_questionOpen.isValid()) {
+                m_questionOpen.start();
+            }
+            if (m_questionOpen.elapsed() < holdQuestionMs) {
+                return;
+            }
+            m_questionOpen.invalidate();
         }
         boxes.append({box->windowTitle(), box->text(), box->icon()});
         QStringList texts;
@@ -111,6 +122,7 @@ private:
     }
 
     QTimer m_timer;
+    QElapsedTimer m_questionOpen;
 };
 
 // Runs `step` once the event loop is idle and `ready` holds, polling every 10 ms.
@@ -146,12 +158,15 @@ void ExpectOneBox(const MessageBoxCatcher& catcher, const QString& text, QMessag
     QCOMPARE(catcher.boxes[0].icon, icon);
 }
 
-// The worker's flags while a test holds it at a phase: `reached` once it is
+// The job's flags while a test holds it at a phase: `reached` once it is
 // there, `release` to let it go on.
 struct Hold {
     std::shared_ptr<std::atomic<bool>> reached = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<std::atomic<bool>> release = std::make_shared<std::atomic<bool>>(false);
 };
+
+// Runs the window's jobs: the real ones unless a test holds them.
+using JobRunner = orrindale::window::JobRunner;
 
 enum class Press { kClick, kSpace, kReturn, kEnter };
 
@@ -187,7 +202,9 @@ private slots:
     void jobRunsOffTheWindowThread();
     void stopAtEachPhase_data();
     void stopAtEachPhase();
+    void noQuestionOnceTheCommitHasBegun();
     void answeringNoLetsTheJobFinish();
+    void stopAfterYesAsksNothingMore();
     void closingDuringAJobStopsItThenCloses();
     void openFolderOpensTheListsFolder();
     void conversionShowsAStatusLineWithAnOpenLink();
@@ -202,20 +219,25 @@ private:
                         const QByteArray& bytes);
     // Clicks the button named `button` and waits for the job it starts to end.
     void ClickAndAwaitJob(const char* button);
-    // Holds the worker at the start of `phase` until the hold's release is set.
+    // Holds the job at the start of `phase` until the hold's release is set.
     Hold HoldAt(JobPhase phase);
-    // Holds the worker at the start of `phase` until the window asks it to
+    // Holds the job at the start of `phase` until the window asks it to
     // stop; gives the flag set once it got there.
     std::shared_ptr<std::atomic<bool>> HoldUntilStopRequested(JobPhase phase);
 
     std::unique_ptr<COrrindaleDlg> m_dlg;
+    JobRunner m_runJob;
 };
 
 Q_DECLARE_METATYPE(Press)
 Q_DECLARE_METATYPE(JobPhase)
 
 void TestOrrindaleDlg::init() {
-    m_dlg = std::make_unique<COrrindaleDlg>();
+    m_runJob = orrindale::window::RunJob;
+    m_dlg = std::make_unique<COrrindaleDlg>(
+        nullptr,
+        [this](orrindale::window::JobKind kind, const std::filesystem::path& path,
+               const orrindale::JobControl& control) { return m_runJob(kind, path, control); });
     m_dlg->show();
     QVERIFY(QTest::qWaitForWindowActive(m_dlg.get()));
 }
@@ -252,7 +274,7 @@ void TestOrrindaleDlg::runReviewsTheTypedFile() {
     MessageBoxCatcher catcher;
     ClickAndAwaitJob("runButton");
 
-    ExpectOneBox(catcher, QStringLiteral("File is ready."), QMessageBox::NoIcon);
+    ExpectOneBox(catcher, QStringLiteral("File is ready."), QMessageBox::Information);
     QVERIFY(QFileInfo(InDir(dir, orrindale::review::kReadyFileName)).size() > 0);
     QVERIFY(QFileInfo(InDir(dir, orrindale::review::kReportFileName)).size() > 0);
     QCOMPARE(m_dlg->focusWidget(), Button("runButton"));
@@ -535,23 +557,33 @@ QStringList FilesIn(const QTemporaryDir& dir) {
 
 Hold TestOrrindaleDlg::HoldAt(JobPhase phase) {
     const Hold hold;
-    m_dlg->SetProgressHook(
-        [phase, reached = hold.reached, release = hold.release](const JobProgress& progress) {
-            if (progress.phase == phase && !reached->exchange(true)) {
-                WaitOnWorker([&] { return release->load(); });
+    m_runJob = [phase, hold](orrindale::window::JobKind kind, const std::filesystem::path& path,
+                             const orrindale::JobControl& control) {
+        orrindale::JobControl held = control;
+        held.report = [&control, phase, hold](const JobProgress& progress) {
+            if (progress.phase == phase && !hold.reached->exchange(true)) {
+                WaitOnWorker([&] { return hold.release->load(); });
             }
-        });
+            control.report(progress);
+        };
+        return orrindale::window::RunJob(kind, path, held);
+    };
     return hold;
 }
 
 std::shared_ptr<std::atomic<bool>> TestOrrindaleDlg::HoldUntilStopRequested(JobPhase phase) {
     auto reached = std::make_shared<std::atomic<bool>>(false);
-    const COrrindaleDlg* dlg = m_dlg.get();
-    m_dlg->SetProgressHook([phase, reached, dlg](const JobProgress& progress) {
-        if (progress.phase == phase && !reached->exchange(true)) {
-            WaitOnWorker([dlg] { return dlg->StopRequested(); });
-        }
-    });
+    m_runJob = [phase, reached](orrindale::window::JobKind kind, const std::filesystem::path& path,
+                                const orrindale::JobControl& control) {
+        orrindale::JobControl held = control;
+        held.report = [&control, phase, reached](const JobProgress& progress) {
+            control.report(progress);
+            if (progress.phase == phase && !reached->exchange(true)) {
+                WaitOnWorker([&] { return control.stop->load(); });
+            }
+        };
+        return orrindale::window::RunJob(kind, path, held);
+    };
     return reached;
 }
 
@@ -601,24 +633,20 @@ void TestOrrindaleDlg::jobRunsOffTheWindowThread() {
 void TestOrrindaleDlg::stopAtEachPhase_data() {
     QTest::addColumn<bool>("review");
     QTest::addColumn<JobPhase>("phase");
-    QTest::addColumn<bool>("stops");  // else the commit has begun and is finished
-    QTest::newRow("review, reading") << true << JobPhase::kReadingList << true;
-    QTest::newRow("review, checking") << true << JobPhase::kCheckingRecords << true;
-    QTest::newRow("review, writing") << true << JobPhase::kWritingFiles << true;
-    QTest::newRow("review, committing") << true << JobPhase::kCommitting << false;
-    QTest::newRow("conversion, reading") << false << JobPhase::kReadingList << true;
-    QTest::newRow("conversion, writing") << false << JobPhase::kWritingWorkbook << true;
-    QTest::newRow("conversion, checking") << false << JobPhase::kCheckingWorkbook << true;
-    QTest::newRow("conversion, committing") << false << JobPhase::kCommitting << false;
+    QTest::newRow("review, reading") << true << JobPhase::kReadingList;
+    QTest::newRow("review, checking") << true << JobPhase::kCheckingRecords;
+    QTest::newRow("review, writing") << true << JobPhase::kWritingFiles;
+    QTest::newRow("conversion, reading") << false << JobPhase::kReadingList;
+    QTest::newRow("conversion, writing") << false << JobPhase::kWritingWorkbook;
+    QTest::newRow("conversion, checking") << false << JobPhase::kCheckingWorkbook;
 }
 
-// Esc while the job is held at a phase: the question, Yes. Before the commit
-// the outputs stay as they were and no temporary file is left; once the
-// commit has begun, it finishes.
+// Esc while the job is held at a phase: the question, with the box held open
+// past the moment the job would have committed, then Yes. The outputs stay as
+// they were, no temporary file is left, and the status line says so.
 void TestOrrindaleDlg::stopAtEachPhase() {
     QFETCH(bool, review);
     QFETCH(JobPhase, phase);
-    QFETCH(bool, stops);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString input = dir.filePath(review ? "payees.txt" : "results.txt");
@@ -635,6 +663,7 @@ void TestOrrindaleDlg::stopAtEachPhase() {
     const auto reached = HoldUntilStopRequested(phase);
 
     MessageBoxCatcher catcher;
+    catcher.holdQuestionMs = 300;
     QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
     QTest::mouseClick(Button(review ? "runButton" : "convertButton"), Qt::LeftButton);
     QTRY_VERIFY(reached->load());
@@ -642,30 +671,52 @@ void TestOrrindaleDlg::stopAtEachPhase() {
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kJobTimeoutMs);
 
     QVERIFY(m_dlg->isVisible());
-    QVERIFY(catcher.boxes.size() >= 1);
+    QCOMPARE(catcher.boxes.size(), 1);
     QCOMPARE(catcher.boxes[0].title, QStringLiteral("Orrindale"));
     QCOMPARE(catcher.boxes[0].text,
              review ? QStringLiteral("Stop the review? Nothing will be changed.")
                     : QStringLiteral("Stop the conversion? Nothing will be changed."));
     QCOMPARE(catcher.buttons[0], (QStringList{"&Yes", "&No"}));
     QCOMPARE(catcher.defaults[0], QStringLiteral("&No"));
-    auto* status = m_dlg->findChild<QLabel*>("convertStatus");
-    if (stops) {
-        QCOMPARE(catcher.boxes.size(), 1);
-        QCOMPARE(FilesIn(dir), filesBefore);
-        for (const QString& output : outputs) {
-            QCOMPARE(ReadAll(output), QByteArray("earlier"));
-        }
-        QVERIFY(!status->isVisible());
-    } else {
-        for (const QString& output : outputs) {
-            QVERIFY(ReadAll(output) != QByteArray("earlier"));
-        }
-        QCOMPARE(catcher.boxes.size(), review ? 2 : 1);
-        QCOMPARE(status->isVisible(), !review);
+    QCOMPARE(FilesIn(dir), filesBefore);
+    for (const QString& output : outputs) {
+        QCOMPARE(ReadAll(output), QByteArray("earlier"));
     }
+    auto* status = m_dlg->findChild<QLabel*>(review ? "reviewStatus" : "convertStatus");
+    QVERIFY(status->isVisible());
+    QCOMPARE(status->text(), QStringLiteral("Stopped. Nothing was changed."));
+    QCOMPARE(Button(review ? "runButton" : "convertButton")->text(),
+             review ? QStringLiteral("Run") : QStringLiteral("Convert"));
 }
 
+// Once the files are being put in place, Stop is disabled and Esc asks
+// nothing: the question could no longer keep its word.
+void TestOrrindaleDlg::noQuestionOnceTheCommitHasBegun() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    TypeNewFile("inputPicker", dir, "payees.txt", "1;123456789;JOHN SMITH;\n");
+    const Hold hold = HoldAt(JobPhase::kCommitting);
+
+    MessageBoxCatcher catcher;
+    QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
+    QTest::mouseClick(Button("runButton"), Qt::LeftButton);
+    QTRY_VERIFY(hold.reached->load());
+    QTRY_VERIFY(!Button("runButton")->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(m_dlg->findChild<QLabel*>("reviewPhase")->isVisible(), 2000);
+    QCOMPARE(m_dlg->findChild<QLabel*>("reviewPhase")->text(),
+             QString::fromUtf8("Writing the files\u2026"));
+    QTest::keyClick(m_dlg.get(), Qt::Key_Escape);
+    QTest::qWait(50);
+    QCOMPARE(catcher.boxes.size(), 0);
+    hold.release->store(true);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kJobTimeoutMs);
+    QCOMPARE(catcher.boxes.size(), 1);
+    QVERIFY(catcher.boxes[0].text.startsWith(QStringLiteral("File is ready.")));
+    QVERIFY(m_dlg->isVisible());
+}
+
+// No lets the job go on; after Yes the button reads "Stopping…" and asks
+// nothing more.
 void TestOrrindaleDlg::answeringNoLetsTheJobFinish() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -680,10 +731,34 @@ void TestOrrindaleDlg::answeringNoLetsTheJobFinish() {
     // The button that reads "Stop" asks too.
     QTest::mouseClick(Button("convertButton"), Qt::LeftButton);
     QTRY_COMPARE(catcher.boxes.size(), 1);
-    QVERIFY(!m_dlg->StopRequested());
+    QCOMPARE(Button("convertButton")->text(), QStringLiteral("Stop"));
     hold.release->store(true);
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kJobTimeoutMs);
     QVERIFY(QFileInfo(InDir(dir, orrindale::results::kWorkbookFileName)).size() > 0);
+}
+
+void TestOrrindaleDlg::stopAfterYesAsksNothingMore() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    TypeNewFile("resultsPicker", dir, "results.txt", ResultLines(2));
+    const Hold hold = HoldAt(JobPhase::kWritingWorkbook);
+
+    MessageBoxCatcher catcher;
+    QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
+    QTest::mouseClick(Button("convertButton"), Qt::LeftButton);
+    QTRY_VERIFY(hold.reached->load());
+    QTest::mouseClick(Button("convertButton"), Qt::LeftButton);
+    QTRY_COMPARE(catcher.boxes.size(), 1);
+    QCOMPARE(Button("convertButton")->text(), QString::fromUtf8("Stopping\u2026"));
+    QVERIFY(!Button("convertButton")->isEnabled());
+    QTest::keyClick(m_dlg.get(), Qt::Key_Escape);
+    QTest::qWait(50);
+    QCOMPARE(catcher.boxes.size(), 1);
+    hold.release->store(true);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kJobTimeoutMs);
+    QCOMPARE(FilesIn(dir), QStringList{"results.txt"});
+    QCOMPARE(m_dlg->findChild<QLabel*>("convertStatus")->text(),
+             QStringLiteral("Stopped. Nothing was changed."));
 }
 
 void TestOrrindaleDlg::closingDuringAJobStopsItThenCloses() {
@@ -740,13 +815,15 @@ void TestOrrindaleDlg::conversionShowsAStatusLineWithAnOpenLink() {
     QCOMPARE(opener.opened,
              QList<QUrl>{QUrl::fromLocalFile(InDir(dir, orrindale::results::kWorkbookFileName))});
 
-    // A new job clears it.
-    Picker("inputPicker")->setFocus();
+    // A review leaves it; it goes when the conversion runs again.
+    TypeNewFile("inputPicker", dir, "payees.txt", "1;123456789;JOHN SMITH;\n");
+    ClickAndAwaitJob("runButton");
+    QVERIFY(status->isVisible());
     QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
-    QTest::mouseClick(Button("runButton"), Qt::LeftButton);
+    QTest::mouseClick(Button("convertButton"), Qt::LeftButton);
     QVERIFY(!status->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kJobTimeoutMs);
-    QVERIFY(!status->isVisible());
+    QVERIFY(status->isVisible());
 }
 
 QTEST_MAIN(TestOrrindaleDlg)

@@ -138,17 +138,20 @@ constexpr std::string_view MainControlText(int id) {
     return {};
 }
 
-// Shown while a job runs (the bar and its phase), or after a conversion (the
-// status line), hidden otherwise; in the free space right of each job's button.
+// Shown while a job runs (the bar and its phase, in the free space right of
+// each job's button), or while its status line has something to say (below
+// the button), hidden otherwise.
 inline constexpr int kReviewProgressId = 20;
 inline constexpr int kReviewPhaseId = 21;
 inline constexpr int kConvertProgressId = 22;
 inline constexpr int kConvertPhaseId = 23;
 inline constexpr int kConvertStatusId = 24;
+inline constexpr int kReviewStatusId = 25;
 
-inline constexpr std::array<ControlTemplate, 5> kJobControls = {{
+inline constexpr std::array<ControlTemplate, 6> kJobControls = {{
     {ControlKind::kProgress, kReviewProgressId, 140, 90, 100, 10, ""},
     {ControlKind::kStatic, kReviewPhaseId, 246, 91, 110, 8, ""},
+    {ControlKind::kStatic, kReviewStatusId, 65, 104, 343, 8, ""},
     {ControlKind::kProgress, kConvertProgressId, 222, 323, 80, 10, ""},
     {ControlKind::kStatic, kConvertPhaseId, 308, 324, 100, 8, ""},
     {ControlKind::kLink, kConvertStatusId, 52, 341, 356, 8, ""},
