@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QString>
+#include <algorithm>
 #include <cmath>
 
 #include "qt_text.h"
@@ -25,6 +26,16 @@ constexpr int kAlphabetLength = 52;
 constexpr qreal kFitStep = 0.05;
 constexpr qreal kMostWidening = 2.0;
 
+// The height that one line of a label takes in `font`, as QLabel lays it out:
+// at some sizes a few pixels more than the font's own height, which would
+// leave a one-line label too low for its text.
+int LineHeight(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const QRect line = metrics.boundingRect(QRect(0, 0, 1000, 0), Qt::AlignLeft | Qt::TextWordWrap,
+                                            QStringLiteral("Ag"));
+    return std::max(metrics.height(), line.height());
+}
+
 }  // namespace
 
 QFont DialogFont() {
@@ -37,7 +48,7 @@ QFont DialogFont() {
 DialogUnits::DialogUnits(const QFont& font)
     : m_baseX(QFontMetricsF(font).horizontalAdvance(QString::fromLatin1(kAlphabet)) /
               kAlphabetLength),
-      m_baseY(QFontMetrics(font).height()) {}
+      m_baseY(LineHeight(font)) {}
 
 void DialogUnits::FitTexts(const QFont& font, std::span<const ControlTemplate> controls) {
     const qreal widest = m_baseX * kMostWidening;

@@ -18,8 +18,8 @@ QFont DialogFont();
 class DialogUnits {
 public:
     // The base units of `font` as Windows computes them for a dialog: the
-    // average width of the 52 letters A-Z and a-z, and the font's height, in
-    // pixels. One horizontal dialog unit is a quarter of the first, one
+    // average width of the 52 letters A-Z and a-z, and the font's height (or
+    // the height a line of a label takes, where that is more), in pixels. One horizontal dialog unit is a quarter of the first, one
     // vertical unit an eighth of the second.
     explicit DialogUnits(const QFont& font);
 

@@ -95,7 +95,7 @@ QFont FontThatFits(const QScreen* screen) {
     const QSize room = screen->availableGeometry().size();
     const int titleBar = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
     const qreal points = font.pointSizeF() > 0 ? font.pointSizeF() : 8.0;
-    const double fitting = window::FittingPointSize(points, [&](double size) {
+    const double fitting = window::FittingPointSize(points, 0.5, [&](double size) {
         QFont trial = font;
         trial.setPointSizeF(size);
         const QSize needed = UnitsFor(trial).MapDialogSize(kMainDialog.width, kMainDialog.height);

@@ -15,7 +15,6 @@ constexpr WORD kButtonClass = 0x0080;
 constexpr WORD kEditClass = 0x0081;
 constexpr WORD kStaticClass = 0x0082;
 
-constexpr WORD kFontPoints = 8;
 constexpr std::wstring_view kFontFace = L"MS Shell Dlg";
 
 // One window item per template control, two for a picker.
@@ -30,7 +29,8 @@ WORD ItemCount(std::span<const window::ControlTemplate> controls) {
 }  // namespace
 
 DialogTemplateData::DialogTemplateData(const window::DialogTemplate& dialog,
-                                       std::span<const window::ControlTemplate> controls) {
+                                       std::span<const window::ControlTemplate> controls,
+                                       int fontPoints) {
     // No minimise or maximise box and no sizing border: the layout is fixed.
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SHELLFONT | DS_CENTER;
     Word(1);       // dlgVer
@@ -46,7 +46,7 @@ DialogTemplateData::DialogTemplateData(const window::DialogTemplate& dialog,
     Word(0);  // no menu
     Word(0);  // the dialog class
     Text(platform::WideFromUtf8(dialog.caption));
-    Word(kFontPoints);
+    Word(static_cast<WORD>(fontPoints));
     Word(FW_NORMAL);
     Word(MAKEWORD(FALSE, DEFAULT_CHARSET));  // italic, then charset
     Text(kFontFace);

@@ -1,6 +1,7 @@
 // In-memory dialog templates (DLGTEMPLATEEX) built from the window's shared
 // description, for DialogBoxIndirectParamW: the dialog manager then lays the
-// controls out in dialog units of "MS Shell Dlg" 8 pt, as the description says.
+// controls out in dialog units of "MS Shell Dlg" 8 pt, as the description
+// says, or of a smaller size where the screen has no room for that.
 #pragma once
 
 #include "common/windows_api.h"
@@ -21,13 +22,18 @@ inline constexpr int kPictureId = 200;
 // template, so that the dialog can measure it and move it.
 inline constexpr int kStaticIdBase = 1000;
 
+// The size of the dialog font that the templates are drawn up for.
+inline constexpr int kTemplateFontPoints = 8;
+
 class DialogTemplateData {
 public:
     // The template of a fixed-size dialog with a caption, a system menu and a
     // close box, holding `controls` in their order (which is the Tab order).
-    // The job controls (window::kJobControls) are created hidden.
+    // The job controls (window::kJobControls) are created hidden. Its font
+    // is "MS Shell Dlg" at `fontPoints`.
     DialogTemplateData(const window::DialogTemplate& dialog,
-                       std::span<const window::ControlTemplate> controls);
+                       std::span<const window::ControlTemplate> controls,
+                       int fontPoints = kTemplateFontPoints);
 
     const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(m_words.data()); }
 

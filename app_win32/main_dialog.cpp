@@ -1,20 +1,21 @@
-// The dialog procedures: colours, the pickers' file dialogs, the jobs behind
-// "Run" and "Convert" on a worker thread with their progress, stop question
-// and message boxes, and the about entry of the system menu. The layout is
-// the template's, fitted to the texts in the font the dialog got.
+// The dialog procedures: colours (the system's under high contrast), the
+// pickers' file dialogs, the jobs behind "Run" and "Convert" as the job
+// controller runs them (this file draws them and shows their boxes), and the
+// about entry of the system menu. The layout is the template's, in a font
+// small enough for the screen, fitted to the texts in the font the dialog got.
 #include "main_dialog.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
 #include <array>
-#include <atomic>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "window/about.h"
 #include "window/jobs.h"
 #include "window/resources.h"
+#include "window/screen_fit.h"
 
 namespace orrindale::win32 {
 
@@ -39,15 +41,16 @@ constexpr UINT_PTR kAboutCommand = 0x0010;
 // Long paths: the file dialog writes at most this many characters.
 constexpr DWORD kPathCapacity = 32768;
 
-// Posted by the worker: a progress report (wParam the phase, lParam the bar's
-// thousandths or -1 for none), and the job's end.
-constexpr UINT kProgressMessage = WM_APP + 1;
-constexpr UINT kJobEndedMessage = WM_APP + 2;
+// Posted by the job's thread: news for the job controller to take.
+constexpr UINT kJobNewsMessage = WM_APP + 1;
 // Refits the texts once a change of DPI has been laid out.
 constexpr UINT kRefitMessage = WM_APP + 3;
-constexpr UINT_PTR kProgressDelayTimer = 1;
-// The "Open Folder" button of the box after a review.
+// The job controller's timer (JobView::StartTimer).
+constexpr UINT_PTR kJobTimer = 1;
+// The "Open Folder" button of the box after a review, and "Try Again" in
+// the box of a held file.
 constexpr int kOpenFolderButton = 100;
+constexpr int kTryAgainButton = 101;
 
 using window::JobKind;
 
@@ -55,11 +58,21 @@ WindowState* StateOf(HWND dialog) {
     return reinterpret_cast<WindowState*>(GetWindowLongPtrW(dialog, DWLP_USER));
 }
 
+// Under high contrast the system's own colours serve the person who chose
+// them; the window's pale scheme would hide the text they need.
+bool HighContrastOn() {
+    HIGHCONTRASTW contrast{};
+    contrast.cbSize = sizeof(contrast);
+    return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(contrast), &contrast, 0) != FALSE &&
+           (contrast.dwFlags & HCF_HIGHCONTRASTON) != 0;
+}
+
 // Colours for the dialog and its controls (both dialogs share them); null
-// where the system's stay, or before the dialog has its state.
+// where the system's stay: under high contrast, or before the dialog has its
+// state.
 INT_PTR Colour(HWND dialog, UINT message, WPARAM wParam) {
     const WindowState* state = StateOf(dialog);
-    if (state == nullptr) {
+    if (state == nullptr || HighContrastOn()) {
         return 0;
     }
     const auto context = reinterpret_cast<HDC>(wParam);
@@ -93,20 +106,30 @@ void FocusControl(HWND dialog, int id) {
     SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, id)), TRUE);
 }
 
-// The file-open dialog for the picker `pickerId`: a choice replaces the edit
-// box's text and shows it selected; a cancel changes nothing.
+int OtherPicker(int pickerId) {
+    return pickerId == window::kInputPickerId ? window::kResultsPickerId : window::kInputPickerId;
+}
+
+// The file-open dialog for the picker `pickerId`, opened in the folder of its
+// path, else of the other picker's: a choice replaces the edit box's text and
+// shows it selected; a cancel changes nothing.
 void Browse(HWND dialog, int pickerId) {
     std::wstring path(kPathCapacity, L'\0');
     // The filter's name and its pattern, each ended by a null; the string's
     // own null ends the list.
     const std::wstring filter =
         platform::WideFromUtf8(window::kAllFilesFilterName) + std::wstring(L"\0*.*\0", 5);
+    const std::wstring folder =
+        window::BrowseFolder(platform::Utf8FromWide(ControlText(dialog, pickerId)),
+                             platform::Utf8FromWide(ControlText(dialog, OtherPicker(pickerId))))
+            .wstring();
     OPENFILENAMEW request = {};
     request.lStructSize = sizeof(request);
     request.hwndOwner = dialog;
     request.lpstrFilter = filter.c_str();
     request.lpstrFile = path.data();
     request.nMaxFile = kPathCapacity;
+    request.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
     request.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
                     OFN_NOCHANGEDIR | OFN_LONGNAMES;
     if (GetOpenFileNameW(&request)) {
@@ -152,33 +175,33 @@ int ButtonId(JobKind kind) {
     return kind == JobKind::kReview ? window::kRunButtonId : window::kConvertButtonId;
 }
 
+int PickerId(JobKind kind) {
+    return kind == JobKind::kReview ? window::kInputPickerId : window::kResultsPickerId;
+}
+
 void SetText(HWND dialog, int id, std::string_view text) {
-    SetDlgItemTextW(dialog, id, platform::WideFromUtf8(text).c_str());
+    // Only a change is set: setting a text repaints its control.
+    const std::wstring wide = platform::WideFromUtf8(text);
+    if (ControlText(dialog, id) != wide) {
+        SetDlgItemTextW(dialog, id, wide.c_str());
+    }
 }
 
 void ShowControl(HWND dialog, int id, bool shown) {
     ShowWindow(GetDlgItem(dialog, id), shown ? SW_SHOWNA : SW_HIDE);
 }
 
-void SetJobControlsEnabled(HWND dialog, const WindowState& state, bool enabled) {
-    for (const int id : {window::kInputPickerId, window::kResultsPickerId}) {
-        EnableWindow(GetDlgItem(dialog, id), enabled);
-        EnableWindow(GetDlgItem(dialog, id + kBrowseButtonOffset), enabled);
+void EnableControl(HWND dialog, int id, bool enabled) {
+    HWND control = GetDlgItem(dialog, id);
+    if (!enabled && GetFocus() == control) {
+        // A disabled control keeps no focus: the dialog takes Esc and the rest.
+        SetFocus(dialog);
     }
-    for (const JobKind kind : {JobKind::kReview, JobKind::kConversion}) {
-        if (!state.job || kind != *state.job) {
-            EnableWindow(GetDlgItem(dialog, ButtonId(kind)), enabled);
-        }
-    }
+    EnableWindow(control, enabled);
 }
 
-// The bar of the running job, and its phase: a measured bar while the input
-// is read and the rows written, a moving one where there is no measure.
-void ShowProgress(HWND dialog, WindowState& state) {
-    const bool review = *state.job == JobKind::kReview;
-    HWND bar = GetDlgItem(dialog, review ? window::kReviewProgressId : window::kConvertProgressId);
-    const int phaseId = review ? window::kReviewPhaseId : window::kConvertPhaseId;
-    const std::optional<int> permille = window::ProgressPermille(state.lastProgress);
+// A measured bar, or a moving one where the phase has no measure.
+void SetBar(HWND bar, std::optional<int> permille) {
     const LONG_PTR style = GetWindowLongPtrW(bar, GWL_STYLE);
     if (permille) {
         if ((style & PBS_MARQUEE) != 0) {
@@ -191,120 +214,71 @@ void ShowProgress(HWND dialog, WindowState& state) {
         SetWindowLongPtrW(bar, GWL_STYLE, style | PBS_MARQUEE);
         SendMessageW(bar, PBM_SETMARQUEE, TRUE, 30);
     }
-    SetText(dialog, phaseId, window::PhaseText(*state.job, state.lastProgress.phase));
-    ShowWindow(bar, SW_SHOWNA);
-    ShowControl(dialog, phaseId, true);
-    state.barShown = true;
 }
 
-void HideProgress(HWND dialog, WindowState& state) {
-    for (const window::ControlTemplate& control : window::kJobControls) {
-        if (control.id != window::kConvertStatusId) {
-            ShowControl(dialog, control.id, false);
-        }
+// Calls `step` of the dialog's job controller, and the jobEnded hook when a
+// job ended in it.
+template <typename Step>
+void Tell(WindowState& state, Step step) {
+    const bool running = state.jobs->Screen().job.has_value();
+    step(*state.jobs);
+    if (running && !state.jobs->Screen().job && state.hooks.jobEnded) {
+        state.hooks.jobEnded();
     }
-    state.barShown = false;
-}
-
-void StartJob(HWND dialog, WindowState& state, JobKind kind) {
-    const int pickerId =
-        kind == JobKind::kReview ? window::kInputPickerId : window::kResultsPickerId;
-    const std::filesystem::path file(ControlText(dialog, pickerId));
-    state.job = kind;
-    state.stop = false;
-    state.end = {};
-    state.lastProgress = {};
-    ShowControl(dialog, window::kConvertStatusId, false);
-    SetJobControlsEnabled(dialog, state, false);
-    SetText(dialog, ButtonId(kind), window::kStopText);
-    SetTimer(dialog, kProgressDelayTimer, window::kProgressDelayMs, nullptr);
-
-    JobControl control;
-    control.stop = &state.stop;
-    control.report = [dialog, hook = state.hooks.progress](const JobProgress& progress) {
-        if (hook) {
-            hook(progress);
-        }
-        const std::optional<int> permille = window::ProgressPermille(progress);
-        PostMessageW(dialog, kProgressMessage, static_cast<WPARAM>(progress.phase),
-                     permille ? *permille : -1);
-    };
-    state.worker = std::thread([dialog, &state, kind, file, control] {
-        state.end = window::RunJob(kind, file, control);
-        PostMessageW(dialog, kJobEndedMessage, 0, 0);
-    });
-}
-
-// Yes stops the job; with `thenClose`, the dialog ends once the job has.
-void AskToStop(HWND dialog, WindowState& state, bool thenClose) {
-    if (state.asking || !state.job) {
-        return;
-    }
-    state.asking = true;
-    const bool yes =
-        state.hooks.askToStop(dialog, platform::WideFromUtf8(window::StopQuestion(*state.job)));
-    state.asking = false;
-    if (yes) {
-        state.stop = true;
-        state.closeAfterJob = state.closeAfterJob || thenClose;
-    }
-    if (state.endWaiting) {
-        state.endWaiting = false;
-        PostMessageW(dialog, kJobEndedMessage, 0, 0);
-    }
-}
-
-void ShowJobEnd(HWND dialog, WindowState& state, JobKind kind, const window::JobEnd& end) {
-    const int buttonId = ButtonId(kind);
-    if (!end.status.empty()) {
-        state.workbook = end.workbook;
-        SetText(dialog, window::kConvertStatusId,
-                end.status + " <a>" + std::string(window::kOpenLinkText) + "</a>");
-        ShowControl(dialog, window::kConvertStatusId, true);
-    }
-    if (end.message) {
-        if (state.hooks.showMessage(dialog, *end.message, !end.readyFile.empty())) {
-            state.hooks.openFolder(end.readyFile);
-        }
-    }
-    FocusControl(dialog, buttonId);
-}
-
-// The worker's hand-back: the controls come back, then what came of the job.
-void OnJobEnded(HWND dialog, WindowState& state) {
-    if (!state.job) {
-        return;
-    }
-    if (state.asking) {
-        state.endWaiting = true;
-        return;
-    }
-    state.worker.join();
-    const JobKind kind = *state.job;
-    const window::JobEnd end = std::move(state.end);
-    KillTimer(dialog, kProgressDelayTimer);
-    HideProgress(dialog, state);
-    SetText(dialog, ButtonId(kind), window::MainControlText(ButtonId(kind)));
-    state.job.reset();
-    SetJobControlsEnabled(dialog, state, true);
-    if (state.hooks.jobEnded) {
-        state.hooks.jobEnded(end);
-    }
-    if (state.closeAfterJob) {
-        state.closeAfterJob = false;
-        EndDialog(dialog, 0);
-        return;
-    }
-    ShowJobEnd(dialog, state, kind, end);
 }
 
 void OnJobButton(HWND dialog, JobKind kind) {
     WindowState& state = *StateOf(dialog);
-    if (state.job) {
-        AskToStop(dialog, state, false);
-    } else {
-        StartJob(dialog, state, kind);
+    const std::string path = platform::Utf8FromWide(ControlText(dialog, PickerId(kind)));
+    Tell(state, [&](window::JobController& jobs) { jobs.OnButton(kind, path); });
+}
+
+UINT IconStyle(window::MessageIcon icon) {
+    switch (icon) {
+        case window::MessageIcon::kWarning:
+            return MB_ICONWARNING;
+        case window::MessageIcon::kInformation:
+            return MB_ICONINFORMATION;
+        case window::MessageIcon::kNone:
+            break;
     }
+    return 0;
+}
+
+PCWSTR TaskDialogIcon(window::MessageIcon icon) {
+    switch (icon) {
+        case window::MessageIcon::kWarning:
+            return TD_WARNING_ICON;
+        case window::MessageIcon::kInformation:
+            return TD_INFORMATION_ICON;
+        case window::MessageIcon::kNone:
+            break;
+    }
+    return nullptr;
+}
+
+// A task dialog with `buttons` of its own beside the common ones; the button
+// pressed, or nothing when the system has no task dialogs.
+std::optional<int> ShowTaskDialog(HWND owner, const std::wstring& text, PCWSTR icon,
+                                  std::span<const TASKDIALOG_BUTTON> buttons,
+                                  TASKDIALOG_COMMON_BUTTON_FLAGS common, int defaultButton) {
+    const std::wstring title = platform::WideFromUtf8(window::kMessageTitle);
+    TASKDIALOGCONFIG config = {};
+    config.cbSize = sizeof(config);
+    config.hwndParent = owner;
+    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+    config.dwCommonButtons = common;
+    config.pszWindowTitle = title.c_str();
+    config.pszMainIcon = icon;
+    config.pszContent = text.c_str();
+    config.cButtons = static_cast<UINT>(buttons.size());
+    config.pButtons = buttons.data();
+    config.nDefaultButton = defaultButton;
+    int pressed = IDCANCEL;
+    if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) {
+        return std::nullopt;
+    }
+    return pressed;
 }
 
 // The box after a job: a plain one with OK, or, after a review that wrote
@@ -312,30 +286,17 @@ void OnJobButton(HWND dialog, JobKind kind) {
 bool ShowJobMessage(HWND dialog, const window::JobMessage& message, bool withOpenFolder) {
     const std::wstring text = platform::WideFromUtf8(message.text);
     const std::wstring title = platform::WideFromUtf8(window::kMessageTitle);
-    const bool warning = message.icon == window::MessageIcon::kWarning;
-    if (!withOpenFolder) {
-        MessageBoxW(dialog, text.c_str(), title.c_str(), MB_OK | (warning ? MB_ICONWARNING : 0));
-        return false;
+    if (withOpenFolder) {
+        const std::wstring openFolder = platform::WideFromUtf8(window::kOpenFolderText);
+        const std::array<TASKDIALOG_BUTTON, 1> buttons = {
+            {{kOpenFolderButton, openFolder.c_str()}}};
+        if (const std::optional<int> pressed = ShowTaskDialog(
+                dialog, text, TaskDialogIcon(message.icon), buttons, TDCBF_OK_BUTTON, IDOK)) {
+            return *pressed == kOpenFolderButton;
+        }
     }
-    const std::wstring openFolder = platform::WideFromUtf8(window::kOpenFolderText);
-    const TASKDIALOG_BUTTON buttons[] = {{kOpenFolderButton, openFolder.c_str()}};
-    TASKDIALOGCONFIG config = {};
-    config.cbSize = sizeof(config);
-    config.hwndParent = dialog;
-    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
-    config.dwCommonButtons = TDCBF_OK_BUTTON;
-    config.pszWindowTitle = title.c_str();
-    config.pszMainIcon = warning ? TD_WARNING_ICON : nullptr;
-    config.pszContent = text.c_str();
-    config.cButtons = 1;
-    config.pButtons = buttons;
-    config.nDefaultButton = IDOK;
-    int pressed = IDOK;
-    if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) {
-        MessageBoxW(dialog, text.c_str(), title.c_str(), MB_OK | (warning ? MB_ICONWARNING : 0));
-        return false;
-    }
-    return pressed == kOpenFolderButton;
+    MessageBoxW(dialog, text.c_str(), title.c_str(), MB_OK | IconStyle(message.icon));
+    return false;
 }
 
 bool AskStopQuestion(HWND dialog, const std::wstring& question) {
@@ -344,20 +305,55 @@ bool AskStopQuestion(HWND dialog, const std::wstring& question) {
                        MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDYES;
 }
 
-// Explorer with the ready file selected in its folder.
-void OpenFolderOf(const std::filesystem::path& file) {
-    PIDLIST_ABSOLUTE item = ILCreateFromPathW(file.c_str());
-    if (item == nullptr) {
-        return;
+// As Explorer asks about a file in use: Try Again, the default, and Cancel.
+bool AskHeldFileQuestion(HWND dialog, const std::wstring& text) {
+    const std::wstring tryAgain = platform::WideFromUtf8(window::kTryAgainText);
+    const std::array<TASKDIALOG_BUTTON, 1> buttons = {{{kTryAgainButton, tryAgain.c_str()}}};
+    if (const std::optional<int> pressed = ShowTaskDialog(dialog, text, TD_WARNING_ICON, buttons,
+                                                          TDCBF_CANCEL_BUTTON, kTryAgainButton)) {
+        return *pressed == kTryAgainButton;
     }
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    SHOpenFolderAndSelectItems(item, 0, nullptr, 0);
-    CoUninitialize();
-    ILFree(item);
+    const std::wstring title = platform::WideFromUtf8(window::kMessageTitle);
+    return MessageBoxW(dialog, text.c_str(), title.c_str(), MB_RETRYCANCEL | MB_ICONWARNING) ==
+           IDRETRY;
 }
 
-void OpenFile(const std::filesystem::path& file) {
-    ShellExecuteW(nullptr, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+// The shell's calls want COM on the calling thread, in a single-threaded
+// apartment; each call takes it for its own time.
+class ComForShell {
+public:
+    ComForShell()
+        : m_result(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+    ComForShell(const ComForShell&) = delete;
+    ComForShell& operator=(const ComForShell&) = delete;
+    ~ComForShell() {
+        if (SUCCEEDED(m_result)) {
+            CoUninitialize();
+        }
+    }
+
+private:
+    HRESULT m_result;
+};
+
+// Explorer with the ready file selected in its folder.
+bool OpenFolderOf(const std::filesystem::path& file) {
+    const ComForShell com;
+    PIDLIST_ABSOLUTE item = ILCreateFromPathW(file.c_str());
+    if (item == nullptr) {
+        return false;
+    }
+    const HRESULT shown = SHOpenFolderAndSelectItems(item, 0, nullptr, 0);
+    ILFree(item);
+    return SUCCEEDED(shown);
+}
+
+bool OpenFileWithItsProgram(const std::filesystem::path& file) {
+    const ComForShell com;
+    // Above 32 is success; the rest are the old error codes of WinExec.
+    const auto result = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(nullptr, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    return result > 32;
 }
 
 void SetPictureIcon(HWND dialog, HICON icon) {
@@ -390,7 +386,8 @@ INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
 
 void ShowAbout(HWND owner, WindowState& state) {
     const std::string version = window::VersionLine();
-    const DialogTemplateData about(window::kAboutDialog, window::AboutControls(version));
+    const DialogTemplateData about(window::kAboutDialog, window::AboutControls(version),
+                                   state.fontPoints);
     DialogBoxIndirectParamW(state.instance, about.Get(), owner, AboutProc,
                             reinterpret_cast<LPARAM>(&state));
 }
@@ -431,28 +428,140 @@ bool OnNotify(HWND dialog, const NMHDR& header) {
         (header.code != NM_CLICK && header.code != NM_RETURN)) {
         return false;
     }
-    WindowState& state = *StateOf(dialog);
-    state.hooks.openFile(state.workbook);
+    Tell(*StateOf(dialog), [](window::JobController& jobs) { jobs.OnOpenLink(); });
     return true;
+}
+
+void OnInitDialog(HWND dialog, WindowState& state) {
+    state.dialog = dialog;
+    SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(state.bigIcon.Get()));
+    SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(state.smallIcon.Get()));
+    SetPictureIcon(dialog, state.bigIcon.Get());
+    AppendAboutToSystemMenu(dialog);
+    DragAcceptFiles(dialog, TRUE);
+    FitTexts(dialog);
+    state.jobs = std::make_unique<window::JobController>(
+        state.view, state.hooks.runJob ? state.hooks.runJob : window::JobRunner(window::RunJob));
+}
+
+// The commands of the dialog's buttons and keys.
+bool OnCommand(HWND dialog, int id) {
+    WindowState& state = *StateOf(dialog);
+    switch (id) {
+        case IDOK:
+            OnEnter(dialog);
+            return true;
+        case IDCANCEL: {  // Esc, and the close box once it may close
+            bool asked = false;
+            Tell(state, [&](window::JobController& jobs) { asked = jobs.OnEscape(); });
+            if (!asked) {
+                EndDialog(dialog, 0);
+            }
+            return true;
+        }
+        case window::kRunButtonId:
+            OnJobButton(dialog, JobKind::kReview);
+            return true;
+        case window::kConvertButtonId:
+            OnJobButton(dialog, JobKind::kConversion);
+            return true;
+        case window::kInputPickerId + kBrowseButtonOffset:
+        case window::kResultsPickerId + kBrowseButtonOffset:
+            Browse(dialog, id - kBrowseButtonOffset);
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace
 
+void DialogJobView::Draw(const window::JobScreen& screen) {
+    HWND dialog = m_state.dialog;
+    for (const JobKind kind : {JobKind::kReview, JobKind::kConversion}) {
+        const int buttonId = ButtonId(kind);
+        const bool running = screen.job == kind;
+        SetText(dialog, buttonId, running ? screen.buttonText : window::MainControlText(buttonId));
+        EnableControl(dialog, buttonId, running ? screen.buttonEnabled : !screen.job);
+        EnableControl(dialog, PickerId(kind), !screen.job);
+        EnableControl(dialog, PickerId(kind) + kBrowseButtonOffset, !screen.job);
+
+        const bool review = kind == JobKind::kReview;
+        const int barId = review ? window::kReviewProgressId : window::kConvertProgressId;
+        const int phaseId = review ? window::kReviewPhaseId : window::kConvertPhaseId;
+        const bool barShown = running && screen.barShown;
+        if (barShown) {
+            SetBar(GetDlgItem(dialog, barId), screen.permille);
+            SetText(dialog, phaseId, screen.phaseText);
+        }
+        ShowControl(dialog, barId, barShown);
+        ShowControl(dialog, phaseId, barShown);
+    }
+    SetText(dialog, window::kReviewStatusId, screen.reviewStatus);
+    ShowControl(dialog, window::kReviewStatusId, !screen.reviewStatus.empty());
+    SetText(dialog, window::kConvertStatusId,
+            screen.conversionStatusLinks
+                ? screen.conversionStatus + " <a>" + std::string(window::kOpenLinkText) + "</a>"
+                : screen.conversionStatus);
+    ShowControl(dialog, window::kConvertStatusId, !screen.conversionStatus.empty());
+    if (m_state.busy != screen.busy) {
+        m_state.busy = screen.busy;
+        // The pointer changes at once, not at the mouse's next move.
+        POINT cursor{};
+        GetCursorPos(&cursor);
+        if (WindowFromPoint(cursor) == dialog || IsChild(dialog, WindowFromPoint(cursor))) {
+            SetCursor(LoadCursorW(nullptr, screen.busy ? IDC_APPSTARTING : IDC_ARROW));
+        }
+    }
+}
+
+bool DialogJobView::AskYesNo(std::string_view question) {
+    return m_state.hooks.askToStop(m_state.dialog, platform::WideFromUtf8(question));
+}
+
+bool DialogJobView::AskTryAgain(std::string_view text) {
+    return m_state.hooks.askTryAgain(m_state.dialog, platform::WideFromUtf8(text));
+}
+
+bool DialogJobView::ShowMessage(const window::JobMessage& message, bool withOpenFolder) {
+    return m_state.hooks.showMessage(m_state.dialog, message, withOpenFolder);
+}
+
+bool DialogJobView::OpenFolder(const std::filesystem::path& file) {
+    return m_state.hooks.openFolder(file);
+}
+
+bool DialogJobView::OpenFile(const std::filesystem::path& file) {
+    return m_state.hooks.openFile(file);
+}
+
+void DialogJobView::StartTimer(int milliseconds) {
+    SetTimer(m_state.dialog, kJobTimer, static_cast<UINT>(milliseconds), nullptr);
+}
+
+void DialogJobView::FocusButton(JobKind kind) {
+    FocusControl(m_state.dialog, ButtonId(kind));
+}
+
+void DialogJobView::CloseWindow() {
+    EndDialog(m_state.dialog, 0);
+}
+
+void DialogJobView::Wake() {
+    PostMessageW(m_state.dialog, kJobNewsMessage, 0, 0);
+}
+
 INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_INITDIALOG: {
-            auto* state = reinterpret_cast<WindowState*>(lParam);
+        case WM_INITDIALOG:
             SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-            SendMessageW(dialog, WM_SETICON, ICON_BIG,
-                         reinterpret_cast<LPARAM>(state->bigIcon.Get()));
-            SendMessageW(dialog, WM_SETICON, ICON_SMALL,
-                         reinterpret_cast<LPARAM>(state->smallIcon.Get()));
-            SetPictureIcon(dialog, state->bigIcon.Get());
-            AppendAboutToSystemMenu(dialog);
-            DragAcceptFiles(dialog, TRUE);
-            FitTexts(dialog);
+            OnInitDialog(dialog, *reinterpret_cast<WindowState*>(lParam));
             return TRUE;  // the focus goes to the first picker
-        }
+        case WM_DESTROY:
+            if (WindowState* state = StateOf(dialog); state != nullptr && state->jobs) {
+                state->jobs->Shutdown();
+            }
+            return FALSE;
         case WM_DPICHANGED:
             // The system lays the dialog out anew for the new DPI first.
             PostMessageW(dialog, kRefitMessage, 0, 0);
@@ -460,35 +569,25 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         case kRefitMessage:
             FitTexts(dialog);
             return TRUE;
-        case kProgressMessage: {
-            WindowState& state = *StateOf(dialog);
-            if (state.job) {
-                state.lastProgress.phase = static_cast<JobPhase>(wParam);
-                state.lastProgress.total = lParam < 0 ? 0 : 1000;
-                state.lastProgress.done = lParam < 0 ? 0 : static_cast<std::uint64_t>(lParam);
-                if (state.barShown) {
-                    ShowProgress(dialog, state);
-                }
-            }
+        case WM_SYSCOLORCHANGE:
+        case WM_SETTINGCHANGE:
+            // High contrast on or off: every control asks for its colours anew.
+            InvalidateRect(dialog, nullptr, TRUE);
+            return FALSE;
+        case kJobNewsMessage:
+            Tell(*StateOf(dialog), [](window::JobController& jobs) { jobs.TakeNews(); });
             return TRUE;
-        }
         case WM_TIMER:
-            if (wParam == kProgressDelayTimer) {
-                KillTimer(dialog, kProgressDelayTimer);
-                WindowState& state = *StateOf(dialog);
-                if (state.job) {
-                    ShowProgress(dialog, state);
-                }
+            if (wParam == kJobTimer) {
+                KillTimer(dialog, kJobTimer);
+                Tell(*StateOf(dialog), [](window::JobController& jobs) { jobs.OnTimer(); });
                 return TRUE;
             }
             return FALSE;
-        case kJobEndedMessage:
-            OnJobEnded(dialog, *StateOf(dialog));
-            return TRUE;
         case WM_SETCURSOR: {
             // Busy with a pointer while a job runs: the window still takes input.
             const WindowState* state = StateOf(dialog);
-            if (state != nullptr && state->job && !state->asking && LOWORD(lParam) == HTCLIENT) {
+            if (state != nullptr && state->busy && LOWORD(lParam) == HTCLIENT) {
                 SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));
                 SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
                 return TRUE;
@@ -499,11 +598,10 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             return OnNotify(dialog, *reinterpret_cast<const NMHDR*>(lParam)) ? TRUE : FALSE;
         case WM_CLOSE: {
             WindowState& state = *StateOf(dialog);
-            if (state.job) {
-                AskToStop(dialog, state, true);
-                return TRUE;
-            }
-            return FALSE;  // the dialog manager turns it into IDCANCEL
+            bool mayClose = true;
+            Tell(state, [&](window::JobController& jobs) { mayClose = jobs.OnClose(); });
+            // Once it may close, the dialog manager turns it into IDCANCEL.
+            return mayClose ? FALSE : TRUE;
         }
         case WM_CTLCOLORDLG:
         case WM_CTLCOLORSTATIC:
@@ -520,46 +618,21 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
                 return TRUE;
             }
             return FALSE;
-        case WM_COMMAND: {
-            const int id = LOWORD(wParam);
+        case WM_COMMAND:
             if (HIWORD(wParam) != BN_CLICKED) {
                 return FALSE;
             }
-            switch (id) {
-                case IDOK:
-                    OnEnter(dialog);
-                    return TRUE;
-                case IDCANCEL:  // Esc, and the close box
-                    if (WindowState& state = *StateOf(dialog); state.job) {
-                        AskToStop(dialog, state, false);
-                    } else {
-                        EndDialog(dialog, 0);
-                    }
-                    return TRUE;
-                case window::kRunButtonId:
-                    OnJobButton(dialog, JobKind::kReview);
-                    return TRUE;
-                case window::kConvertButtonId:
-                    OnJobButton(dialog, JobKind::kConversion);
-                    return TRUE;
-                case window::kInputPickerId + kBrowseButtonOffset:
-                case window::kResultsPickerId + kBrowseButtonOffset:
-                    Browse(dialog, id - kBrowseButtonOffset);
-                    return TRUE;
-                default:
-                    return FALSE;
-            }
-        }
+            return OnCommand(dialog, LOWORD(wParam)) ? TRUE : FALSE;
         default:
             return FALSE;
     }
 }
 
-DialogTemplateData MainDialogTemplate() {
+DialogTemplateData MainDialogTemplate(int fontPoints) {
     std::vector<window::ControlTemplate> controls(window::kMainControls.begin(),
                                                   window::kMainControls.end());
     controls.insert(controls.end(), window::kJobControls.begin(), window::kJobControls.end());
-    return DialogTemplateData(window::kMainDialog, controls);
+    return DialogTemplateData(window::kMainDialog, controls, fontPoints);
 }
 
 void RegisterControlClasses() {
@@ -571,17 +644,55 @@ WindowHooks DefaultHooks() {
     WindowHooks hooks;
     hooks.showMessage = ShowJobMessage;
     hooks.askToStop = AskStopQuestion;
+    hooks.askTryAgain = AskHeldFileQuestion;
     hooks.openFolder = OpenFolderOf;
-    hooks.openFile = OpenFile;
+    hooks.openFile = OpenFileWithItsProgram;
+    hooks.runJob = window::RunJob;
     return hooks;
 }
+
+namespace {
+
+// Lays the main dialog out, hidden, to learn its size with its texts fitted.
+INT_PTR CALLBACK MeasureProc(HWND dialog, UINT message, WPARAM, LPARAM) {
+    if (message == WM_INITDIALOG) {
+        FitTexts(dialog);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// The largest dialog font at which the whole window, frame and caption with
+// it, fits the work area of the primary screen, where it opens centred.
+int FittingFontPoints(HINSTANCE instance) {
+    RECT work{};
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+        return kTemplateFontPoints;
+    }
+    const double fitting = window::FittingPointSize(kTemplateFontPoints, 1.0, [&](double points) {
+        const DialogTemplateData main = MainDialogTemplate(static_cast<int>(points));
+        HWND trial = CreateDialogIndirectParamW(instance, main.Get(), nullptr, MeasureProc, 0);
+        if (trial == nullptr) {
+            return true;  // nothing to measure: the template's own size
+        }
+        RECT rect{};
+        GetWindowRect(trial, &rect);
+        DestroyWindow(trial);
+        return rect.right - rect.left <= work.right - work.left &&
+               rect.bottom - rect.top <= work.bottom - work.top;
+    });
+    return static_cast<int>(fitting);
+}
+
+}  // namespace
 
 int RunMainDialog(HINSTANCE instance) {
     RegisterControlClasses();
     WindowState state;
     state.instance = instance;
     state.hooks = DefaultHooks();
-    const DialogTemplateData main = MainDialogTemplate();
+    state.fontPoints = FittingFontPoints(instance);
+    const DialogTemplateData main = MainDialogTemplate(state.fontPoints);
     DialogBoxIndirectParamW(instance, main.Get(), nullptr, MainDialogProc,
                             reinterpret_cast<LPARAM>(&state));
     return 0;

@@ -5,24 +5,23 @@
 
 #include "common/windows_api.h"
 
-#include <atomic>
 #include <filesystem>
 #include <functional>
-#include <optional>
+#include <memory>
 #include <string>
-#include <thread>
+#include <string_view>
 
 #include "app_icon.h"
-#include "common/job_progress.h"
 #include "dialog_template.h"
 #include "handles.h"
 #include "window/colours.h"
+#include "window/job_controller.h"
 #include "window/jobs.h"
 
 namespace orrindale::win32 {
 
-// What the main dialog does outside itself: the boxes it shows and what it
-// opens. DefaultHooks gives the program's own.
+// What the main dialog does outside itself: the boxes it shows, what it
+// opens, and the jobs it runs. DefaultHooks gives the program's own.
 struct WindowHooks {
     // Shows the box after a job; `withOpenFolder` adds "Open Folder" beside OK
     // (the default). True when "Open Folder" was pressed.
@@ -30,52 +29,75 @@ struct WindowHooks {
         showMessage;
     // Asks the stop question with Yes and No, No the default; true for Yes.
     std::function<bool(HWND owner, const std::wstring& question)> askToStop;
-    // Explorer with `file` selected in its folder.
-    std::function<void(const std::filesystem::path& file)> openFolder;
-    // `file` in the program the system opens it with.
-    std::function<void(const std::filesystem::path& file)> openFile;
-    // Called on the worker thread with each progress report, before the
-    // window hears of it. May be empty.
-    std::function<void(const JobProgress& progress)> progress;
-    // Called on the window's thread when it takes a job's end back. May be empty.
-    std::function<void(const window::JobEnd& end)> jobEnded;
+    // The box of a file that another program holds, with Try Again (the
+    // default) and Cancel; true for Try Again.
+    std::function<bool(HWND owner, const std::wstring& text)> askTryAgain;
+    // Explorer with `file` selected in its folder; false when it could not.
+    std::function<bool(const std::filesystem::path& file)> openFolder;
+    // `file` in the program the system opens it with; false when none could.
+    std::function<bool(const std::filesystem::path& file)> openFile;
+    // Runs the jobs: window::RunJob, or a test's.
+    window::JobRunner runJob;
+    // Called on the window's thread once a job has ended and what came of it
+    // was shown. May be empty.
+    std::function<void()> jobEnded;
 };
 
-// The system's message boxes, Explorer and the shell; no progress or end hook.
+// The system's message boxes, Explorer and the shell, and the real jobs.
 WindowHooks DefaultHooks();
 
 constexpr COLORREF ColourRef(window::RgbColour colour) {
     return RGB(colour.red, colour.green, colour.blue);
 }
 
+struct WindowState;
+
+// The main dialog as the job controller sees it: it draws each JobScreen
+// into the dialog's controls and shows the boxes through the hooks.
+class DialogJobView : public window::JobView {
+public:
+    explicit DialogJobView(WindowState& state) : m_state(state) {}
+
+    void Draw(const window::JobScreen& screen) override;
+    bool AskYesNo(std::string_view question) override;
+    bool AskTryAgain(std::string_view text) override;
+    bool ShowMessage(const window::JobMessage& message, bool withOpenFolder) override;
+    bool OpenFolder(const std::filesystem::path& file) override;
+    bool OpenFile(const std::filesystem::path& file) override;
+    void StartTimer(int milliseconds) override;
+    void FocusButton(window::JobKind kind) override;
+    void CloseWindow() override;
+    void Wake() override;
+
+private:
+    WindowState& m_state;
+};
+
 // Everything the main dialog (and its about box) keeps while it is open. Its
 // owner outlives the dialog.
 struct WindowState {
     HINSTANCE instance = nullptr;
+    HWND dialog = nullptr;
+    // The size of the dialog's font, small enough for the screen.
+    int fontPoints = kTemplateFontPoints;
     UniqueBrush backgroundBrush{CreateSolidBrush(ColourRef(window::kDialogBackground))};
     UniqueBrush editBrush{CreateSolidBrush(ColourRef(window::kEditBackground))};
     UniqueIcon bigIcon = MakeAppIcon(GetSystemMetrics(SM_CXICON));
     UniqueIcon smallIcon = MakeAppIcon(GetSystemMetrics(SM_CXSMICON));
     WindowHooks hooks;
 
-    std::optional<window::JobKind> job;  // the job running
-    std::thread worker;
-    std::atomic<bool> stop{false};
-    window::JobEnd end;  // written by the worker, read once it has ended
-    JobProgress lastProgress;
-    bool barShown = false;
-    bool asking = false;         // the stop question is open
-    bool endWaiting = false;     // the job ended while the question was open
-    bool closeAfterJob = false;  // the user closed the window while it ran
-    std::filesystem::path workbook;
+    DialogJobView view{*this};
+    // Made when the dialog starts, with the hooks' runner.
+    std::unique_ptr<window::JobController> jobs;
+    bool busy = false;  // the pointer shows that a job runs
+    bool barMarquee = false;
 
     WindowState() = default;
     WindowState(const WindowState&) = delete;
     WindowState& operator=(const WindowState&) = delete;
     ~WindowState() {
-        if (worker.joinable()) {
-            stop = true;
-            worker.join();
+        if (jobs) {
+            jobs->Shutdown();
         }
     }
 };
@@ -83,8 +105,9 @@ struct WindowState {
 // Registers the classes of the job controls: the progress bar and the link.
 void RegisterControlClasses();
 
-// The main dialog's template: the window's controls, then its job controls, hidden.
-DialogTemplateData MainDialogTemplate();
+// The main dialog's template in a font of `fontPoints`: the window's
+// controls, then its job controls, hidden.
+DialogTemplateData MainDialogTemplate(int fontPoints = kTemplateFontPoints);
 
 // The main dialog's procedure. WM_INITDIALOG's lParam is the dialog's WindowState.
 INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

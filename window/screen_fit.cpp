@@ -3,8 +3,9 @@
 
 namespace orrindale::window {
 
-double FittingPointSize(double points, const std::function<bool(double points)>& fits) {
-    for (double size = points; size >= kSmallestDialogPoints; size -= 0.5) {
+double FittingPointSize(double points, double step,
+                        const std::function<bool(double points)>& fits) {
+    for (double size = points; size >= kSmallestDialogPoints; size -= step) {
         if (fits(size)) {
             return size;
         }

@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -196,6 +197,7 @@ private slots:
     void tabVisitsFourStopsInOrder();
     void windowIsPaleWithWhiteEditBoxes();
     void windowHasFixedSize();
+    void windowFitsItsScreen();
     void everyTextFitsItsRectangle();
     void contextMenuOpensTheAboutBox();
 
@@ -476,6 +478,26 @@ void TestOrrindaleDlg::windowHasFixedSize() {
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
     QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Orrindale and Display"));
+}
+
+// On a small screen at a large scale the font shrinks until the whole window,
+// with its title bar, fits above the taskbar (run at 1.5 too, by ctest).
+void TestOrrindaleDlg::windowFitsItsScreen() {
+    const QRect room = m_dlg->screen()->availableGeometry();
+    qInfo("the window is %dx%d in a work area of %dx%d, its font %.1f points", m_dlg->width(),
+          m_dlg->height(), room.width(), room.height(), m_dlg->font().pointSizeF());
+    QVERIFY2(m_dlg->width() <= room.width() && m_dlg->height() <= room.height(),
+             qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                            .arg(m_dlg->width())
+                            .arg(m_dlg->height())
+                            .arg(room.width())
+                            .arg(room.height())));
+    for (const QWidget* control : m_dlg->findChildren<QWidget*>()) {
+        if (control->parentWidget() == m_dlg.get()) {
+            QVERIFY2(m_dlg->rect().contains(control->geometry()),
+                     qPrintable(control->objectName()));
+        }
+    }
 }
 
 void TestOrrindaleDlg::everyTextFitsItsRectangle() {

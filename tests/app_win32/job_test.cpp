@@ -1,7 +1,9 @@
 // The Win32 window's jobs, sent to a hidden main dialog as clicks and keys:
-// the worker's hand-back, the progress bar, a stop at each phase, "Open
-// Folder" and the status line, with the boxes and the openers stubbed. And
-// every static text measured in the font the dialog got, against its place.
+// the job's hand-back, the progress bar, a stop at each phase with the
+// question held open past the job's natural end, the commit that can't be
+// stopped, a held file's Try Again, "Open Folder" and the status lines, with
+// the boxes and the openers stubbed. And every static text measured in the
+// font the dialog got, against its place.
 #include "common/windows_api.h"
 
 #include <commctrl.h>
@@ -89,8 +91,10 @@ std::string ResultLines(int lines) {
 // What the stubbed boxes and openers saw.
 struct Seen {
     std::vector<std::string> messages;
+    std::vector<window::MessageIcon> icons;
     std::vector<bool> withOpenFolder;
     std::vector<std::wstring> questions;
+    std::vector<std::wstring> heldBoxes;
     std::vector<std::filesystem::path> folders;
     std::vector<std::filesystem::path> files;
     int ends = 0;
@@ -101,6 +105,7 @@ WindowHooks Stubs(Seen& seen, bool pressOpenFolder = false) {
     hooks.showMessage = [&seen, pressOpenFolder](HWND, const window::JobMessage& message,
                                                  bool withOpenFolder) {
         seen.messages.push_back(message.text);
+        seen.icons.push_back(message.icon);
         seen.withOpenFolder.push_back(withOpenFolder);
         return pressOpenFolder;
     };
@@ -108,10 +113,37 @@ WindowHooks Stubs(Seen& seen, bool pressOpenFolder = false) {
         seen.questions.push_back(question);
         return true;
     };
-    hooks.openFolder = [&seen](const std::filesystem::path& file) { seen.folders.push_back(file); };
-    hooks.openFile = [&seen](const std::filesystem::path& file) { seen.files.push_back(file); };
-    hooks.jobEnded = [&seen](const window::JobEnd&) { ++seen.ends; };
+    hooks.askTryAgain = [&seen](HWND, const std::wstring& text) {
+        seen.heldBoxes.push_back(text);
+        return false;
+    };
+    hooks.openFolder = [&seen](const std::filesystem::path& file) {
+        seen.folders.push_back(file);
+        return true;
+    };
+    hooks.openFile = [&seen](const std::filesystem::path& file) {
+        seen.files.push_back(file);
+        return true;
+    };
+    hooks.jobEnded = [&seen] { ++seen.ends; };
     return hooks;
+}
+
+// The real job, held on its thread at the first report of `phase` until
+// `release` holds.
+window::JobRunner HoldAt(JobPhase phase, std::atomic<bool>& reached,
+                         std::function<bool(const JobControl&)> release) {
+    return [phase, &reached, release](window::JobKind kind, const std::filesystem::path& path,
+                                      const JobControl& control) {
+        JobControl held = control;
+        held.report = [&control, phase, &reached, release](const JobProgress& progress) {
+            control.report(progress);
+            if (progress.phase == phase && !reached.exchange(true)) {
+                WaitOnWorker([&] { return release(control); });
+            }
+        };
+        return window::RunJob(kind, path, held);
+    };
 }
 
 TEST(Win32Job, RunsOffTheWindowThreadAndHandsBack) {
@@ -121,11 +153,8 @@ TEST(Win32Job, RunsOffTheWindowThreadAndHandsBack) {
     WindowHooks hooks = Stubs(seen, true);
     std::atomic<bool> reached{false};
     std::atomic<bool> release{false};
-    hooks.progress = [&](const JobProgress& progress) {
-        if (progress.phase == JobPhase::kReadingList && !reached.exchange(true)) {
-            WaitOnWorker([&] { return release.load(); });
-        }
-    };
+    hooks.runJob =
+        HoldAt(JobPhase::kReadingList, reached, [&](const JobControl&) { return release.load(); });
     const ModelessMainDialog main(GetModuleHandleW(nullptr), hooks);
     HWND dialog = main.Handle();
     ASSERT_NE(dialog, nullptr);
@@ -149,6 +178,7 @@ TEST(Win32Job, RunsOffTheWindowThreadAndHandsBack) {
     ASSERT_TRUE(PumpUntil([&] { return seen.ends == 1; }));
     EXPECT_FALSE(main.JobRunning());
     EXPECT_EQ(seen.messages, std::vector<std::string>{"File is ready."});
+    EXPECT_EQ(seen.icons, std::vector<window::MessageIcon>{window::MessageIcon::kInformation});
     EXPECT_EQ(seen.withOpenFolder, std::vector<bool>{true});
     EXPECT_EQ(seen.folders, std::vector<std::filesystem::path>{dir / "Ready for TIN Match.txt"});
     EXPECT_EQ(TextOf(dialog, window::kRunButtonId), L"Run");
@@ -158,14 +188,15 @@ TEST(Win32Job, RunsOffTheWindowThreadAndHandsBack) {
     EXPECT_FALSE(Shown(dialog, window::kReviewPhaseId));
 }
 
-// Esc while the job is held at a phase, answered Yes: before the commit,
-// every output stays as it was and no temporary file is left; once the
-// commit has begun, it finishes.
+// Esc while the job is held at a phase, answered Yes after the job has
+// reached its commit and waits there: every output stays as it was, no
+// temporary file is left, and the job's status line says so. Esc once the
+// commit has begun asks nothing, and the commit finishes.
 TEST(Win32Job, AStopAtEachPhase) {
     struct Case {
         bool review;
         JobPhase phase;
-        bool stops;
+        bool asks;
     };
     const Case cases[] = {
         {true, JobPhase::kReadingList, true},       {true, JobPhase::kCheckingRecords, true},
@@ -189,35 +220,49 @@ TEST(Win32Job, AStopAtEachPhase) {
         Seen seen;
         WindowHooks hooks = Stubs(seen);
         std::atomic<bool> reached{false};
-        const ModelessMainDialog* watched = nullptr;
-        HWND target = nullptr;
-        hooks.progress = [&](const JobProgress& progress) {
-            if (progress.phase == c.phase && !reached.exchange(true)) {
-                PostMessageW(target, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);  // Esc
-                WaitOnWorker([&] { return watched->StopRequested(); });
+        std::atomic<bool> escaped{false};
+        const ModelessMainDialog* host = nullptr;
+        hooks.runJob = HoldAt(c.phase, reached, [&](const JobControl&) { return escaped.load(); });
+        // The question stays open until the job waits at its commit.
+        hooks.askToStop = [&](HWND, const std::wstring& question) {
+            seen.questions.push_back(question);
+            escaped = true;
+            EXPECT_TRUE(PumpUntil([&] { return host->HeldAtCommit(); }));
+            for (const std::filesystem::path& output : outputs) {
+                EXPECT_EQ(testing::ReadBytes(output), "earlier");
             }
+            return true;
         };
         const ModelessMainDialog main(GetModuleHandleW(nullptr), hooks);
-        watched = &main;
-        target = main.Handle();
+        host = &main;
+        HWND target = main.Handle();
         ASSERT_NE(target, nullptr);
         SetDlgItemTextW(target, c.review ? window::kInputPickerId : window::kResultsPickerId,
                         input.c_str());
 
         Click(target, c.review ? window::kRunButtonId : window::kConvertButtonId);
+        ASSERT_TRUE(PumpUntil([&] { return reached.load(); }));
+        PumpFor(50);              // the news of the commit, where it has begun, comes in
+        Click(target, IDCANCEL);  // Esc
+        escaped = true;
         ASSERT_TRUE(PumpUntil([&] { return seen.ends == 1; }));
         EXPECT_TRUE(IsWindow(target));
-        EXPECT_EQ(seen.questions, std::vector<std::wstring>{
-                                      c.review ? L"Stop the review? Nothing will be changed."
-                                               : L"Stop the conversion? Nothing will be changed."});
-        if (c.stops) {
+        EXPECT_FALSE(host->JobRunning());
+        if (c.asks) {
+            EXPECT_EQ(seen.questions,
+                      std::vector<std::wstring>{
+                          c.review ? L"Stop the review? Nothing will be changed."
+                                   : L"Stop the conversion? Nothing will be changed."});
             EXPECT_EQ(dir.FileNames(), before);
             for (const std::filesystem::path& output : outputs) {
                 EXPECT_EQ(testing::ReadBytes(output), "earlier");
             }
             EXPECT_TRUE(seen.messages.empty());
-            EXPECT_FALSE(Shown(target, window::kConvertStatusId));
+            const int statusId = c.review ? window::kReviewStatusId : window::kConvertStatusId;
+            EXPECT_TRUE(Shown(target, statusId));
+            EXPECT_EQ(TextOf(target, statusId), L"Stopped. Nothing was changed.");
         } else {
+            EXPECT_TRUE(seen.questions.empty());
             for (const std::filesystem::path& output : outputs) {
                 EXPECT_NE(testing::ReadBytes(output), "earlier");
             }
@@ -225,6 +270,33 @@ TEST(Win32Job, AStopAtEachPhase) {
             EXPECT_EQ(Shown(target, window::kConvertStatusId), !c.review);
         }
     }
+}
+
+// A file that another program holds for the whole wait: the box offers Try
+// Again and Cancel; Cancel ends the job, with nothing changed and the box's
+// text not said twice.
+TEST(Win32Job, AHeldFileAsksTryAgainOrCancel) {
+    Seen seen;
+    WindowHooks hooks = Stubs(seen);
+    hooks.runJob = [](window::JobKind, const std::filesystem::path&, const JobControl& control) {
+        const Error held{ErrorCode::kCannotWrite,
+                         "Could not write \"Tin Match Results.xlsx\": it "
+                         "is open in Microsoft Excel."};
+        window::JobEnd end;
+        if (!control.tryAgain(held)) {
+            end.message = window::JobMessage{held.message, window::MessageIcon::kWarning};
+        }
+        return end;
+    };
+    const ModelessMainDialog main(GetModuleHandleW(nullptr), hooks);
+    HWND dialog = main.Handle();
+    ASSERT_NE(dialog, nullptr);
+    Click(dialog, window::kConvertButtonId);
+    ASSERT_TRUE(PumpUntil([&] { return seen.ends == 1; }));
+    EXPECT_EQ(seen.heldBoxes, std::vector<std::wstring>{L"Could not write \"Tin Match "
+                                                        L"Results.xlsx\": it is open in "
+                                                        L"Microsoft Excel."});
+    EXPECT_TRUE(seen.messages.empty());
 }
 
 TEST(Win32Job, AConversionShowsAStatusLineWhoseLinkOpensTheWorkbook) {
@@ -247,11 +319,14 @@ TEST(Win32Job, AConversionShowsAStatusLineWhoseLinkOpensTheWorkbook) {
     SendMessageW(dialog, WM_NOTIFY, window::kConvertStatusId, reinterpret_cast<LPARAM>(&click));
     EXPECT_EQ(seen.files, std::vector<std::filesystem::path>{dir / "Tin Match Results.xlsx"});
 
-    // A new job clears it.
+    // A review leaves it: each job's status line stays until that job runs again.
     Click(dialog, window::kRunButtonId);
-    EXPECT_FALSE(Shown(dialog, window::kConvertStatusId));
+    EXPECT_TRUE(Shown(dialog, window::kConvertStatusId));
     ASSERT_TRUE(PumpUntil([&] { return seen.ends == 2; }));
     EXPECT_EQ(seen.messages, std::vector<std::string>{"Select a file first"});
+    Click(dialog, window::kConvertButtonId);
+    EXPECT_FALSE(Shown(dialog, window::kConvertStatusId));
+    ASSERT_TRUE(PumpUntil([&] { return seen.ends == 3; }));
 }
 
 // Each static text, measured in the dialog's own font as the static control

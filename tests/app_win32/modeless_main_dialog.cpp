@@ -21,6 +21,12 @@ ModelessMainDialog::ModelessMainDialog(HINSTANCE instance, WindowHooks hooks) {
     if (!hooks.openFile) {
         hooks.openFile = defaults.openFile;
     }
+    if (!hooks.askTryAgain) {
+        hooks.askTryAgain = defaults.askTryAgain;
+    }
+    if (!hooks.runJob) {
+        hooks.runJob = defaults.runJob;
+    }
     m_state.hooks = std::move(hooks);
     const DialogTemplateData main = MainDialogTemplate();
     m_dialog = CreateDialogIndirectParamW(instance, main.Get(), nullptr, MainDialogProc,
@@ -28,7 +34,7 @@ ModelessMainDialog::ModelessMainDialog(HINSTANCE instance, WindowHooks hooks) {
 }
 
 ModelessMainDialog::~ModelessMainDialog() {
-    if (m_dialog != nullptr) {
+    if (m_dialog != nullptr && IsWindow(m_dialog)) {
         DestroyWindow(m_dialog);
     }
 }

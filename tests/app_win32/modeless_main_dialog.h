@@ -21,9 +21,9 @@ public:
     // Null when the dialog could not be created.
     HWND Handle() const { return m_dialog; }
     // True from a click of "Run" or "Convert" until the job's end is taken back.
-    bool JobRunning() const { return m_state.job.has_value(); }
-    // True once the stop question was answered with Yes.
-    bool StopRequested() const { return m_state.stop.load(); }
+    bool JobRunning() const { return m_state.jobs && m_state.jobs->Screen().job.has_value(); }
+    // True while the job waits at its commit for the stop question's answer.
+    bool HeldAtCommit() const { return m_state.jobs && m_state.jobs->HeldAtCommit(); }
 
 private:
     WindowState m_state;

@@ -72,6 +72,7 @@ for made in "Potential Errors.txt" "Ready for TIN Match.txt"; do
 done
 # The example list holds three records that step 6 flags.
 expect_message_box "$box" "File is ready.
+
 3 records may come back with an error code: see step 6 of Potential Errors.txt."
 wait_for_no_window "Orrindale" 10
 

@@ -10,9 +10,9 @@ namespace orrindale::window {
 // The smallest the dialog's font goes: smaller than this no text reads.
 inline constexpr double kSmallestDialogPoints = 6.0;
 
-// The largest size of the dialog's font, from `points` down by half a point,
-// for which `fits` (the dialog laid out in a font of that size fits its
-// screen's work area) holds; kSmallestDialogPoints when none does.
-double FittingPointSize(double points, const std::function<bool(double points)>& fits);
+// The largest size of the dialog's font, from `points` down by `step`, for
+// which `fits` (the dialog laid out in a font of that size fits its screen's
+// work area) holds; kSmallestDialogPoints when none does.
+double FittingPointSize(double points, double step, const std::function<bool(double points)>& fits);
 
 }  // namespace orrindale::window
