@@ -100,7 +100,8 @@ public:
 // Parses the part `name` of `package` with `handler`, as it inflates. Gives
 // the reason for the message when the part is missing, damaged or not XML.
 std::optional<std::string> ParsePart(ZipPackage& package, std::string_view name,
-                                     XmlHandler& handler) {
+                                     XmlHandler& handler,
+                                     const std::function<void(std::size_t bytes)>& onPiece = {}) {
     // Names come as "namespace local" so the prefixes a workbook picks don't matter.
     XML_Parser parser = XML_ParserCreateNS(nullptr, ' ');
     if (parser == nullptr) {
@@ -145,6 +146,9 @@ std::optional<std::string> ParsePart(ZipPackage& package, std::string_view name,
     };
     bool xmlFailed = false;
     const ZipPackage::ReadResult read = package.ReadPart(name, [&](std::string_view piece) {
+        if (onPiece) {
+            onPiece(piece.size());
+        }
         if (XML_Parse(parser, piece.data(), static_cast<int>(piece.size()), XML_FALSE) ==
             XML_STATUS_ERROR) {
             xmlFailed = XML_GetErrorCode(parser) != XML_ERROR_ABORTED;
@@ -584,8 +588,8 @@ Error UnreadableListError(const std::filesystem::path& path, ListFileKind kind) 
     }
 }
 
-Expected<std::string> ReadFirstSheet(const std::filesystem::path& path,
-                                     const WorkbookRowSink& row) {
+Expected<std::string> ReadFirstSheet(const std::filesystem::path& path, const WorkbookRowSink& row,
+                                     const SheetProgress& progress) {
     std::optional<ZipPackage> package = ZipPackage::Open(path);
     if (!package) {
         return UnreadableListError(path, ListFileKind::kDamagedZip);
@@ -621,7 +625,16 @@ Expected<std::string> ReadFirstSheet(const std::filesystem::path& path,
     }
 
     SheetHandler sheet(strings, relations.sheetPart, row);
-    if (std::optional<std::string> failure = ParsePart(*package, relations.sheetPart, sheet)) {
+    const std::uint64_t sheetSize = package->PartSize(relations.sheetPart).value_or(0);
+    std::uint64_t sheetBytesRead = 0;
+    const auto onPiece = [&](std::size_t bytes) {
+        sheetBytesRead += bytes;
+        if (progress) {
+            progress(sheetBytesRead, sheetSize);
+        }
+    };
+    if (std::optional<std::string> failure =
+            ParsePart(*package, relations.sheetPart, sheet, onPiece)) {
         return ReadError(path, *failure);
     }
     return workbook.sheetName;

@@ -138,6 +138,17 @@ bool ZipPackage::Contains(std::string_view name) {
     return unzLocateFile(m_state->zip, wanted.c_str(), kIgnoreCase) == UNZ_OK;
 }
 
+std::optional<std::uint64_t> ZipPackage::PartSize(std::string_view name) {
+    const std::string wanted(name);
+    unz_file_info64 info{};
+    if (unzLocateFile(m_state->zip, wanted.c_str(), kIgnoreCase) != UNZ_OK ||
+        unzGetCurrentFileInfo64(m_state->zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) !=
+            UNZ_OK) {
+        return std::nullopt;
+    }
+    return info.uncompressed_size;
+}
+
 ZipPackage::ReadResult ZipPackage::ReadPart(std::string_view name,
                                             const std::function<bool(std::string_view)>& sink) {
     const std::string wanted(name);

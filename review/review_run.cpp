@@ -260,8 +260,8 @@ std::string FlaggedRecordsLine(std::int64_t recordsFlagged) {
 
 namespace {
 
-// A workbook's rows, from its first sheet. Its size says nothing of how many
-// rows are to come, so the meter counts rows with no total.
+// A workbook's rows, from its first sheet, measured in the bytes of the
+// sheet's XML: the workbook's size says nothing of how much is to come.
 Expected<InputList> ReadWorkbookList(const std::filesystem::path& path, ProgressMeter* meter) {
     if (meter != nullptr && !meter->Enter(JobPhase::kReadingList)) {
         return StoppedError();
@@ -270,12 +270,21 @@ Expected<InputList> ReadWorkbookList(const std::filesystem::path& path, Progress
     RowRecords rows(input);
     bool full = false;
     bool stopped = false;
-    Expected<std::string> sheet = ReadFirstSheet(path, [&](std::span<std::string> cells) {
-        full = !rows.Take(cells);
-        stopped =
-            !full && meter != nullptr && !meter->Tick(static_cast<std::uint64_t>(input.totalRows));
-        return !full && !stopped;
-    });
+    std::uint64_t sheetBytes = 0;
+    const auto progress = [&](std::uint64_t done, std::uint64_t total) {
+        if (meter != nullptr && sheetBytes == 0) {
+            stopped = !meter->Enter(JobPhase::kReadingList, total);
+        }
+        sheetBytes = done;
+    };
+    Expected<std::string> sheet = ReadFirstSheet(
+        path,
+        [&](std::span<std::string> cells) {
+            full = !rows.Take(cells);
+            stopped = stopped || (!full && meter != nullptr && !meter->Tick(sheetBytes));
+            return !full && !stopped;
+        },
+        progress);
     if (stopped) {
         return StoppedError();
     }

@@ -181,6 +181,37 @@ TEST(VendorExport, AWorkbookWithHeadingsThatNameNoTinIsReadByPosition) {
                                         "The first row holds column headings and was skipped."}));
 }
 
+// A workbook's size says nothing of its rows: its reading is measured in the
+// bytes of its sheet's XML, from none to all, never backwards.
+TEST(VendorExport, AWorkbooksReadingIsMeasuredInTheBytesOfItsSheet) {
+    TempDir dir;
+    lxw_workbook* book = workbook_new((dir / "list.xlsx").string().c_str());
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "Payees");
+    for (lxw_row_t row = 0; row < 20000; ++row) {
+        worksheet_write_number(sheet, row, 0, 1, nullptr);
+        worksheet_write_string(sheet, row, 1, std::to_string(100000000 + row).c_str(), nullptr);
+        worksheet_write_string(sheet, row, 2, "NAME", nullptr);
+    }
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    std::vector<JobProgress> reading;
+    JobControl control;
+    control.report = [&reading](const JobProgress& progress) {
+        if (progress.phase == JobPhase::kReadingList) {
+            reading.push_back(progress);
+        }
+    };
+    ASSERT_TRUE(RunReview(dir / "list.xlsx", control).has_value());
+    ASSERT_GE(reading.size(), 2U);
+    const std::uint64_t total = reading.back().total;
+    EXPECT_GT(total, 20000U * 20);  // the sheet's XML, far more than its rows
+    for (std::size_t k = 1; k < reading.size(); ++k) {
+        EXPECT_LE(reading[k].done, reading[k].total == 0 ? 0 : total);
+        if (reading[k - 1].total == total) {
+            EXPECT_GE(reading[k].done, reading[k - 1].done);
+        }
+    }
+}
+
 TEST(VendorExport, ALegacyWorkbookIsRefusedAndTheOutputsStay) {
     TempDir dir;
     WriteBytes(dir / "list.xls", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" + std::string(1000, '\0'));

@@ -3,6 +3,7 @@
 // only the shared strings and one row are held at a time.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <span>
@@ -38,14 +39,20 @@ Error UnreadableListError(const std::filesystem::path& path, ListFileKind kind);
 // Returns false to stop the reading.
 using WorkbookRowSink = std::function<bool(std::span<std::string> cells)>;
 
+// Told, as the sheet is read, how many bytes of its XML are read of how many
+// it holds (as the workbook's directory records them).
+using SheetProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
 // Reads the first sheet, in the workbook's order, of the workbook at `path`,
-// passing each row to `row` and giving the sheet's name. A cell holds its text
+// passing each row to `row` and giving the sheet's name; `progress`, when
+// given, hears how far the reading has come. A cell holds its text
 // as Excel shows it in a General cell: shared and inline strings as they
 // stand, a formula as its cached value, a number without an exponent or a
 // ".0" when it is integral, TRUE or FALSE, an error value as its text (#N/A).
 // Fails with kCannotRead for a workbook that is encrypted or damaged (a part
 // missing, not inflating to its recorded CRC-32, or not well-formed XML), or
 // that holds no sheet, saying what was wrong.
-Expected<std::string> ReadFirstSheet(const std::filesystem::path& path, const WorkbookRowSink& row);
+Expected<std::string> ReadFirstSheet(const std::filesystem::path& path, const WorkbookRowSink& row,
+                                     const SheetProgress& progress = {});
 
 }  // namespace orrindale

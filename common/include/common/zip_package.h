@@ -47,6 +47,10 @@ public:
     // the parts of a workbook are named).
     bool Contains(std::string_view name);
 
+    // The inflated size of the part `name` as the directory records it;
+    // nothing when there is no such part.
+    std::optional<std::uint64_t> PartSize(std::string_view name);
+
     enum class ReadResult {
         kWhole,      // every byte was passed on and matched the size and CRC-32
         kMissing,    // no such part
