@@ -2,6 +2,7 @@
 // file from the disk again, a pipe's from the working copy made meanwhile.
 #include "result_lines.h"
 
+#include "common/fields.h"
 #include "common/file_error.h"
 
 namespace orrindale::results {
@@ -50,6 +51,9 @@ Status ResultLines::Survey(RowMaker makeRow, ProgressMeter* meter) {
         // first that does.
         if (!m_anyAccountNumber && !ResultAccountNumber(line).empty()) {
             m_anyAccountNumber = !makeRow(line).account.empty();
+        }
+        if (DescribeResultCode(ExtractResultCode(line)).needsFollowUp) {
+            ++m_followUps;
         }
         // A file longer than a sheet is refused; only its count matters then.
         if (m_kept && m_count <= kMaxDataRows) {

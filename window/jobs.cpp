@@ -139,11 +139,7 @@ std::string_view StopQuestion(JobKind kind) {
 }
 
 std::string ConversionStatus(std::uint64_t records, std::uint64_t matched) {
-    // A share to one decimal, rounded half up; an empty file matched 0.0%.
-    const std::uint64_t tenths = records == 0 ? 0 : (matched * 2000 / records + 1) / 2;
-    return std::string(results::kWorkbookFileName) + ": " + results::WithThousands(records) +
-           " records, " + results::WithThousands(matched) + " matched (" +
-           std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "%).";
+    return results::ConversionStatus(records, matched);
 }
 
 std::vector<std::string> TextsShownIn(int controlId) {
