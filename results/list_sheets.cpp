@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "common/encoding.h"
 #include "common/file_error.h"
 
 namespace orrindale::results {
@@ -43,64 +42,84 @@ std::string RowNumberText(std::size_t listRow) {
     return std::to_string(listRow + 2);
 }
 
-std::string ShownText(std::string_view text) {
-    return CellText(ToUtf8(text));
-}
-
-// What one row of a list sheet shows after the list's own cells.
+// What one row of a list sheet shows after the list's own cells: views of
+// fixed texts, or of `text`, which the row's texts are made in.
 struct Outcome {
-    std::string sentAs;
-    std::string result;
+    std::string_view sentAs;
+    std::string_view result;
     ResultFill fill = ResultFill::kNone;
-    std::string action;
+    std::string_view action;
 };
 
-Outcome OutcomeOfAnswer(std::string sentAs, std::uint8_t code) {
-    const ResultCodeMeaning& meaning = MeaningOfCode(code);
-    return {std::move(sentAs), std::string(meaning.text), meaning.fill,
-            std::string(meaning.action)};
-}
+// Makes the outcomes of rows, the texts that are not fixed made in buffers
+// kept from row to row.
+class OutcomeMaker {
+public:
+    explicit OutcomeMaker(const ListSheetSource& source) : m_source(source) {}
 
-Outcome OutcomeOfRow(const ListSheetSource& source, std::size_t row) {
-    const review::RowFate fate = source.list.Fate(row);
-    if (!fate.sent) {
-        std::string reason(fate.reason);
-        std::string action;
+    Outcome OfRow(std::size_t row) {
+        const review::RowFate fate = m_source.list.Fate(row);
+        if (!fate.sent) {
+            return NotSent(fate);
+        }
+        m_joined.assign(fate.type);
+        m_joined += ';';
+        m_joined += fate.tin;
+        m_joined += ';';
+        m_joined += fate.name;
+        const std::string_view sentAs = ShownCellText(m_joined, m_sentAs);
+        if (const std::optional<std::uint8_t> code = m_source.matcher.AnswerOf(row)) {
+            return OfAnswer(sentAs, *code);
+        }
+        return {sentAs, kNoAnswer, ResultFill::kNone, kNoAnswerAction};
+    }
+
+    // A results line as it went out: "type;TIN;name", the text before its
+    // third separator.
+    Outcome OfLine(std::string_view line) {
+        std::size_t third = std::string_view::npos;
+        for (int k = 0; k < 3; ++k) {
+            third = line.find(';', third + 1);
+            if (third == std::string_view::npos) {
+                break;
+            }
+        }
+        const std::string_view sentAs = ShownCellText(line.substr(0, third), m_sentAs);
+        const ResultRow cells = m_source.makeRow(line);
+        return cells.code ? OfAnswer(sentAs, *cells.code) : Outcome{sentAs, {}, {}, {}};
+    }
+
+private:
+    static Outcome OfAnswer(std::string_view sentAs, std::uint8_t code) {
+        const ResultCodeMeaning& meaning = MeaningOfCode(code);
+        return {sentAs, meaning.text, meaning.fill, meaning.action};
+    }
+
+    Outcome NotSent(const review::RowFate& fate) {
+        std::string reason;
+        const std::string_view reasonText = ShownCellText(fate.reason, reason);
+        m_result = "Not sent: removed in step " + std::to_string(fate.removedInStep) + " (";
+        m_result += reasonText;
         if (fate.sameTinAs) {
-            reason += " on row " + RowNumberText(*fate.sameTinAs);
-            action = "Nothing new: row " + RowNumberText(*fate.sameTinAs) + " has the same TIN.";
-        } else if (fate.removedInStep == 1) {
-            // The TIN is not nine digits, as with code 1.
-            action = MeaningOfCode(1).action;
-        } else {
-            action = kBadTypeAction;
+            const std::string earlier = RowNumberText(*fate.sameTinAs);
+            m_result += " on row " + earlier + ")";
+            m_action = "Nothing new: row " + earlier + " has the same TIN.";
+            return {{}, m_result, ResultFill::kNone, m_action};
         }
-        return {"",
-                "Not sent: removed in step " + std::to_string(fate.removedInStep) + " (" +
-                    ShownText(reason) + ")",
-                ResultFill::kNone, std::move(action)};
+        m_result += ")";
+        // A TIN that is not nine digits, as with code 1.
+        return {{},
+                m_result,
+                ResultFill::kNone,
+                fate.removedInStep == 1 ? MeaningOfCode(1).action : kBadTypeAction};
     }
-    std::string sentAs = ShownText(std::string(fate.type) + ";" + std::string(fate.tin) + ";" +
-                                   std::string(fate.name));
-    if (const std::optional<std::uint8_t> code = source.matcher.AnswerOf(row)) {
-        return OutcomeOfAnswer(std::move(sentAs), *code);
-    }
-    return {std::move(sentAs), std::string(kNoAnswer), ResultFill::kNone,
-            std::string(kNoAnswerAction)};
-}
 
-// A results line as it went out: "type;TIN;name", the text before its third
-// separator.
-std::string SentAsOfLine(std::string_view line) {
-    std::size_t third = std::string_view::npos;
-    for (int k = 0; k < 3; ++k) {
-        third = line.find(';', third + 1);
-        if (third == std::string_view::npos) {
-            break;
-        }
-    }
-    return ShownText(line.substr(0, third));
-}
+    const ListSheetSource& m_source;
+    std::string m_joined;
+    std::string m_sentAs;
+    std::string m_result;
+    std::string m_action;
+};
 
 // Writes the sheets of the list's rows, keeping track of how wide the
 // list's own columns must be.
@@ -113,7 +132,8 @@ public:
           m_source(source),
           m_ownColumns(std::max<std::size_t>(source.list.ColumnCount(), 1)),
           m_widths(m_ownColumns, kNarrowest),
-          m_wrapActions(wrapActions) {}
+          m_wrapActions(wrapActions),
+          m_outcomes(source) {}
 
     Status Start(std::string_view sheetName) {
         if (Status started = m_workbook.StartSheet(sheetName); !started) {
@@ -121,9 +141,10 @@ public:
         }
         const std::vector<std::string>& headings = m_source.list.Headings();
         for (std::size_t column = 0; column < m_ownColumns; ++column) {
-            std::string heading;
+            std::string_view heading;
             if (!headings.empty()) {
-                heading = column < headings.size() ? ShownText(headings[column]) : "";
+                heading = column < headings.size() ? ShownCellText(headings[column], m_scratch)
+                                                   : std::string_view();
             } else if (column < kPositionHeadings.size()) {
                 heading = kPositionHeadings[column];
             }
@@ -148,21 +169,19 @@ public:
         m_source.list.Cells(row, m_cells);
         const std::size_t own = std::min(m_cells.size(), m_ownColumns);
         for (std::size_t column = 0; column < own; ++column) {
-            const std::string text = ShownText(m_cells[column]);
+            const std::string_view text = ShownCellText(m_cells[column], m_scratch);
             Widen(column, text);
             if (Status written = m_workbook.WriteText(m_row, Column(column), text); !written) {
                 return written;
             }
         }
-        return WriteOutcome(OutcomeOfRow(m_source, row));
+        return WriteOutcome(m_outcomes.OfRow(row));
     }
 
     // Writes a results line that matches no row of the list into the sheet's
     // next row: only the columns after the list's own.
     Status WriteLineNotInList(std::string_view line) {
-        const ResultRow cells = m_source.makeRow(line);
-        return WriteOutcome(cells.code ? OutcomeOfAnswer(SentAsOfLine(ToUtf8(line)), *cells.code)
-                                       : Outcome{SentAsOfLine(ToUtf8(line)), "", {}, ""});
+        return WriteOutcome(m_outcomes.OfLine(line));
     }
 
     // Writes `text` in bold in the first column of the sheet's next row.
@@ -224,8 +243,10 @@ private:
     std::size_t m_ownColumns;
     std::vector<double> m_widths;
     bool m_wrapActions;
+    OutcomeMaker m_outcomes;
     std::uint32_t m_row = 1;
     std::vector<std::string_view> m_cells;
+    std::string m_scratch;
 };
 
 Error SheetTooSmall(const std::filesystem::path& listFile, std::uint64_t rows) {

@@ -135,6 +135,14 @@ std::string CellText(std::string_view text) {
     return cell;
 }
 
+std::string_view ShownCellText(std::string_view text, std::string& scratch) {
+    if (text.size() <= kMaxCellCharacters && !MayNeedCleaning(text) && IsValidUtf8(text)) {
+        return text;
+    }
+    scratch = CellText(ToUtf8(text));
+    return scratch;
+}
+
 ResultRow MakeResultRow(std::string_view line) {
     const std::string text = ToUtf8(line);
     const std::string code = ExtractResultCode(text);

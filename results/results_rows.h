@@ -73,6 +73,11 @@ std::string_view ResultAccountNumber(std::string_view line);
 // character boundary. The result is valid UTF-8 without control characters.
 std::string CellText(std::string_view text);
 
+// `text` as a cell shows it: read as MakeResultRow reads a line (UTF-8 as it
+// is, anything else as Windows-1252), then CellText. Gives `text` itself when
+// that changes nothing, otherwise the cell's text made in `scratch`.
+std::string_view ShownCellText(std::string_view text, std::string& scratch);
+
 // The row for one line of the results file, without its line end. The line may
 // hold any bytes: a line that is valid UTF-8 is taken as it is, any other line
 // is read as Windows-1252. Never fails; unknown types and codes leave their

@@ -58,6 +58,21 @@ const std::array<std::string, 9> kCodeTexts = {
     "8: TIN and Name combination matches IRS SSN and EIN records.",
 };
 
+// What a user reads in WHAT TO DO beside each code, word for word.
+const std::array<std::string, 9> kActions = {
+    "Nothing: the name and TIN match.",
+    "Get the payee's TIN from their Form W-9 and check it again.",
+    "Ask the payee for a new Form W-9: the IRS has not issued this TIN.",
+    "Ask the payee for a Form W-9 with the name exactly as the IRS has it for this TIN (for a "
+    "business, the name on its EIN letter).",
+    "Correct the record (a 9-digit TIN; a name of letters, digits, spaces, & and -) and check it "
+    "again.",
+    "Nothing new: this TIN and name were sent twice; the first answer stands.",
+    "Report this TIN as an SSN.",
+    "Report this TIN as an EIN.",
+    "Ask the payee whether to report this TIN as an SSN or an EIN.",
+};
+
 const std::string kWorkbookName(kWorkbookFileName);
 
 bool Contains(const std::string& text, const std::string& part) {
@@ -231,21 +246,6 @@ TEST(ConvertResults, AccountNumberColumnComesWithTheFirstAccountNumber) {
     ORRINDALE_SKIP_WITHOUT_WORKBOOK_READER();
 }
 
-// What a user reads in WHAT TO DO beside each code, word for word.
-const std::array<std::string, 9> kActions = {
-    "Nothing: the name and TIN match.",
-    "Get the payee's TIN from their Form W-9 and check it again.",
-    "Ask the payee for a new Form W-9: the IRS has not issued this TIN.",
-    "Ask the payee for a Form W-9 with the name exactly as the IRS has it for this TIN (for a "
-    "business, the name on its EIN letter).",
-    "Correct the record (a 9-digit TIN; a name of letters, digits, spaces, & and -) and check it "
-    "again.",
-    "Nothing new: this TIN and name were sent twice; the first answer stands.",
-    "Report this TIN as an SSN.",
-    "Report this TIN as an EIN.",
-    "Ask the payee whether to report this TIN as an SSN or an EIN.",
-};
-
 // Checks the Summary of a conversion without a list: the lines at its top,
 // then every cell of its table (the nine codes, the lines without a code and
 // the total, with `records` the counts of rows 6 to 16), and its chart.
@@ -332,6 +332,52 @@ TEST(ConvertResults, SummaryCountsTheRecordsByCode) {
     ORRINDALE_SKIP_WITHOUT_WORKBOOK_READER();
     ASSERT_EQ(done.book.error, "");
     ExpectSummary(done.book.Sheet("Summary"), {3, 0, 0, 1, 0, 0, 0, 0, 1, 2, 7});
+}
+
+// Only the records that need something done, grouped by code, each with its
+// action; the columns of the results sheet, ACCOUNT NUMBER among them when a
+// line carries one.
+TEST(ConvertResults, FollowUpListsTheRecordsThatNeedSomethingDoneByCode) {
+    TempDir dir;
+    const Conversion done = ConvertAndRead(dir,
+                                           "1;111111111;A;0\n"
+                                           "2;222222222;B;3\n"
+                                           "1;333333333;C;ACC 3;1\n"
+                                           "3;444444444;D;8\n"
+                                           "1;555555555;E;3\n"
+                                           "1;666666666;F;6\n"
+                                           "1;777777777;G;X\n"
+                                           "1;888888888;H;5\n");
+    ASSERT_TRUE(done.outcome) << done.outcome.error().message;
+    ORRINDALE_SKIP_WITHOUT_WORKBOOK_READER();
+    ASSERT_EQ(done.book.error, "");
+    const SeenSheet followUp = done.book.Sheet("Follow-up");
+    EXPECT_EQ(followUp.Texts(1), (Texts{"TYPE", "TIN", "NAME", "BULK TIN RESULT"}));
+    EXPECT_EQ(followUp.At(1, 5).text, "ACCOUNT NUMBER");
+    EXPECT_EQ(followUp.At(1, 6).text, "WHAT TO DO");
+    const struct {
+        Texts texts;
+        std::string account;
+        int code;
+    } rows[] = {
+        {{"EIN", "333333333", "C", kCodeTexts[1]}, "ACC 3", 1},
+        {{"SSN", "222222222", "B", kCodeTexts[3]}, "", 3},
+        {{"EIN", "555555555", "E", kCodeTexts[3]}, "", 3},
+        {{"EIN", "888888888", "H", kCodeTexts[5]}, "", 5},
+        {{"UNKNOWN", "444444444", "D", kCodeTexts[8]}, "", 8},
+    };
+    for (std::size_t k = 0; k < std::size(rows); ++k) {
+        const int row = static_cast<int>(k) + 2;
+        SCOPED_TRACE("row " + std::to_string(row));
+        EXPECT_EQ(followUp.Texts(row), rows[k].texts);
+        EXPECT_EQ(followUp.At(row, 5).text, rows[k].account);
+        EXPECT_EQ(followUp.At(row, 6).text, kActions[static_cast<std::size_t>(rows[k].code)]);
+        EXPECT_EQ(followUp.At(row, 4).fillColor, rows[k].code == 8 ? "FFFFFF00" : "FFFF0000");
+    }
+    EXPECT_EQ(followUp.lastRow, 6);
+    EXPECT_EQ(followUp.freezePanes, "A2");
+    EXPECT_EQ(followUp.autoFilter, "A1:F6");
+    EXPECT_EQ(followUp.columnWidths.at("F"), 60);
 }
 
 TEST(ConvertResults, TheWarningForAFileWithoutResultCodesNamesIt) {
