@@ -29,7 +29,6 @@ constexpr std::array<std::string_view, 4> kPositionHeadings = {"TYPE", "TIN", "N
 // The columns after the list's own.
 constexpr std::array<std::string_view, 3> kAddedHeadings = {"SENT AS", "RESULT", "WHAT TO DO"};
 constexpr double kSentAsWidth = 40;
-constexpr double kActionWidth = 60;
 
 // A list's own columns are as wide as their longest text, within these.
 constexpr double kNarrowest = 8;
@@ -166,22 +165,31 @@ public:
 
     // Writes the list's row `row` into the sheet's next row.
     Status WriteListRow(std::size_t row) {
+        const Outcome outcome = m_outcomes.OfRow(row);
+        if (Status fitted = FitActions(outcome); !fitted) {
+            return fitted;
+        }
         m_source.list.Cells(row, m_cells);
         const std::size_t own = std::min(m_cells.size(), m_ownColumns);
         for (std::size_t column = 0; column < own; ++column) {
             const std::string_view text = ShownCellText(m_cells[column], m_scratch);
             Widen(column, text);
-            if (Status written = m_workbook.WriteText(m_row, Column(column), text); !written) {
+            if (Status written = m_workbook.WriteText(m_row, Column(column), text, Plain());
+                !written) {
                 return written;
             }
         }
-        return WriteOutcome(m_outcomes.OfRow(row));
+        return WriteOutcome(outcome);
     }
 
     // Writes a results line that matches no row of the list into the sheet's
     // next row: only the columns after the list's own.
     Status WriteLineNotInList(std::string_view line) {
-        return WriteOutcome(m_outcomes.OfLine(line));
+        const Outcome outcome = m_outcomes.OfLine(line);
+        if (Status fitted = FitActions(outcome); !fitted) {
+            return fitted;
+        }
+        return WriteOutcome(outcome);
     }
 
     // Writes `text` in bold in the first column of the sheet's next row.
@@ -223,12 +231,22 @@ private:
         m_widths[column] = std::clamp(characters + 1, m_widths[column], kWidest);
     }
 
+    // The style of a cell without a fill: on a sheet whose actions wrap, at
+    // the top of its row with them.
+    XlsxStyle Plain() const { return m_wrapActions ? m_styles.plain : XlsxStyle{}; }
+
+    // A sheet whose actions wrap gives each row the height its action takes.
+    Status FitActions(const Outcome& outcome) {
+        return m_wrapActions ? FitRowToText(m_workbook, m_row, outcome.action) : Ok();
+    }
+
     Status WriteOutcome(const Outcome& outcome) {
         const std::uint32_t row = m_row++;
-        Status written = m_workbook.WriteText(row, Column(m_ownColumns), outcome.sentAs);
+        Status written = m_workbook.WriteText(row, Column(m_ownColumns), outcome.sentAs, Plain());
         if (written) {
-            written = m_workbook.WriteText(row, Column(m_ownColumns + 1), outcome.result,
-                                           m_styles.ForFill(outcome.fill));
+            written = m_workbook.WriteText(
+                row, Column(m_ownColumns + 1), outcome.result,
+                outcome.fill == ResultFill::kNone ? Plain() : m_styles.ForFill(outcome.fill));
         }
         if (written) {
             written = m_workbook.WriteText(row, Column(m_ownColumns + 2), outcome.action,
@@ -361,7 +379,10 @@ Status WriteFollowUpSheet(XlsxWorkbook& workbook, const Styles& styles,
         for (std::size_t k = 0; k < lines.size(); ++k) {
             ++row;
             const ResultRow cells = makeRow(lines[k]);
-            Status written = WriteResultRow(workbook, styles, row, cells, withAccount);
+            Status written = FitRowToText(workbook, row, MeaningOfCode(code).action);
+            if (written) {
+                written = WriteResultRow(workbook, styles, row, cells, withAccount, styles.plain);
+            }
             if (written) {
                 written = workbook.WriteText(row, actionColumn, MeaningOfCode(code).action,
                                              styles.wrapped);

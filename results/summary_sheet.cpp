@@ -18,7 +18,7 @@ std::array<Column, 4> SummaryColumns() {
         {"BULK TIN RESULT", MeaningColumnWidth()},
         {"RECORDS", 12},
         {"SHARE", 9},
-        {"WHAT TO DO", 60},
+        {"WHAT TO DO", kActionWidth},
     }};
 }
 
@@ -49,7 +49,7 @@ public:
         : m_workbook(workbook), m_styles(styles) {}
 
     Status Line(const std::string& text, bool bold = false) {
-        return m_workbook.WriteText(m_row++, 0, text, bold ? m_styles.header : XlsxStyle{});
+        return m_workbook.WriteText(m_row++, 0, text, bold ? m_styles.header : m_styles.plain);
     }
 
     Status Headers(std::span<const Column> columns) {
@@ -58,7 +58,12 @@ public:
 
     Status Count(const CountRow& count) {
         const std::uint32_t row = m_row++;
-        Status written = m_workbook.WriteText(row, 0, count.label, m_styles.ForFill(count.fill));
+        Status written = FitRowToText(m_workbook, row, count.action);
+        if (written) {
+            written = m_workbook.WriteText(
+                row, 0, count.label,
+                count.fill == ResultFill::kNone ? m_styles.plain : m_styles.ForFill(count.fill));
+        }
         if (written) {
             written =
                 m_workbook.WriteNumber(row, 1, static_cast<double>(count.count), m_styles.count);

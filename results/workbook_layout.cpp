@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace orrindale::results {
 namespace {
@@ -58,27 +59,29 @@ std::optional<Rgb> FillColor(ResultFill fill) {
 }
 
 Expected<Styles> AddStyles(XlsxWorkbook& workbook) {
-    const std::array<CellStyle, 8> wanted = {{
-        {.bold = true, .fontColor = {}, .fillColor = {}, .numberFormat = "", .wrap = false},
-        {.bold = false, .fontColor = kWhite, .fillColor = kRed, .numberFormat = "", .wrap = false},
-        {.bold = false,
-         .fontColor = {},
-         .fillColor = kBrightGreen,
-         .numberFormat = "",
-         .wrap = false},
-        {.bold = false, .fontColor = {}, .fillColor = kYellow, .numberFormat = "", .wrap = false},
-        {.bold = false, .fontColor = {}, .fillColor = {}, .numberFormat = "0.0%", .wrap = false},
-        {.bold = false, .fontColor = {}, .fillColor = {}, .numberFormat = "#,##0", .wrap = false},
-        {.bold = false, .fontColor = {}, .fillColor = {}, .numberFormat = "", .wrap = true},
-        {.bold = true, .fontColor = {}, .fillColor = {}, .numberFormat = "", .wrap = true},
-    }};
+    // Every cell stands at the top of its row, so that a row made taller by
+    // a text that wraps still reads as one line across.
+    const auto style = [](bool bold, std::optional<Rgb> fontColor, std::optional<Rgb> fillColor,
+                          std::string numberFormat, bool wrap) {
+        return CellStyle{bold, fontColor, fillColor, std::move(numberFormat), wrap, true};
+    };
+    const std::array<CellStyle, 8> wanted = {
+        style(true, {}, {}, "", false),
+        style(false, kWhite, kRed, "", false),
+        style(false, {}, kBrightGreen, "", false),
+        style(false, {}, kYellow, "", false),
+        style(false, {}, {}, "0.0%", false),
+        style(false, {}, {}, "#,##0", false),
+        style(false, {}, {}, "", true),
+        style(false, {}, {}, "", false),
+    };
     std::array<XlsxStyle, 8> made;
     for (std::size_t k = 0; k < wanted.size(); ++k) {
-        Expected<XlsxStyle> style = workbook.AddStyle(wanted[k]);
-        if (!style) {
-            return style.error();
+        Expected<XlsxStyle> added = workbook.AddStyle(wanted[k]);
+        if (!added) {
+            return added.error();
         }
-        made[k] = *style;
+        made[k] = *added;
     }
     return Styles{made[0], made[1], made[2], made[3], made[4], made[5], made[6], made[7]};
 }
@@ -107,21 +110,36 @@ Status SetWidths(XlsxWorkbook& workbook, std::span<const Column> columns) {
 }
 
 Status WriteResultRow(XlsxWorkbook& workbook, const Styles& styles, std::uint32_t row,
-                      const ResultRow& cells, bool withAccount) {
-    Status written = workbook.WriteText(row, 0, cells.typeWord);
+                      const ResultRow& cells, bool withAccount, XlsxStyle plain) {
+    Status written = workbook.WriteText(row, 0, cells.typeWord, plain);
     if (written) {
-        written = workbook.WriteText(row, 1, cells.tin);
+        written = workbook.WriteText(row, 1, cells.tin, plain);
     }
     if (written) {
-        written = workbook.WriteText(row, 2, cells.name);
+        written = workbook.WriteText(row, 2, cells.name, plain);
     }
     if (written) {
         written = workbook.WriteText(row, 3, cells.resultText, styles.ForFill(cells.fill));
     }
     if (written && withAccount) {
-        written = workbook.WriteText(row, kAccountColumn, cells.account);
+        written = workbook.WriteText(row, kAccountColumn, cells.account, plain);
     }
     return written;
+}
+
+Status FitRowToText(XlsxWorkbook& workbook, std::uint32_t row, std::string_view text,
+                    double width) {
+    // The default row holds one line of the default font, 15 points tall. A
+    // column holds a fifth more letters than its width counts digits, the
+    // widest; the guess errs on the tall side, which only leaves room.
+    constexpr double kLinePoints = 15;
+    constexpr double kLettersPerDigit = 1.2;
+    const auto characters = static_cast<double>(text.size());
+    const double lines = std::ceil(characters / (width * kLettersPerDigit));
+    if (lines <= 1) {
+        return Ok();
+    }
+    return workbook.SetRowHeight(row, lines * kLinePoints);
 }
 
 PrintLayout PageLayout() {

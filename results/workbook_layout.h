@@ -37,7 +37,9 @@ struct Styles {
     XlsxStyle share;    // a number as "0.0%"
     XlsxStyle count;    // a number as "#,##0"
     XlsxStyle wrapped;  // long text on as many lines as it takes
-    XlsxStyle boldWrapped;
+    // Nothing but what all of them have: the top of the row. The default
+    // cell format stands at its foot.
+    XlsxStyle plain;
 
     XlsxStyle ForFill(ResultFill fill) const;
 };
@@ -56,9 +58,19 @@ Status WriteHeaders(XlsxWorkbook& workbook, const Styles& styles, std::span<cons
 Status SetWidths(XlsxWorkbook& workbook, std::span<const Column> columns);
 
 // Writes `cells` into `row` of a sheet of ResultColumns(), ACCOUNT NUMBER
-// among them when `withAccount`.
+// among them when `withAccount`; the cells without a fill in `plain`.
 Status WriteResultRow(XlsxWorkbook& workbook, const Styles& styles, std::uint32_t row,
-                      const ResultRow& cells, bool withAccount);
+                      const ResultRow& cells, bool withAccount, XlsxStyle plain = {});
+
+// The width of a column of what to do, whose texts wrap.
+inline constexpr double kActionWidth = 60;
+
+// Sets the height of `row` so that `text`, wrapped in a column of `width`
+// characters, shows whole: spreadsheet programs keep the default height of a
+// row they read, however its text wraps. A text of one line leaves the row
+// as it is.
+Status FitRowToText(XlsxWorkbook& workbook, std::uint32_t row, std::string_view text,
+                    double width = kActionWidth);
 
 // How every sheet prints: on Letter paper in landscape, the workbook's
 // file name at the top of each page and "Page N of M" at its foot.

@@ -236,6 +236,8 @@ Expected<XlsxStyle> XlsxWorkbook::AddStyle(const CellStyle& style) {
     }
     if (style.wrap) {
         format_set_text_wrap(format);
+    }
+    if (style.alignTop) {
         format_set_align(format, LXW_ALIGN_VERTICAL_TOP);
     }
     return XlsxStyle(format);
@@ -319,6 +321,18 @@ Status XlsxWorkbook::WriteNumber(std::uint32_t row, std::uint16_t column, double
         return CellRefused(row, LibraryReason(error, 0));
     }
     Count(row, column);
+    return Ok();
+}
+
+Status XlsxWorkbook::SetRowHeight(std::uint32_t row, double points) {
+    if (std::uint64_t{row} + 1 <= m_written.back().lastRowNumber) {
+        return CellRefused(row, "its height was set after a later row was begun");
+    }
+    const lxw_error error = worksheet_set_row(m_sheet, row, points, nullptr);
+    if (error != LXW_NO_ERROR) {
+        ThrowIfOutOfMemory(error);
+        return Failure("the row height could not be set (" + LibraryReason(error, 0) + ")");
+    }
     return Ok();
 }
 

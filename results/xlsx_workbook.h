@@ -33,7 +33,8 @@ struct CellStyle {
     std::optional<Rgb> fontColor;  // the default font colour when empty
     std::optional<Rgb> fillColor;  // a solid fill of this colour; no fill when empty
     std::string numberFormat;      // how numbers show, as in "0.0%"; "" for General
-    bool wrap = false;             // long text wrapped onto more lines, from the cell's top
+    bool wrap = false;             // long text wrapped onto more lines
+    bool alignTop = false;  // at the top of a row taller than the text; at its foot otherwise
 };
 
 // A block of cells on one sheet, rows and columns counted from 0, both ends in.
@@ -132,6 +133,10 @@ public:
     // Writes `value` as a number cell, shown in the style's number format.
     // Cells come in the order WriteText describes.
     Status WriteNumber(std::uint32_t row, std::uint16_t column, double value, XlsxStyle style = {});
+
+    // Sets the height of row `row` in points, before any of its cells is
+    // written: rows come in the order WriteText describes.
+    Status SetRowHeight(std::uint32_t row, double points);
 
     // Sets a column's width in characters of the default font.
     Status SetColumnWidth(std::uint16_t column, double width);
