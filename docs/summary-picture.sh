@@ -43,7 +43,7 @@ with open(sys.argv[1], "w", newline="\r\n") as out:
 PY
 "$cli" convert "$work/results.txt" >/dev/null
 
-# The copy: the results sheet hidden, the Summary in front and set up to print
+# The copy: the other sheets hidden, the Summary in front and set up to print
 # with the grid and the headings a screen shows.
 python3 - "$work/Tin Match Results.xlsx" "$work/summary.xlsx" <<'PY'
 import sys, zipfile
@@ -53,7 +53,8 @@ with zipfile.ZipFile(source) as book, zipfile.ZipFile(copy, "w", zipfile.ZIP_DEF
         data = book.read(item.filename).decode("utf-8")
         if item.filename == "xl/workbook.xml":
             data = data.replace('<workbookView ', '<workbookView activeTab="1" ', 1)
-            data = data.replace('r:id="rId1"/>', 'state="hidden" r:id="rId1"/>', 1)
+            for sheet in ("rId1", "rId3"):  # the results and Follow-up
+                data = data.replace('r:id="%s"/>' % sheet, 'state="hidden" r:id="%s"/>' % sheet, 1)
         elif item.filename == "xl/worksheets/sheet2.xml":
             data = data.replace('<pageMargins ', '<printOptions headings="1" gridLines="1"/><pageMargins ', 1)
         out.writestr(item, data)

@@ -27,7 +27,7 @@ std::array<Column, 4> SummaryColumns() {
 constexpr double kChartPixels = 480;
 constexpr double kCharacterPixels = 7;
 constexpr double kColumnPixels = 5;
-constexpr double kChartHeightScale = 1.75;
+constexpr double kChartHeightScale = 2.25;
 
 // One row of a table of counts: its label (on the fill of its result), its
 // count, its share, and what to do.

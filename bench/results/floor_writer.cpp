@@ -266,7 +266,7 @@ int main(int argc, char** argv) {
     chart_axis_set_num_format(chart->y_axis, "#,##0");
     lxw_chart_options placing{};
     placing.x_scale = (156 * 7 + 20) / 480.0;
-    placing.y_scale = 1.75;
+    placing.y_scale = 2.25;
     worksheet_insert_chart_opt(summary, 17, 0, chart, &placing);
 
     lxw_worksheet* followUpSheet = workbook_add_worksheet(workbook, "Follow-up");

@@ -143,7 +143,7 @@ def main():
     })
     chart.set_x_axis({"num_font": {"size": 8, "rotation": -45}})
     chart.set_y_axis({"num_format": "#,##0"})
-    summary.insert_chart(17, 0, chart, {"x_scale": (156 * 7 + 20) / 480, "y_scale": 1.75})
+    summary.insert_chart(17, 0, chart, {"x_scale": (156 * 7 + 20) / 480, "y_scale": 2.25})
 
     follow_up_sheet = book.add_worksheet("Follow-up")
     columns = headers + ["WHAT TO DO"]
