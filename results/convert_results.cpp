@@ -83,8 +83,9 @@ Expected<std::filesystem::path> OutputFolderOf(const std::filesystem::path& resu
     return folder;
 }
 
-// The list to match the results to, once it is known to be neither the
-// workbook nor the results file: read and reviewed in memory.
+// The list to match the results to, read and reviewed in memory. Refused
+// when it is the workbook or the results file, when it holds nothing that
+// the review would send, and when its rows are more than a sheet holds.
 Expected<review::ReviewedList> ReviewList(const std::filesystem::path& list,
                                           const std::filesystem::path& resultsFile,
                                           const std::filesystem::path& workbookFile,

@@ -42,7 +42,7 @@ std::string RowNumberText(std::size_t listRow) {
 }
 
 // What one row of a list sheet shows after the list's own cells: views of
-// fixed texts, or of `text`, which the row's texts are made in.
+// fixed texts, or of the OutcomeMaker's buffers until its next outcome.
 struct Outcome {
     std::string_view sentAs;
     std::string_view result;
