@@ -34,6 +34,7 @@ namespace {
 constexpr std::string_view kSynopsis =
     "Usage: orrindale-cli review FILE...\n"
     "       orrindale-cli convert FILE...\n"
+    "       orrindale-cli convert --list LIST FILE\n"
     "       orrindale-cli --help | --version\n";
 
 constexpr std::string_view kReviewDescription =
@@ -45,7 +46,9 @@ constexpr std::string_view kReviewDescription =
 
 constexpr std::string_view kConvertDescription =
     "Turns each Bulk TIN Matching results file into\n"
-    "\"Tin Match Results.xlsx\" beside it.";
+    "\"Tin Match Results.xlsx\" beside it. With --list, matches the\n"
+    "results of one FILE back to the rows of the list that was reviewed\n"
+    "for them.";
 
 constexpr std::string_view kFooter =
     "\"--\" ends the options: every word after it is a FILE, even one that\n"
@@ -53,9 +56,9 @@ constexpr std::string_view kFooter =
     "must each be in a folder of their own.\n"
     "\n"
     "Exit status: 0 when every file was done, 1 when a file could not be read or\n"
-    "written, a review left no record to upload or a results file carried no\n"
-    "result code (the other files are still done), 2 for a usage error (two\n"
-    "FILEs in one folder among them).";
+    "written, a review left no record to upload, a results file carried no\n"
+    "result code or most of the LIST was not in it (the other files are still\n"
+    "done), 2 for a usage error (two FILEs in one folder among them).";
 
 // CLI11's help, headed by the usage as the manual page gives it: the
 // synopsis above for the command, and for a job its usage line first, then
@@ -70,7 +73,9 @@ public:
         if (app->get_parent() == nullptr) {
             return std::string(kSynopsis);
         }
-        return "Usage: " + name + " [-h] [--] FILE...\n\n" + app->get_description() + "\n";
+        const std::string options = app->get_name() == "convert" ? " [--list LIST]" : "";
+        return "Usage: " + name + " [-h]" + options + " [--] FILE...\n\n" + app->get_description() +
+               "\n";
     }
 };
 
@@ -138,7 +143,7 @@ std::string ExtrasProblem(const std::vector<std::string>& args, bool commandChos
             break;
         }
         if (word.starts_with('-')) {
-            return UnknownWord("option", word, {"--help", "--version"});
+            return UnknownWord("option", word, {"--help", "--version", "--list"});
         }
         if (!commandChosen) {
             return UnknownWord("command", word, {"review", "convert"});
@@ -298,18 +303,26 @@ int Review(const std::filesystem::path& file, std::ostream& out, std::ostream& e
     return kExitSuccess;
 }
 
-int Convert(const std::filesystem::path& file, std::ostream& out, std::ostream& err,
-            std::optional<int> columns) {
+int Convert(const std::filesystem::path& file, const results::ConversionOptions& options,
+            std::ostream& out, std::ostream& err, std::optional<int> columns) {
     Expected<results::ConversionOutcome> outcome = [&] {
         const ProgressLine progress(err, columns, "Converting", PathText(file.filename()));
-        return results::ConvertResults(file, progress.Control());
+        return results::ConvertResults(file, options, progress.Control());
     }();
     if (!outcome) {
         return Failed(outcome.error(), err);
     }
     TellFinishedCommit(outcome->finishedInterruptedCommit, file, err);
     out << PathText(file) << ": " << CountOf(outcome->rows, "row", "rows") << " converted.\n"
-        << "  " << PathText(outcome->workbookFile) << "\n";
+        << "  " << PathText(outcome->workbookFile) << "\n"
+        << results::ConversionStatus(outcome->rows, outcome->matched) << "\n";
+    if (outcome->list) {
+        out << results::ListMatchStatus(*outcome->list) << "\n";
+        if (outcome->list->mostlyUnmatched) {
+            err << "orrindale-cli: " << results::UnmatchedListMessage(*outcome->list, file) << "\n";
+            return kExitJobFailed;
+        }
+    }
     return kExitSuccess;
 }
 
@@ -335,11 +348,17 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
     // Only one job is taken, so both can fill the one list of files (UTF-8).
     std::vector<std::string> files;
+    std::optional<std::string> list;
     for (const auto& [name, description] :
          {std::pair{"review", kReviewDescription}, std::pair{"convert", kConvertDescription}}) {
-        app.add_subcommand(name, std::string(description))
-            ->add_option("FILE", files, "The files, each in a folder of its own.")
-            ->type_name("");
+        CLI::App* job = app.add_subcommand(name, std::string(description));
+        job->add_option("FILE", files, "The files, each in a folder of its own.")->type_name("");
+        if (std::string_view(name) == "convert") {
+            job->add_option("--list", list,
+                            "The list that was reviewed for the results (text, CSV or\n"
+                            "Excel), to match them back to its rows.")
+                ->type_name("LIST");
+        }
     }
 
     try {
@@ -368,8 +387,21 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             return Review(file, out, err, errColumns);
         });
     }
+    results::ConversionOptions options;
+    if (list) {
+        if (list->empty()) {
+            return Usage(err, "--list names no file: give the list that was reviewed.",
+                         HelpCommand(app));
+        }
+        // One list answers one results file; several are in several folders.
+        if (files.size() > 1) {
+            return Usage(err, "--list goes with one results FILE: convert them one at a time.",
+                         HelpCommand(app));
+        }
+        options.list = PathFromText(*list);
+    }
     return ForEachFile(files, "Convert", err, [&](const std::filesystem::path& file) {
-        return Convert(file, out, err, errColumns);
+        return Convert(file, options, out, err, errColumns);
     });
 }
 

@@ -2,9 +2,9 @@
 # Renders the Summary sheet of a converted results file to docs/summary.png for
 # the conversion guide (docs/conversion.md), without a display. A made-up
 # results file of 2,000 lines is converted by orrindale-cli; a copy of the
-# workbook is set to print only its Summary, on one landscape page with grid
-# lines and row and column headings; LibreOffice prints that copy to PDF, and
-# the page is cut to what it shows.
+# workbook is set to print only its Summary (on its one page) with grid lines
+# and row and column headings; LibreOffice prints that copy to PDF, and the
+# page is cut to what it shows.
 #
 # Needs, beyond a build of orrindale-cli: LibreOffice Calc (Debian:
 # libreoffice-calc-nogui), pdftoppm (poppler-utils), pnmcrop and pnmtopng
@@ -43,8 +43,8 @@ with open(sys.argv[1], "w", newline="\r\n") as out:
 PY
 "$cli" convert "$work/results.txt" >/dev/null
 
-# The copy: the results sheet hidden, the Summary in front and set up to print
-# on one landscape page with the grid and the headings a screen shows.
+# The copy: the other sheets hidden, the Summary in front and set up to print
+# with the grid and the headings a screen shows.
 python3 - "$work/Tin Match Results.xlsx" "$work/summary.xlsx" <<'PY'
 import sys, zipfile
 source, copy = sys.argv[1], sys.argv[2]
@@ -53,11 +53,10 @@ with zipfile.ZipFile(source) as book, zipfile.ZipFile(copy, "w", zipfile.ZIP_DEF
         data = book.read(item.filename).decode("utf-8")
         if item.filename == "xl/workbook.xml":
             data = data.replace('<workbookView ', '<workbookView activeTab="1" ', 1)
-            data = data.replace('r:id="rId1"/>', 'state="hidden" r:id="rId1"/>', 1)
+            for sheet in ("rId1", "rId3"):  # the results and Follow-up
+                data = data.replace('r:id="%s"/>' % sheet, 'state="hidden" r:id="%s"/>' % sheet, 1)
         elif item.filename == "xl/worksheets/sheet2.xml":
-            data = data.replace('<dimension ', '<sheetPr><pageSetUpPr fitToPage="1"/></sheetPr><dimension ', 1)
             data = data.replace('<pageMargins ', '<printOptions headings="1" gridLines="1"/><pageMargins ', 1)
-            data = data.replace('<drawing ', '<pageSetup orientation="landscape" fitToWidth="1" fitToHeight="1"/><drawing ', 1)
         out.writestr(item, data)
 PY
 # A profile of its own, so that no setting of the user's is read or changed.

@@ -11,8 +11,9 @@
 
 namespace orrindale::results {
 
-// ConvertResults(resultsFile), each line made into its row by `makeRow`.
+// ConvertResults(resultsFile, options), each line made into its row by `makeRow`.
 Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsFile,
-                                           RowMaker makeRow, const JobControl& control = {});
+                                           RowMaker makeRow, const JobControl& control = {},
+                                           const ConversionOptions& options = {});
 
 }  // namespace orrindale::results

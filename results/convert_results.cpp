@@ -2,7 +2,9 @@
 #include "results/convert_results.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <new>
 #include <optional>
 #include <span>
@@ -15,99 +17,23 @@
 #include "common/file_error.h"
 #include "common/folder.h"
 #include "common/folder_lock.h"
+#include "common/platform.h"
 #include "common/text_reader.h"
 #include "conversion.h"
+#include "kept_lines.h"
+#include "list_match.h"
+#include "list_sheets.h"
 #include "result_lines.h"
 #include "results_rows.h"
+#include "review/list_review.h"
+#include "summary_sheet.h"
+#include "workbook_layout.h"
 #include "xlsx_workbook.h"
 
 namespace orrindale::results {
 namespace {
 
 constexpr std::string_view kSheetName = "TIN Matching Results";
-constexpr std::string_view kSummarySheetName = "Summary";
-
-struct Column {
-    std::string_view header;
-    double width;  // in characters of the default font
-};
-
-// Column E is there only when some line carries an account number.
-constexpr std::array<Column, 5> kColumns = {{
-    {"TYPE", 9},  // "UNKNOWN" whole
-    {"TIN", 12},
-    {"NAME", 50},
-    {"BULK TIN RESULT", 55},
-    {"ACCOUNT NUMBER", 20},
-}};
-constexpr std::uint16_t kAccountColumn = 4;
-
-constexpr std::array<Column, 3> kSummaryColumns = {{
-    {"BULK TIN RESULT", 75},  // the longest code meaning whole
-    {"RECORDS", 10},
-    {"SHARE", 9},
-}};
-constexpr std::string_view kChartTitle = "Records by result code";
-
-constexpr Rgb kWhite = 0xFFFFFF;
-constexpr Rgb kRed = 0xFF0000;
-constexpr Rgb kBrightGreen = 0x00FF00;
-constexpr Rgb kYellow = 0xFFFF00;
-
-// The value of `values` (one per coloured fill: green, red, yellow) that
-// goes with `fill`; nothing for a line without a fill.
-template <typename T>
-std::optional<T> PickForFill(ResultFill fill, const std::array<T, 3>& values) {
-    switch (fill) {
-        case ResultFill::kGreen:
-            return values[0];
-        case ResultFill::kRed:
-            return values[1];
-        case ResultFill::kYellow:
-            return values[2];
-        case ResultFill::kNone:
-            break;
-    }
-    return std::nullopt;
-}
-
-std::optional<Rgb> FillColor(ResultFill fill) {
-    return PickForFill<Rgb>(fill, {kBrightGreen, kRed, kYellow});
-}
-
-struct Styles {
-    XlsxStyle header;
-    XlsxStyle red;
-    XlsxStyle green;
-    XlsxStyle yellow;
-    XlsxStyle share;
-
-    XlsxStyle ForFill(ResultFill fill) const {
-        return PickForFill<XlsxStyle>(fill, {green, red, yellow}).value_or(XlsxStyle{});
-    }
-};
-
-Expected<Styles> AddStyles(XlsxWorkbook& workbook) {
-    const std::array<CellStyle, 5> wanted = {{
-        {.bold = true, .fontColor = std::nullopt, .fillColor = std::nullopt, .numberFormat = ""},
-        {.bold = false, .fontColor = kWhite, .fillColor = kRed, .numberFormat = ""},
-        {.bold = false, .fontColor = std::nullopt, .fillColor = kBrightGreen, .numberFormat = ""},
-        {.bold = false, .fontColor = std::nullopt, .fillColor = kYellow, .numberFormat = ""},
-        {.bold = false,
-         .fontColor = std::nullopt,
-         .fillColor = std::nullopt,
-         .numberFormat = "0.0%"},
-    }};
-    std::array<XlsxStyle, 5> made;
-    for (std::size_t k = 0; k < wanted.size(); ++k) {
-        Expected<XlsxStyle> style = workbook.AddStyle(wanted[k]);
-        if (!style) {
-            return style.error();
-        }
-        made[k] = *style;
-    }
-    return Styles{made[0], made[1], made[2], made[3], made[4]};
-}
 
 Error TooLarge(const std::filesystem::path& resultsFile, std::uint64_t lines) {
     return Error{ErrorCode::kTooLarge,
@@ -115,108 +41,6 @@ Error TooLarge(const std::filesystem::path& resultsFile, std::uint64_t lines) {
                      WithThousands(kMaxDataRows) +
                      " rows a worksheet holds below its header. Split it into smaller files "
                      "and convert each one."};
-}
-
-Status WriteHeaders(XlsxWorkbook& workbook, const Styles& styles, std::span<const Column> columns) {
-    for (std::size_t column = 0; column < columns.size(); ++column) {
-        if (Status written = workbook.WriteText(0, static_cast<std::uint16_t>(column),
-                                                columns[column].header, styles.header);
-            !written) {
-            return written;
-        }
-    }
-    return Ok();
-}
-
-Status SetWidths(XlsxWorkbook& workbook, std::span<const Column> columns) {
-    for (std::size_t column = 0; column < columns.size(); ++column) {
-        if (Status set =
-                workbook.SetColumnWidth(static_cast<std::uint16_t>(column), columns[column].width);
-            !set) {
-            return set;
-        }
-    }
-    return Ok();
-}
-
-Status WriteRow(XlsxWorkbook& workbook, const Styles& styles, std::uint32_t row,
-                const ResultRow& cells) {
-    Status written = workbook.WriteText(row, 0, cells.typeWord);
-    if (written) {
-        written = workbook.WriteText(row, 1, cells.tin);
-    }
-    if (written) {
-        written = workbook.WriteText(row, 2, cells.name);
-    }
-    if (written) {
-        written = workbook.WriteText(row, 3, cells.resultText, styles.ForFill(cells.fill));
-    }
-    if (written) {
-        written = workbook.WriteText(row, kAccountColumn, cells.account);
-    }
-    return written;
-}
-
-// Filters on every column, the header row kept in view, and pages that print
-// across one sheet of paper with the header on each.
-Status FinishResultsSheet(XlsxWorkbook& workbook, std::uint32_t rows, std::size_t columnCount) {
-    if (Status set = SetWidths(workbook, std::span(kColumns).first(columnCount)); !set) {
-        return set;
-    }
-    workbook.FreezeTopRow();
-    const auto lastColumn = static_cast<std::uint16_t>(columnCount - 1);
-    if (Status set = workbook.SetAutoFilter({0, 0, rows, lastColumn}); !set) {
-        return set;
-    }
-    return workbook.SetPrintLayout({.landscape = true, .pagesWide = 1, .repeatedTopRows = 1});
-}
-
-// The Summary: the lines counted by result code, their shares, and a chart of
-// the nine codes beside the table.
-Status WriteSummarySheet(XlsxWorkbook& workbook, const Styles& styles, const ResultTally& tally) {
-    if (Status started = workbook.StartSheet(kSummarySheetName); !started) {
-        return started;
-    }
-    if (Status written = WriteHeaders(workbook, styles, kSummaryColumns); !written) {
-        return written;
-    }
-    std::uint32_t row = 0;
-    std::vector<Rgb> columnColors;
-    for (const SummaryRow& summary : MakeSummaryRows(tally)) {
-        ++row;
-        Status written = workbook.WriteText(row, 0, summary.label, styles.ForFill(summary.fill));
-        if (written) {
-            written = workbook.WriteNumber(row, 1, static_cast<double>(summary.records));
-        }
-        if (written) {
-            written = workbook.WriteNumber(row, 2, summary.share, styles.share);
-        }
-        if (!written) {
-            return written;
-        }
-        if (const std::optional<Rgb> color = FillColor(summary.fill)) {
-            columnColors.push_back(*color);
-        }
-    }
-    if (Status set = SetWidths(workbook, kSummaryColumns); !set) {
-        return set;
-    }
-    const auto lastCode = static_cast<std::uint32_t>(kResultCodeCount);
-    // The labels are the codes' meanings, long texts that read best slanted in
-    // a small font below a chart tall enough to leave its columns room.
-    return workbook.AddColumnChart({
-        .title = std::string(kChartTitle),
-        .labels = {1, 0, lastCode, 0},
-        .values = {1, 1, lastCode, 1},
-        .fillColors = std::move(columnColors),
-        .labelRotation = -45,
-        .labelPoints = 8,
-        .valuesOnColumns = true,
-        .widthScale = 1.5,
-        .heightScale = 2.25,
-        .row = 0,
-        .column = static_cast<std::uint16_t>(kSummaryColumns.size() + 1),
-    });
 }
 
 // Lines whose code says the TIN and name matched the IRS records: 0, and 6
@@ -247,14 +71,64 @@ Expected<std::filesystem::path> OutputFolderOf(const std::filesystem::path& resu
     return folder;
 }
 
+// The list to match the results to, read and reviewed in memory. Refused
+// when it is the workbook or the results file, when it holds nothing that
+// the review would send, and when its rows are more than a sheet holds.
+Expected<review::ReviewedList> ReviewList(const std::filesystem::path& list,
+                                          const std::filesystem::path& resultsFile,
+                                          const std::filesystem::path& workbookFile,
+                                          ProgressMeter& meter) {
+    const std::string refused = "Could not match the results to " + Quoted(list) + ": ";
+    if (InCaseOf(PathText(list.filename()), kWorkbookFileName) == kWorkbookFileName ||
+        platform::SameFile(list, workbookFile)) {
+        return Error{ErrorCode::kCannotRead,
+                     refused +
+                         "it is a workbook that a conversion writes, not a list. Choose "
+                         "the list that was reviewed for these results."};
+    }
+    if (platform::SameFile(list, resultsFile)) {
+        return Error{ErrorCode::kCannotRead,
+                     refused +
+                         "it is the results file itself. Choose the list that was reviewed "
+                         "for these results."};
+    }
+    Expected<review::ReviewedList> reviewed = review::ReviewListInMemory(list, &meter);
+    if (!reviewed) {
+        return reviewed.error();
+    }
+    if (reviewed->RowCount() == 0) {
+        return Error{ErrorCode::kCannotRead,
+                     refused +
+                         "it holds no record. Choose the list that was reviewed for these "
+                         "results."};
+    }
+    if (reviewed->SentCount() == 0) {
+        return Error{ErrorCode::kCannotRead,
+                     refused +
+                         "the review would send none of its rows, so it can't be the list "
+                         "that was reviewed for these results. Choose that list."};
+    }
+    if (reviewed->RowCount() > kMaxDataRows) {
+        return Error{ErrorCode::kTooLarge,
+                     refused + "it has " + WithThousands(reviewed->RowCount()) +
+                         " rows, more than the " + WithThousands(kMaxDataRows) +
+                         " rows a worksheet holds below its header. Split it into smaller "
+                         "files, as its results came back, and match each part's results to its "
+                         "own part."};
+    }
+    return reviewed;
+}
+
 // What the phases of one conversion share: the results file and its lines,
-// and what the conversion has found so far.
+// the list to match them to, and what the conversion has found so far.
 struct Conversion {
     const std::filesystem::path& resultsFile;
     ResultLines& lines;
     RowMaker makeRow;
     ProgressMeter& meter;
     ConversionOutcome& outcome;
+    const std::filesystem::path& listFile;
+    const review::ReviewedList* list;  // none without a list
 };
 
 // The header row comes first but depends on every line (is there an account
@@ -276,10 +150,31 @@ Status SurveyLines(const Conversion& conversion) {
     return lines.Rewind();
 }
 
-// One row a line, each counted in `tally` and the outcome.
+// Where each line's answer goes besides the results sheet: to the row of the
+// list it answers, or, without a list, among the lines to follow up.
+struct Answers {
+    ResultTally tally;
+    std::optional<ListMatcher> matcher;
+    std::array<KeptLines, kResultCodeCount> followUp;
+
+    void Take(std::string_view line, const ResultRow& cells) {
+        tally.Add(cells);
+        if (!cells.code) {
+            return;
+        }
+        if (matcher) {
+            matcher->Take(line, *cells.code);
+        } else if (MeaningOfCode(*cells.code).needsFollowUp) {
+            followUp[*cells.code].Add(line);
+        }
+    }
+};
+
+// One row a line, each answer taken into `answers` and counted in the outcome.
 Status WriteResultRows(XlsxWorkbook& workbook, const Styles& styles, const Conversion& conversion,
-                       ResultTally& tally) {
+                       Answers& answers, SheetProgress& progress) {
     ConversionOutcome& outcome = conversion.outcome;
+    const bool withAccount = conversion.lines.AnyAccountNumber();
     std::string line;
     while (conversion.lines.ReadLine(line)) {
         if (outcome.rows == kMaxDataRows) {
@@ -293,14 +188,14 @@ Status WriteResultRows(XlsxWorkbook& workbook, const Styles& styles, const Conve
         ++outcome.rows;
         const auto row = static_cast<std::uint32_t>(outcome.rows);
         const ResultRow cells = conversion.makeRow(line);
-        if (Status written = WriteRow(workbook, styles, row, cells); !written) {
+        if (Status written = WriteResultRow(workbook, styles, row, cells, withAccount); !written) {
             return written;
         }
-        tally.Add(cells);
+        answers.Take(line, cells);
         if (cells.code) {
             ++outcome.rowsWithResultCode;
         }
-        if (!conversion.meter.Tick(outcome.rows)) {
+        if (!progress.Tick()) {
             return StoppedError();
         }
     }
@@ -310,34 +205,75 @@ Status WriteResultRows(XlsxWorkbook& workbook, const Styles& styles, const Conve
     return Ok();
 }
 
-// The results sheet and the Summary, into a workbook already created.
+// The results sheet, whose header is begun with the workbook: its rows, and
+// its layout.
+Status WriteResultsSheet(XlsxWorkbook& workbook, const Styles& styles, const Conversion& conversion,
+                         Answers& answers, SheetProgress& progress) {
+    const auto allColumns = ResultColumns();
+    const std::span<const Column> columns =
+        std::span(allColumns)
+            .first(conversion.lines.AnyAccountNumber() ? allColumns.size() : kAccountColumn);
+    if (Status written = WriteHeaders(workbook, styles, columns); !written) {
+        return written;
+    }
+    if (Status written = WriteResultRows(workbook, styles, conversion, answers, progress);
+        !written) {
+        return written;
+    }
+    if (Status set = SetWidths(workbook, columns); !set) {
+        return set;
+    }
+    return FinishTable(workbook, static_cast<std::uint32_t>(conversion.outcome.rows),
+                       static_cast<std::uint16_t>(columns.size() - 1), true);
+}
+
+std::string TodaysDate() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    return ConversionDate(platform::LocalTime(now));
+}
+
+// The results sheet, "Your List" with a list, the Summary and "Follow-up",
+// into a workbook already created.
 Status WriteSheets(XlsxWorkbook& workbook, const Conversion& conversion) {
     Expected<Styles> styles = AddStyles(workbook);
     if (!styles) {
         return styles.error();
     }
-    const std::size_t columnCount =
-        conversion.lines.AnyAccountNumber() ? kColumns.size() : kAccountColumn;
-    if (Status written = WriteHeaders(workbook, *styles, std::span(kColumns).first(columnCount));
+    const std::uint64_t listRows = conversion.list != nullptr ? conversion.list->RowCount() : 0;
+    if (!conversion.meter.Enter(JobPhase::kWritingWorkbook, conversion.lines.Count() + listRows +
+                                                                conversion.lines.FollowUpCount())) {
+        return StoppedError();
+    }
+    SheetProgress progress{conversion.meter};
+    Answers answers;
+    if (conversion.list != nullptr) {
+        answers.matcher.emplace(*conversion.list);
+    }
+    if (Status written = WriteResultsSheet(workbook, *styles, conversion, answers, progress);
         !written) {
         return written;
     }
-    if (!conversion.meter.Enter(JobPhase::kWritingWorkbook, conversion.lines.Count())) {
-        return StoppedError();
+    ConversionOutcome& outcome = conversion.outcome;
+    outcome.matched = MatchedLines(answers.tally);
+    std::optional<ListSheetSource> source;
+    if (answers.matcher) {
+        source.emplace(ListSheetSource{conversion.listFile, *conversion.list, *answers.matcher,
+                                       conversion.makeRow});
+        if (Status written = WriteYourListSheet(workbook, *styles, *source, progress); !written) {
+            return written;
+        }
+        outcome.list = answers.matcher->Counts(conversion.listFile, outcome.rowsWithResultCode);
     }
-    ResultTally tally;
-    if (Status written = WriteResultRows(workbook, *styles, conversion, tally); !written) {
+    const SummaryFacts facts{PathText(conversion.resultsFile.filename()), TodaysDate(),
+                             answers.tally, outcome.list};
+    if (Status written = WriteSummarySheet(workbook, *styles, facts); !written) {
         return written;
     }
-    const auto rows = static_cast<std::uint32_t>(conversion.outcome.rows);
-    if (Status finished = FinishResultsSheet(workbook, rows, columnCount); !finished) {
-        return finished;
+    if (source) {
+        return WriteListFollowUpSheet(workbook, *styles, *source, progress);
     }
-    if (Status written = WriteSummarySheet(workbook, *styles, tally); !written) {
-        return written;
-    }
-    conversion.outcome.matched = MatchedLines(tally);
-    return Ok();
+    return WriteFollowUpSheet(workbook, *styles, answers.followUp,
+                              conversion.lines.AnyAccountNumber(), conversion.makeRow, progress);
 }
 
 // Writes the whole workbook into `output` and closes it.
@@ -379,13 +315,25 @@ Status CommitWorkbook(TemporaryFile& output, const std::filesystem::path& folder
 }
 
 Expected<ConversionOutcome> Convert(const std::filesystem::path& resultsFile, RowMaker makeRow,
-                                    const JobControl& control) {
+                                    const JobControl& control, const ConversionOptions& options) {
     Expected<std::filesystem::path> folder = OutputFolderOf(resultsFile);
     if (!folder) {
         return folder.error();
     }
     ConversionOutcome outcome;
     outcome.workbookFile = *folder / kWorkbookFileName;
+    ProgressMeter meter(control);
+    // The list is read in full before anything is written, so that a list
+    // that can't be used costs nothing.
+    std::optional<review::ReviewedList> list;
+    if (!options.list.empty()) {
+        Expected<review::ReviewedList> reviewed =
+            ReviewList(options.list, resultsFile, outcome.workbookFile, meter);
+        if (!reviewed) {
+            return reviewed.error();
+        }
+        list.emplace(std::move(*reviewed));
+    }
     // The file is opened before anything is written, so that a file that
     // can't be read leaves no trace.
     Expected<ResultLines> lines = ResultLines::Open(resultsFile, outcome.workbookFile);
@@ -399,8 +347,8 @@ Expected<ConversionOutcome> Convert(const std::filesystem::path& resultsFile, Ro
         return output.error();
     }
     output->CloseStream();
-    ProgressMeter meter(control);
-    const Conversion conversion{resultsFile, *lines, makeRow, meter, outcome};
+    const Conversion conversion{
+        resultsFile, *lines, makeRow, meter, outcome, options.list, list ? &*list : nullptr};
     if (Status surveyed = SurveyLines(conversion); !surveyed) {
         return surveyed.error();
     }
@@ -421,12 +369,33 @@ std::string NoResultCodeMessage(const std::filesystem::path& resultsFile) {
            "back?";
 }
 
+std::string ConversionStatus(std::uint64_t records, std::uint64_t matched) {
+    // A share to one decimal, rounded half up; an empty file matched 0.0%.
+    const std::uint64_t tenths = records == 0 ? 0 : (matched * 2000 / records + 1) / 2;
+    return std::string(kWorkbookFileName) + ": " + WithThousands(records) + " records, " +
+           WithThousands(matched) + " matched (" + std::to_string(tenths / 10) + "." +
+           std::to_string(tenths % 10) + "%).";
+}
+
+std::string ListMatchStatus(const ListMatch& list) {
+    return WithThousands(list.matched) + " rows of " + PathText(list.listFile.filename()) +
+           " matched, " + WithThousands(list.notSent) + " not sent, " +
+           WithThousands(list.withoutAnswer) + " without an answer.";
+}
+
+std::string UnmatchedListMessage(const ListMatch& list, const std::filesystem::path& resultsFile) {
+    return "Only " + WithThousands(list.matched) + " of " + WithThousands(list.rows) + " rows of " +
+           Quoted(list.listFile) + " are in " + Quoted(resultsFile) +
+           ". Is it the list that was reviewed for these results?";
+}
+
 Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsFile,
-                                           RowMaker makeRow, const JobControl& control) {
+                                           RowMaker makeRow, const JobControl& control,
+                                           const ConversionOptions& options) {
     // Memory can run out on any line; whatever was begun is thrown away as
     // the stack unwinds, so nothing is written.
     try {
-        return Convert(resultsFile, makeRow, control);
+        return Convert(resultsFile, makeRow, control, options);
     } catch (const std::bad_alloc&) {
         return OutOfMemoryError("convert", resultsFile);
     }
@@ -439,6 +408,12 @@ Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsF
 Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsFile,
                                            const JobControl& control) {
     return ConvertResults(resultsFile, MakeResultRow, control);
+}
+
+Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsFile,
+                                           const ConversionOptions& options,
+                                           const JobControl& control) {
+    return ConvertResults(resultsFile, MakeResultRow, control, options);
 }
 
 }  // namespace orrindale::results

@@ -2,6 +2,7 @@
 // file from the disk again, a pipe's from the working copy made meanwhile.
 #include "result_lines.h"
 
+#include "common/fields.h"
 #include "common/file_error.h"
 
 namespace orrindale::results {
@@ -53,8 +54,10 @@ Status ResultLines::Survey(RowMaker makeRow, ProgressMeter* meter) {
         }
         // A results file shows its first code on its first line; a file
         // without any is most likely not one (a TIN list chosen by mistake).
-        if (!m_anyResultCode) {
-            m_anyResultCode = makeRow(line).code.has_value();
+        const ResultCodeMeaning meaning = DescribeResultCode(ExtractResultCode(line));
+        m_anyResultCode = m_anyResultCode || !meaning.text.empty();
+        if (meaning.needsFollowUp) {
+            ++m_followUps;
         }
         // A file longer than a sheet is refused; only its count matters then.
         if (m_kept && m_count <= kMaxDataRows) {

@@ -44,10 +44,12 @@ public:
     ResultLines& operator=(const ResultLines&) = delete;
     ~ResultLines() = default;
 
-    // What the first reading found: the lines in the file, and whether any
-    // carries an account number.
+    // What the first reading found: the lines in the file, whether any
+    // carries an account number, and how many carry a code whose record
+    // needs following up (for the progress of the Follow-up sheet).
     std::uint64_t Count() const { return m_count; }
     bool AnyAccountNumber() const { return m_anyAccountNumber; }
+    std::uint64_t FollowUpCount() const { return m_followUps; }
     // Whether any line carries a result code from 0 to 8.
     bool AnyResultCode() const { return m_anyResultCode; }
 
@@ -70,6 +72,7 @@ private:
     std::filesystem::path m_workbookFile;
     std::uint64_t m_count = 0;
     bool m_anyAccountNumber = false;
+    std::uint64_t m_followUps = 0;
     bool m_anyResultCode = false;
     std::optional<TextFileReader> m_reader;  // of the file, or of the kept lines
     // A pipe's lines, each ended by LF. Held by pointer: the reader of the

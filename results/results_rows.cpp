@@ -23,18 +23,32 @@ constexpr std::array<TinType, 3> kTinTypes = {{
     {"3", "UNKNOWN"},
 }};
 
-// The service's result codes, word for word as the IRS publishes them.
+// The service's result codes, word for word as the IRS publishes them, and
+// what the payer does about each.
 constexpr std::array<ResultCodeMeaning, 9> kResultCodes = {{
-    {"0: TIN and Name combination matches IRS records.", ResultFill::kGreen},
-    {"1: TIN was missing or TIN not 9-digit numeric.", ResultFill::kRed},
-    {"2: TIN entered is not currently issued.", ResultFill::kRed},
-    {"3: TIN and Name combination does not match IRS records.", ResultFill::kRed},
+    {"0: TIN and Name combination matches IRS records.", ResultFill::kGreen,
+     "Nothing: the name and TIN match.", false},
+    {"1: TIN was missing or TIN not 9-digit numeric.", ResultFill::kRed,
+     "Get the payee's TIN from their Form W-9 and check it again.", true},
+    {"2: TIN entered is not currently issued.", ResultFill::kRed,
+     "Ask the payee for a new Form W-9: the IRS has not issued this TIN.", true},
+    {"3: TIN and Name combination does not match IRS records.", ResultFill::kRed,
+     "Ask the payee for a Form W-9 with the name exactly as the IRS has it for this TIN (for a "
+     "business, the name on its EIN letter).",
+     true},
     {"4: Invalid TIN Matching request (i.e., contains alphas, special characters)",
-     ResultFill::kRed},
-    {"5: Duplicate TIN Matching request.", ResultFill::kRed},
-    {"6: TIN and Name combination matches IRS SSN records.", ResultFill::kYellow},
-    {"7: TIN and Name combination matches IRS EIN records.", ResultFill::kYellow},
-    {"8: TIN and Name combination matches IRS SSN and EIN records.", ResultFill::kYellow},
+     ResultFill::kRed,
+     "Correct the record (a 9-digit TIN; a name of letters, digits, spaces, & and -) and check it "
+     "again.",
+     true},
+    {"5: Duplicate TIN Matching request.", ResultFill::kRed,
+     "Nothing new: this TIN and name were sent twice; the first answer stands.", true},
+    {"6: TIN and Name combination matches IRS SSN records.", ResultFill::kYellow,
+     "Report this TIN as an SSN.", false},
+    {"7: TIN and Name combination matches IRS EIN records.", ResultFill::kYellow,
+     "Report this TIN as an EIN.", false},
+    {"8: TIN and Name combination matches IRS SSN and EIN records.", ResultFill::kYellow,
+     "Ask the payee whether to report this TIN as an SSN or an EIN.", true},
 }};
 
 // Control characters (C0, DEL, C1) show as nothing or as boxes, and most of
@@ -77,6 +91,10 @@ ResultCodeMeaning DescribeResultCode(std::string_view code) {
     return {};
 }
 
+const ResultCodeMeaning& MeaningOfCode(std::uint8_t code) {
+    return kResultCodes[code];
+}
+
 std::string_view ResultAccountNumber(std::string_view line) {
     constexpr char kSeparator = ';';
     std::size_t third = std::string_view::npos;
@@ -115,6 +133,14 @@ std::string CellText(std::string_view text) {
         cell.append(tab ? std::string_view(" ") : sequence);
     }
     return cell;
+}
+
+std::string_view ShownCellText(std::string_view text, std::string& scratch) {
+    if (text.size() <= kMaxCellCharacters && !MayNeedCleaning(text) && IsValidUtf8(text)) {
+        return text;
+    }
+    scratch = CellText(ToUtf8(text));
+    return scratch;
 }
 
 ResultRow MakeResultRow(std::string_view line) {
@@ -159,11 +185,12 @@ std::array<SummaryRow, kResultCodeCount + 2> MakeSummaryRows(const ResultTally& 
     std::array<SummaryRow, kResultCodeCount + 2> rows;
     for (std::size_t code = 0; code < kResultCodeCount; ++code) {
         const std::uint64_t records = tally.byCode[code];
-        rows[code] = {kResultCodes[code].text, kResultCodes[code].fill, records, share(records)};
+        rows[code] = {kResultCodes[code].text, kResultCodes[code].fill, kResultCodes[code].action,
+                      records, share(records)};
     }
-    rows[kResultCodeCount] = {"No valid result code", ResultFill::kNone, tally.withoutCode,
+    rows[kResultCodeCount] = {"No valid result code", ResultFill::kNone, "", tally.withoutCode,
                               share(tally.withoutCode)};
-    rows[kResultCodeCount + 1] = {"Total", ResultFill::kNone, total, share(total)};
+    rows[kResultCodeCount + 1] = {"Total", ResultFill::kNone, "", total, share(total)};
     return rows;
 }
 

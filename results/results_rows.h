@@ -49,12 +49,17 @@ inline constexpr std::size_t kResultCodeCount = 9;
 struct ResultCodeMeaning {
     std::string_view text;
     ResultFill fill = ResultFill::kNone;
+    std::string_view action;     // what the payer does about such a record
+    bool needsFollowUp = false;  // the action asks something of the payer: codes 1 to 5 and 8
 };
 
 // The meaning of one of the service's nine result codes "0" to "8", compared
 // as whole text without trimming (" 0", "00" and "9" are unknown). An unknown
-// code gives an empty text and kNone.
+// code gives empty texts and kNone.
 ResultCodeMeaning DescribeResultCode(std::string_view code);
+
+// The meaning of the code `code`, from 0 to 8.
+const ResultCodeMeaning& MeaningOfCode(std::uint8_t code);
 
 // The account number of a results line as the service returns it: the text
 // between the line's third separator and its last one, separators inside it
@@ -67,6 +72,11 @@ std::string_view ResultAccountNumber(std::string_view line);
 // which no workbook may hold; then it is cut to kMaxCellCharacters on a
 // character boundary. The result is valid UTF-8 without control characters.
 std::string CellText(std::string_view text);
+
+// `text` as a cell shows it: read as MakeResultRow reads a line (UTF-8 as it
+// is, anything else as Windows-1252), then CellText. Gives `text` itself when
+// that changes nothing, otherwise the cell's text made in `scratch`.
+std::string_view ShownCellText(std::string_view text, std::string& scratch);
 
 // The row for one line of the results file, without its line end. The line may
 // hold any bytes: a line that is valid UTF-8 is taken as it is, any other line
@@ -90,6 +100,7 @@ struct ResultTally {
 struct SummaryRow {
     std::string_view label;  // a code's meaning, "No valid result code" or "Total"
     ResultFill fill = ResultFill::kNone;
+    std::string_view action;  // the code's; "" for the last two rows
     std::uint64_t records = 0;
     double share = 0;  // of all lines, from 0 to 1; 0 for every row when there are none
 

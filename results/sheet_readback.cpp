@@ -226,6 +226,16 @@ void SheetXmlScanner::FailUnless(bool condition) {
 }
 
 std::optional<SheetTally> ReadBackSheet(const std::filesystem::path& file, std::string_view entry) {
+    const std::optional<std::vector<SheetTally>> tallies =
+        ReadBackSheets(file, {std::string(entry)});
+    if (!tallies) {
+        return std::nullopt;
+    }
+    return tallies->front();
+}
+
+std::optional<std::vector<SheetTally>> ReadBackSheets(const std::filesystem::path& file,
+                                                      const std::vector<std::string>& entries) {
     std::optional<ZipPackage> package = ZipPackage::Open(file);
     if (!package || !EndsWithTheEndRecord(file)) {
         return std::nullopt;
@@ -235,16 +245,20 @@ std::optional<SheetTally> ReadBackSheet(const std::filesystem::path& file, std::
         return std::nullopt;
     }
     // Every part is inflated, so that minizip checks each one's size and
-    // CRC-32; the sheet's XML is tallied on the way.
-    SheetXmlScanner scanner;
-    bool sheetFound = false;
+    // CRC-32; the sheets' XML is tallied on the way.
+    std::vector<SheetXmlScanner> scanners(entries.size());
+    std::vector<bool> found(entries.size(), false);
     for (const ZipPackage::Part& part : *parts) {
-        const bool sheet = part.name == entry;
-        sheetFound = sheetFound || sheet;
+        const auto entry = std::find(entries.begin(), entries.end(), part.name);
+        const auto sheet = static_cast<std::size_t>(entry - entries.begin());
+        if (entry != entries.end()) {
+            found[sheet] = true;
+        }
+        SheetXmlScanner* scanner = entry != entries.end() ? &scanners[sheet] : nullptr;
         const ZipPackage::ReadResult read =
-            package->ReadPart(part.name, [&scanner, sheet](std::string_view piece) {
-                if (sheet) {
-                    scanner.Feed(piece);
+            package->ReadPart(part.name, [scanner](std::string_view piece) {
+                if (scanner != nullptr) {
+                    scanner->Feed(piece);
                 }
                 return true;
             });
@@ -252,10 +266,15 @@ std::optional<SheetTally> ReadBackSheet(const std::filesystem::path& file, std::
             return std::nullopt;
         }
     }
-    if (!sheetFound) {
-        return std::nullopt;
+    std::vector<SheetTally> tallies;
+    for (std::size_t sheet = 0; sheet < entries.size(); ++sheet) {
+        std::optional<SheetTally> tally = found[sheet] ? scanners[sheet].Finish() : std::nullopt;
+        if (!tally) {
+            return std::nullopt;
+        }
+        tallies.push_back(*tally);
     }
-    return scanner.Finish();
+    return tallies;
 }
 
 }  // namespace orrindale::results

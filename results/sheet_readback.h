@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orrindale::results {
 
@@ -54,5 +55,10 @@ private:
 // of the size and CRC-32 the directory records, or XML that does not end with
 // </worksheet>, leaves a row open or numbers its rows out of order.
 std::optional<SheetTally> ReadBackSheet(const std::filesystem::path& file, std::string_view entry);
+
+// The same for each of the parts `entries`, in that order, the package
+// inflated once: nothing when any of them fails.
+std::optional<std::vector<SheetTally>> ReadBackSheets(const std::filesystem::path& file,
+                                                      const std::vector<std::string>& entries);
 
 }  // namespace orrindale::results

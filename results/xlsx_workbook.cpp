@@ -234,6 +234,12 @@ Expected<XlsxStyle> XlsxWorkbook::AddStyle(const CellStyle& style) {
     if (!style.numberFormat.empty()) {
         format_set_num_format(format, style.numberFormat.c_str());
     }
+    if (style.wrap) {
+        format_set_text_wrap(format);
+    }
+    if (style.alignTop) {
+        format_set_align(format, LXW_ALIGN_VERTICAL_TOP);
+    }
     return XlsxStyle(format);
 }
 
@@ -318,6 +324,18 @@ Status XlsxWorkbook::WriteNumber(std::uint32_t row, std::uint16_t column, double
     return Ok();
 }
 
+Status XlsxWorkbook::SetRowHeight(std::uint32_t row, double points) {
+    if (std::uint64_t{row} + 1 <= m_written.back().lastRowNumber) {
+        return CellRefused(row, "its height was set after a later row was begun");
+    }
+    const lxw_error error = worksheet_set_row(m_sheet, row, points, nullptr);
+    if (error != LXW_NO_ERROR) {
+        ThrowIfOutOfMemory(error);
+        return Failure("the row height could not be set (" + LibraryReason(error, 0) + ")");
+    }
+    return Ok();
+}
+
 Status XlsxWorkbook::SetColumnWidth(std::uint16_t column, double width) {
     const lxw_error error = worksheet_set_column(m_sheet, column, column, width, nullptr);
     if (error != LXW_NO_ERROR) {
@@ -345,16 +363,32 @@ Status XlsxWorkbook::SetPrintLayout(const PrintLayout& layout) {
     if (layout.landscape) {
         worksheet_set_landscape(m_sheet);
     }
-    if (layout.pagesWide > 0) {
-        // 0 pages tall: as many as the rows take.
-        worksheet_fit_to_pages(m_sheet, layout.pagesWide, 0);
+    if (layout.letterPaper) {
+        worksheet_set_paper(m_sheet, 1);
     }
+    if (layout.pagesWide > 0 || layout.pagesTall > 0) {
+        worksheet_fit_to_pages(m_sheet, layout.pagesWide, layout.pagesTall);
+    }
+    const auto failed = [this](lxw_error error) {
+        ThrowIfOutOfMemory(error);
+        return Failure("the print settings could not be made (" + LibraryReason(error, 0) + ")");
+    };
     if (layout.repeatedTopRows > 0) {
-        const lxw_error error = worksheet_repeat_rows(m_sheet, 0, layout.repeatedTopRows - 1);
-        if (error != LXW_NO_ERROR) {
-            ThrowIfOutOfMemory(error);
-            return Failure("the print settings could not be made (" + LibraryReason(error, 0) +
-                           ")");
+        if (const lxw_error error = worksheet_repeat_rows(m_sheet, 0, layout.repeatedTopRows - 1);
+            error != LXW_NO_ERROR) {
+            return failed(error);
+        }
+    }
+    if (!layout.header.empty()) {
+        if (const lxw_error error = worksheet_set_header(m_sheet, layout.header.c_str());
+            error != LXW_NO_ERROR) {
+            return failed(error);
+        }
+    }
+    if (!layout.footer.empty()) {
+        if (const lxw_error error = worksheet_set_footer(m_sheet, layout.footer.c_str());
+            error != LXW_NO_ERROR) {
+            return failed(error);
         }
     }
     return Ok();
@@ -386,6 +420,12 @@ Status XlsxWorkbook::AddColumnChart(const ColumnChart& chart) {
     }
     if (chart.valuesOnColumns) {
         chart_series_set_labels(series);
+        if (!chart.valueFormat.empty()) {
+            chart_series_set_labels_num_format(series, chart.valueFormat.c_str());
+        }
+    }
+    if (!chart.valueFormat.empty()) {
+        chart_axis_set_num_format(made->y_axis, chart.valueFormat.c_str());
     }
     const auto failed = [this](lxw_error error) {
         ThrowIfOutOfMemory(error);
@@ -448,11 +488,13 @@ Status XlsxWorkbook::Close() {
     }
     // The library packs whatever reached its scratch files, so only the
     // sheets as the file now holds them show whether every row got there.
+    std::vector<std::string> entries;
     for (std::size_t sheet = 0; sheet < m_written.size(); ++sheet) {
-        if (ReadBackSheet(m_options.file, SheetEntry(sheet)) != m_written[sheet]) {
-            // A full disk is what cuts a workbook short; say what to do about it.
-            return Failure(kCutShort, std::make_error_code(std::errc::no_space_on_device));
-        }
+        entries.push_back(SheetEntry(sheet));
+    }
+    if (ReadBackSheets(m_options.file, entries) != m_written) {
+        // A full disk is what cuts a workbook short; say what to do about it.
+        return Failure(kCutShort, std::make_error_code(std::errc::no_space_on_device));
     }
     return Ok();
 }

@@ -33,6 +33,8 @@ struct CellStyle {
     std::optional<Rgb> fontColor;  // the default font colour when empty
     std::optional<Rgb> fillColor;  // a solid fill of this colour; no fill when empty
     std::string numberFormat;      // how numbers show, as in "0.0%"; "" for General
+    bool wrap = false;             // long text wrapped onto more lines
+    bool alignTop = false;  // at the top of a row taller than the text; at its foot otherwise
 };
 
 // A block of cells on one sheet, rows and columns counted from 0, both ends in.
@@ -46,8 +48,14 @@ struct CellRange {
 // How a sheet prints.
 struct PrintLayout {
     bool landscape = false;
+    bool letterPaper = false;           // US Letter; the printer's own paper otherwise
     std::uint16_t pagesWide = 0;        // shrunk to fit this many pages across; 0 not shrunk
+    std::uint16_t pagesTall = 0;        // and this many down; 0 as many as the rows take
     std::uint32_t repeatedTopRows = 0;  // rows at the top printed again on every page
+    // The page's header and footer, in the spreadsheet's codes ("&C&F" is the
+    // file's name, centred; "&P" the page's number, "&N" the pages'); "" none.
+    std::string header;
+    std::string footer;
 };
 
 // A column chart of one series, drawn from cells of the sheet it is put on.
@@ -59,6 +67,7 @@ struct ColumnChart {
     std::int32_t labelRotation = 0;  // of the labels, in degrees from -90 to 90
     double labelPoints = 0;          // the labels' font size; 0 for the default
     bool valuesOnColumns = false;    // each column's value written above it
+    std::string valueFormat;         // of those values and the value axis, "#,##0"; "" General
     double widthScale = 1;           // of the default size, 480 by 288 pixels
     double heightScale = 1;
     std::uint32_t row = 0;  // of the cell where the chart's top left corner sits
@@ -124,6 +133,10 @@ public:
     // Writes `value` as a number cell, shown in the style's number format.
     // Cells come in the order WriteText describes.
     Status WriteNumber(std::uint32_t row, std::uint16_t column, double value, XlsxStyle style = {});
+
+    // Sets the height of row `row` in points, before any of its cells is
+    // written: rows come in the order WriteText describes.
+    Status SetRowHeight(std::uint32_t row, double points);
 
     // Sets a column's width in characters of the default font.
     Status SetColumnWidth(std::uint16_t column, double width);

@@ -12,7 +12,6 @@
 #include "common/error.h"
 #include "common/file_error.h"
 #include "common/platform.h"
-#include "job_messages.h"
 #include "results/convert_results.h"
 #include "review/review_run.h"
 #include "window/resources.h"
@@ -84,7 +83,7 @@ JobEnd ConversionEnd(const std::filesystem::path& resultsPath, const JobControl&
         end.message =
             JobMessage{std::string(kFinishedInterruptedCommit), MessageIcon::kInformation};
     }
-    end.status = ConversionStatus(outcome->rows, outcome->matched);
+    end.status = results::ConversionStatus(outcome->rows, outcome->matched);
     end.workbook = outcome->workbookFile;
     return end;
 }
@@ -243,14 +242,6 @@ std::string_view StopQuestion(JobKind kind) {
     return kind == JobKind::kReview ? kStopReviewQuestion : kStopConversionQuestion;
 }
 
-std::string ConversionStatus(std::uint64_t records, std::uint64_t matched) {
-    // A share to one decimal, rounded half up; an empty file matched 0.0%.
-    const std::uint64_t tenths = records == 0 ? 0 : (matched * 2000 / records + 1) / 2;
-    return std::string(results::kWorkbookFileName) + ": " + WithThousands(records) + " records, " +
-           WithThousands(matched) + " matched (" + std::to_string(tenths / 10) + "." +
-           std::to_string(tenths % 10) + "%).";
-}
-
 std::vector<std::string> TextsShownIn(int controlId) {
     switch (controlId) {
         case kReviewPhaseId:
@@ -265,8 +256,9 @@ std::vector<std::string> TextsShownIn(int controlId) {
         case kConvertStatusId: {
             // A sheet's most rows, all matched: the widest digits there are.
             constexpr std::uint64_t kMostRows = 1048575;
-            return {ConversionStatus(kMostRows, kMostRows) + " " + std::string(kOpenLinkText),
-                    std::string(kStoppedText), WaitingText("Tin Match Results.xlsx")};
+            return {
+                results::ConversionStatus(kMostRows, kMostRows) + " " + std::string(kOpenLinkText),
+                std::string(kStoppedText), WaitingText("Tin Match Results.xlsx")};
         }
         default:
             return {};

@@ -124,14 +124,14 @@ run_job "$work/long" review list.txt
 [[ -f "$work/long/Ready for TIN Match 2.txt" ]] || { echo "The long list went out as one file" >&2; exit 1; }
 
 run_job "$work/results-txt" convert results.txt
-# The Summary's rows 2 to 10 count the codes 0 to 8, and row 12 all the lines.
+# The Summary's rows 6 to 14 count the codes 0 to 8, and row 16 all the lines.
 /usr/bin/python3 - "$work/results-txt/Tin Match Results.xlsx" <<'PY'
 import sys
 import openpyxl
 
 summary = openpyxl.load_workbook(sys.argv[1])["Summary"]
-counts = [summary.cell(row=code + 2, column=2).value for code in range(9)]
-total = summary.cell(row=12, column=2).value
+counts = [summary.cell(row=code + 6, column=2).value for code in range(9)]
+total = summary.cell(row=16, column=2).value
 matched = counts[0] + sum(counts[6:9])
 if min(counts) < 1 or total != 16 or matched != 9:
     sys.exit("The example results file gave %s records of codes 0 to 8, %s in all and %s "

@@ -45,6 +45,7 @@ TEST(Cli, HelpAndVersion) {
         EXPECT_EQ(run.status, kExitSuccess);
         EXPECT_TRUE(Contains(run.out, "orrindale-cli review FILE...")) << run.out;
         EXPECT_TRUE(Contains(run.out, "orrindale-cli convert FILE...")) << run.out;
+        EXPECT_TRUE(Contains(run.out, "orrindale-cli convert --list LIST FILE")) << run.out;
     }
     const CliRun version = RunCli({"--version"});
     EXPECT_EQ(version.status, kExitSuccess);
@@ -62,7 +63,8 @@ TEST(Cli, EachJobHasItsOwnHelpWhereverTheFlagStands) {
         {{"review", "--help"}, "Usage: orrindale-cli review [-h] [--] FILE...\n"},
         {{"review", list, "--help"}, "Usage: orrindale-cli review [-h] [--] FILE...\n"},
         {{"review", "-h", list}, "Usage: orrindale-cli review [-h] [--] FILE...\n"},
-        {{"convert", list, "--help"}, "Usage: orrindale-cli convert [-h] [--] FILE...\n"},
+        {{"convert", list, "--help"},
+         "Usage: orrindale-cli convert [-h] [--list LIST] [--] FILE...\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.usage);
@@ -255,6 +257,78 @@ TEST(Cli, AConversionWithoutAnyResultCodeWritesNothingAndFails) {
     const CliRun results = RunCli({"convert", file});
     EXPECT_EQ(results.status, kExitSuccess) << results.err;
     EXPECT_EQ(results.err, "");
+}
+
+TEST(Cli, AConversionSaysWhatTheWindowSaysAndHowTheListCameOut) {
+    TempDir dir;
+    WriteBytes(dir / "results.txt", "1;123456789;A;V1;0\n2;987654321;B;V2;3\n1;111111111;C;V3;7\n");
+    WriteBytes(
+        dir / "list.csv",
+        "Vendor,Name,TIN\nV1,A,12-3456789\nV2,B,987-65-4321\nV3,C,11-1111111\nV4,D,12-34567AB\n"
+        "V5,E,22-2222222\n");
+    const std::string file = (dir / "results.txt").string();
+    const std::string workbook = (dir / "Tin Match Results.xlsx").string();
+    const CliRun plain = RunCli({"convert", file});
+    EXPECT_EQ(plain.status, kExitSuccess) << plain.err;
+    EXPECT_EQ(plain.out, file + ": 3 rows converted.\n  " + workbook +
+                             "\nTin Match Results.xlsx: 3 records, 2 matched (66.7%).\n");
+
+    const CliRun joined = RunCli({"convert", file, "--list", (dir / "list.csv").string()});
+    EXPECT_EQ(joined.status, kExitSuccess) << joined.err;
+    EXPECT_EQ(joined.err, "");
+    EXPECT_TRUE(
+        joined.out.ends_with("Tin Match Results.xlsx: 3 records, 2 matched (66.7%).\n"
+                             "3 rows of list.csv matched, 1 not sent, 1 without an answer.\n"))
+        << joined.out;
+
+    // The results of another list: the workbook is written, and the run fails.
+    std::filesystem::create_directories(dir / "o");
+    WriteBytes(dir / "o" / "other.txt", "1;300000001;X;;0\n1;300000002;Y;;0\n1;300000003;Z;;0\n");
+    const std::string moved = (dir / "o" / "other.txt").string();
+    const CliRun unmatched = RunCli({"convert", "--list", (dir / "list.csv").string(), moved});
+    EXPECT_EQ(unmatched.status, kExitJobFailed);
+    EXPECT_EQ(unmatched.err, "orrindale-cli: Only 0 of 5 rows of \"" + (dir / "list.csv").string() +
+                                 "\" are in \"" + moved +
+                                 "\". Is it the list that was reviewed for these results?\n");
+    EXPECT_TRUE(std::filesystem::exists(dir / "o" / "Tin Match Results.xlsx"));
+}
+
+TEST(Cli, AListGoesWithOneResultsFileAndNamesAFile) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "a");
+    std::filesystem::create_directories(dir / "b");
+    WriteBytes(dir / "a" / "results.txt", "1;123456789;A;0\n");
+    WriteBytes(dir / "b" / "results.txt", "1;123456789;A;0\n");
+    WriteBytes(dir / "list.txt", "1;123456789;A\n");
+    const std::string a = (dir / "a" / "results.txt").string();
+    const std::string b = (dir / "b" / "results.txt").string();
+    const struct {
+        std::vector<std::string> args;
+        std::string problem;
+        int status;
+    } cases[] = {
+        {{"convert", a, b, "--list", (dir / "list.txt").string()},
+         "orrindale-cli: --list goes with one results FILE: convert them one at a time. Run "
+         "'orrindale-cli convert --help' for the usage.\n",
+         kExitUsage},
+        {{"convert", a, "--list", ""},
+         "orrindale-cli: --list names no file: give the list that was reviewed. Run "
+         "'orrindale-cli convert --help' for the usage.\n",
+         kExitUsage},
+        {{"convert", a, "--list", (dir / "missing.csv").string()},
+         "orrindale-cli: Could not read \"" + (dir / "missing.csv").string() +
+             "\": no such file or directory. Check the name and the folder.\n",
+         kExitJobFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.problem);
+        const CliRun run = RunCli(c.args);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_TRUE(run.err.starts_with(c.problem)) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(std::filesystem::exists(dir / "a" / "Tin Match Results.xlsx"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "b" / "Tin Match Results.xlsx"));
+    }
 }
 
 TEST(Cli, PrintsEveryReadyFileOfALongListAndEveryEarlierPartItRemoved) {

@@ -21,6 +21,7 @@
 #include <unistd.h>
 #endif
 
+#include "common/counts.h"
 #include "common/file_error.h"
 #include "common/platform.h"
 #include "results/conversion.h"
@@ -56,6 +57,21 @@ const std::array<std::string, 9> kCodeTexts = {
     "6: TIN and Name combination matches IRS SSN records.",
     "7: TIN and Name combination matches IRS EIN records.",
     "8: TIN and Name combination matches IRS SSN and EIN records.",
+};
+
+// What a user reads in WHAT TO DO beside each code, word for word.
+const std::array<std::string, 9> kActions = {
+    "Nothing: the name and TIN match.",
+    "Get the payee's TIN from their Form W-9 and check it again.",
+    "Ask the payee for a new Form W-9: the IRS has not issued this TIN.",
+    "Ask the payee for a Form W-9 with the name exactly as the IRS has it for this TIN (for a "
+    "business, the name on its EIN letter).",
+    "Correct the record (a 9-digit TIN; a name of letters, digits, spaces, & and -) and check it "
+    "again.",
+    "Nothing new: this TIN and name were sent twice; the first answer stands.",
+    "Report this TIN as an SSN.",
+    "Report this TIN as an EIN.",
+    "Ask the payee whether to report this TIN as an SSN or an EIN.",
 };
 
 const std::string kWorkbookName(kWorkbookFileName);
@@ -100,11 +116,14 @@ TEST(ConvertResults, WorkbookShowsEachRecordWithItsOutcome) {
     ORRINDALE_SKIP_WITHOUT_WORKBOOK_READER();
     const SeenWorkbook& book = done.book;
     ASSERT_EQ(book.error, "");
-    EXPECT_EQ(book.sheetNames, (std::vector<std::string>{"TIN Matching Results", "Summary"}));
+    EXPECT_EQ(book.sheetNames,
+              (std::vector<std::string>{"TIN Matching Results", "Summary", "Follow-up"}));
     EXPECT_EQ(book.activeSheet, "TIN Matching Results");
-    // Column A shows "UNKNOWN" whole; E is there for the one account number.
+    // Column A shows "UNKNOWN" whole and D the longest meaning (code 4's); E
+    // is there for the one account number.
     EXPECT_EQ(book.columnWidths, (std::map<std::string, double>{
-                                     {"A", 9}, {"B", 12}, {"C", 50}, {"D", 55}, {"E", 20}}));
+                                     {"A", 9}, {"B", 12}, {"C", 40}, {"D", 75}, {"E", 20}}));
+    EXPECT_EQ(kCodeTexts[4].size(), 75U);
     EXPECT_EQ(book.lastRow, 12);
     EXPECT_EQ(book.Texts(1), (Texts{"TYPE", "TIN", "NAME", "BULK TIN RESULT"}));
     EXPECT_EQ(book.At(1, 5).text, "ACCOUNT NUMBER");
@@ -228,33 +247,42 @@ TEST(ConvertResults, AccountNumberColumnComesWithTheFirstAccountNumber) {
     ORRINDALE_SKIP_WITHOUT_WORKBOOK_READER();
 }
 
-// Checks every cell of the Summary: the nine codes, the lines without a code
-// and the total, with `records` the counts of rows 2 to 12.
+// Checks the Summary of a conversion without a list: the lines at its top,
+// then every cell of its table (the nine codes, the lines without a code and
+// the total, with `records` the counts of rows 6 to 16), and its chart.
 void ExpectSummary(const SeenSheet& summary, const std::array<int, 11>& records) {
     EXPECT_EQ(summary.name, "Summary");
     EXPECT_EQ(summary.columnWidths,
-              (std::map<std::string, double>{{"A", 75}, {"B", 10}, {"C", 9}}));
-    EXPECT_EQ(summary.lastRow, 12);
-    EXPECT_EQ(summary.cells.size(), 36U);
-    const std::array<std::string, 3> headers = {"BULK TIN RESULT", "RECORDS", "SHARE"};
-    for (int column = 1; column <= 3; ++column) {
-        const SeenCell header = summary.At(1, column);
-        EXPECT_EQ(header.text, headers[static_cast<std::size_t>(column - 1)]);
-        EXPECT_TRUE(header.bold);
-        EXPECT_EQ(header.type, "s");
+              (std::map<std::string, double>{{"A", 75}, {"B", 12}, {"C", 9}, {"D", 60}}));
+    EXPECT_EQ(summary.At(1, 1).text, "File: results.txt");
+    EXPECT_TRUE(summary.At(1, 1).bold);
+    EXPECT_TRUE(summary.At(2, 1).text.starts_with("Converted: ")) << summary.At(2, 1).text;
+    EXPECT_EQ(summary.At(3, 1).text, "Records: " + WithThousands(records[10]));
+    EXPECT_EQ(summary.lastRow, 16);
+    EXPECT_EQ(summary.cells.size(), 3U + 4 + 11 * 3 + 9);
+    const int header = 5;
+    const std::array<std::string, 4> headers = {"BULK TIN RESULT", "RECORDS", "SHARE",
+                                                "WHAT TO DO"};
+    for (int column = 1; column <= 4; ++column) {
+        const SeenCell cell = summary.At(header, column);
+        EXPECT_EQ(cell.text, headers[static_cast<std::size_t>(column - 1)]);
+        EXPECT_TRUE(cell.bold);
+        EXPECT_EQ(cell.type, "s");
     }
     const int total = records[10];
-    const SeenCell plain = summary.At(12, 1);
+    const SeenCell plain = summary.At(header + 11, 1);
     for (int k = 0; k < 11; ++k) {
-        const int row = k + 2;
+        const int row = header + 1 + k;
         SCOPED_TRACE("row " + std::to_string(row));
         const SeenCell label = summary.At(row, 1);
         const SeenCell count = summary.At(row, 2);
         const SeenCell share = summary.At(row, 3);
+        const SeenCell action = summary.At(row, 4);
         EXPECT_EQ(label.text, k < 9    ? kCodeTexts[static_cast<std::size_t>(k)]
                               : k == 9 ? "No valid result code"
                                        : "Total");
         EXPECT_EQ(label.type, "s");
+        EXPECT_EQ(action.text, k < 9 ? kActions[static_cast<std::size_t>(k)] : "");
         // The fills of the results sheet's column D.
         const std::string fill = k == 0   ? "FF00FF00"
                                  : k <= 5 ? "FFFF0000"
@@ -263,7 +291,7 @@ void ExpectSummary(const SeenSheet& summary, const std::array<int, 11>& records)
         EXPECT_EQ(label.fillColor, fill);
         EXPECT_EQ(label.fontColor, fill == "FFFF0000" ? "FFFFFFFF" : plain.fontColor);
         EXPECT_EQ(count.type, "n");
-        EXPECT_EQ(count.numberFormat, "General");
+        EXPECT_EQ(count.numberFormat, "#,##0");
         EXPECT_EQ(std::stod(count.text), records[static_cast<std::size_t>(k)]);
         EXPECT_EQ(share.type, "n");
         EXPECT_EQ(share.numberFormat, "0.0%");
@@ -271,7 +299,7 @@ void ExpectSummary(const SeenSheet& summary, const std::array<int, 11>& records)
         const double expected =
             total == 0 ? 0 : records[static_cast<std::size_t>(k)] / double(total);
         EXPECT_DOUBLE_EQ(std::stod(share.text), expected);
-        for (const SeenCell& cell : {label, count, share}) {
+        for (const SeenCell& cell : {label, count, share, action}) {
             EXPECT_FALSE(cell.bold);
         }
         EXPECT_EQ(count.fill, "");
@@ -279,12 +307,13 @@ void ExpectSummary(const SeenSheet& summary, const std::array<int, 11>& records)
     }
     const std::vector<std::string> colors = {"00FF00", "FF0000", "FF0000", "FF0000", "FF0000",
                                              "FF0000", "FFFF00", "FFFF00", "FFFF00"};
+    // Below the table, so that both print on one page.
     EXPECT_EQ(summary.charts, (std::vector<SeenChart>{{
                                   .kind = "bar:col",
-                                  .corner = "E1",
+                                  .corner = "A18",
                                   .title = "Records by result code",
-                                  .labels = "Summary!$A$2:$A$10",
-                                  .values = "Summary!$B$2:$B$10",
+                                  .labels = "Summary!$A$6:$A$14",
+                                  .values = "Summary!$B$6:$B$14",
                                   .colors = colors,
                               }}));
 }
@@ -304,8 +333,60 @@ TEST(ConvertResults, SummaryCountsTheRecordsByCode) {
     ORRINDALE_SKIP_WITHOUT_WORKBOOK_READER();
     ASSERT_EQ(done.book.error, "");
     ExpectSummary(done.book.Sheet("Summary"), {3, 0, 0, 1, 0, 0, 0, 0, 1, 2, 7});
-    // The Summary prints as a spreadsheet program would by default.
-    EXPECT_EQ(done.book.Sheet("Summary").print, SeenPrint{});
+}
+
+// Only the records that need something done, grouped by code, each with its
+// action; the columns of the results sheet, ACCOUNT NUMBER among them when a
+// line carries one.
+TEST(ConvertResults, FollowUpListsTheRecordsThatNeedSomethingDoneByCode) {
+    TempDir dir;
+    const Conversion done = ConvertAndRead(dir,
+                                           "1;111111111;A;0\n"
+                                           "2;222222222;B;3\n"
+                                           "1;333333333;C;ACC 3;1\n"
+                                           "3;444444444;D;8\n"
+                                           "1;555555555;E;3\n"
+                                           "1;666666666;F;6\n"
+                                           "1;777777777;G;X\n"
+                                           "1;888888888;H;5\n");
+    ASSERT_TRUE(done.outcome) << done.outcome.error().message;
+    ORRINDALE_SKIP_WITHOUT_WORKBOOK_READER();
+    ASSERT_EQ(done.book.error, "");
+    const SeenSheet followUp = done.book.Sheet("Follow-up");
+    EXPECT_EQ(followUp.Texts(1), (Texts{"TYPE", "TIN", "NAME", "BULK TIN RESULT"}));
+    EXPECT_EQ(followUp.At(1, 5).text, "ACCOUNT NUMBER");
+    EXPECT_EQ(followUp.At(1, 6).text, "WHAT TO DO");
+    const struct {
+        Texts texts;
+        std::string account;
+        int code;
+    } rows[] = {
+        {{"EIN", "333333333", "C", kCodeTexts[1]}, "ACC 3", 1},
+        {{"SSN", "222222222", "B", kCodeTexts[3]}, "", 3},
+        {{"EIN", "555555555", "E", kCodeTexts[3]}, "", 3},
+        {{"EIN", "888888888", "H", kCodeTexts[5]}, "", 5},
+        {{"UNKNOWN", "444444444", "D", kCodeTexts[8]}, "", 8},
+    };
+    for (std::size_t k = 0; k < std::size(rows); ++k) {
+        const int row = static_cast<int>(k) + 2;
+        SCOPED_TRACE("row " + std::to_string(row));
+        EXPECT_EQ(followUp.Texts(row), rows[k].texts);
+        EXPECT_EQ(followUp.At(row, 5).text, rows[k].account);
+        EXPECT_EQ(followUp.At(row, 6).text, kActions[static_cast<std::size_t>(rows[k].code)]);
+        EXPECT_EQ(followUp.At(row, 4).fillColor, rows[k].code == 8 ? "FFFFFF00" : "FFFF0000");
+    }
+    EXPECT_EQ(followUp.lastRow, 6);
+    EXPECT_EQ(followUp.freezePanes, "A2");
+    EXPECT_EQ(followUp.autoFilter, "A1:F6");
+    EXPECT_EQ(followUp.columnWidths.at("F"), 60);
+}
+
+// The status line that the window and the command line both show.
+TEST(ConversionStatus, CountsRecordsAndMatchesWithTheirShare) {
+    EXPECT_EQ(ConversionStatus(1234, 1100),
+              "Tin Match Results.xlsx: 1,234 records, 1,100 matched (89.1%).");
+    EXPECT_EQ(ConversionStatus(3, 2), "Tin Match Results.xlsx: 3 records, 2 matched (66.7%).");
+    EXPECT_EQ(ConversionStatus(0, 0), "Tin Match Results.xlsx: 0 records, 0 matched (0.0%).");
 }
 
 TEST(ConvertResults, TheWarningForAFileWithoutResultCodesNamesIt) {
@@ -518,7 +599,7 @@ TEST(ConvertResults, ResultsFromANamedPipeAreReadOnce) {
               (Texts{"SSN", "100004999", "PAYEE 4999", kCodeTexts[6]}));
     EXPECT_EQ(book.At(1, 5).text, "ACCOUNT NUMBER");
     EXPECT_EQ(book.At(4002, 5).text, "ACCT 4000");
-    EXPECT_EQ(std::stod(book.Sheet("Summary").At(8, 2).text), kLines);
+    EXPECT_EQ(std::stod(book.Sheet("Summary").At(12, 2).text), kLines);
     EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{kWorkbookName, "results.pipe"}));
 }
 #endif

@@ -139,21 +139,47 @@ TEST(ResultRows, SummaryOfNoLinesHasNoShares) {
     noCode.Add(MakeResultRow("1;123456789;NAME"));
     const auto rows = MakeSummaryRows(noCode);
     EXPECT_EQ(rows[0].share, 0.0);
-    EXPECT_EQ(rows[9], (SummaryRow{"No valid result code", ResultFill::kNone, 1, 1.0}));
-    EXPECT_EQ(rows[10], (SummaryRow{"Total", ResultFill::kNone, 1, 1.0}));
+    EXPECT_EQ(rows[9], (SummaryRow{"No valid result code", ResultFill::kNone, "", 1, 1.0}));
+    EXPECT_EQ(rows[10], (SummaryRow{"Total", ResultFill::kNone, "", 1, 1.0}));
 }
 
-TEST(ResultRows, FillsFollowTheOutcome) {
-    const ResultFill expected[] = {
-        ResultFill::kGreen,  ResultFill::kRed,    ResultFill::kRed,
-        ResultFill::kRed,    ResultFill::kRed,    ResultFill::kRed,
-        ResultFill::kYellow, ResultFill::kYellow, ResultFill::kYellow,
+// The fill that shows each outcome, and what the payer does about it: codes 1
+// to 5 and 8 ask something of the payer, and go to the Follow-up sheet.
+TEST(ResultRows, EachCodeHasItsFillAndWhatToDo) {
+    const struct {
+        ResultFill fill;
+        std::string_view action;
+        bool followUp;
+    } expected[] = {
+        {ResultFill::kGreen, "Nothing: the name and TIN match.", false},
+        {ResultFill::kRed, "Get the payee's TIN from their Form W-9 and check it again.", true},
+        {ResultFill::kRed, "Ask the payee for a new Form W-9: the IRS has not issued this TIN.",
+         true},
+        {ResultFill::kRed,
+         "Ask the payee for a Form W-9 with the name exactly as the IRS has it for this TIN (for "
+         "a business, the name on its EIN letter).",
+         true},
+        {ResultFill::kRed,
+         "Correct the record (a 9-digit TIN; a name of letters, digits, spaces, & and -) and "
+         "check it again.",
+         true},
+        {ResultFill::kRed,
+         "Nothing new: this TIN and name were sent twice; the first answer stands.", true},
+        {ResultFill::kYellow, "Report this TIN as an SSN.", false},
+        {ResultFill::kYellow, "Report this TIN as an EIN.", false},
+        {ResultFill::kYellow, "Ask the payee whether to report this TIN as an SSN or an EIN.",
+         true},
     };
     for (char code = '0'; code <= '8'; ++code) {
         SCOPED_TRACE(code);
         const ResultCodeMeaning meaning = DescribeResultCode(std::string(1, code));
-        EXPECT_EQ(meaning.fill, expected[code - '0']);
+        const auto& wanted = expected[code - '0'];
+        EXPECT_EQ(meaning.fill, wanted.fill);
         EXPECT_EQ(meaning.text.substr(0, 3), std::string(1, code) + ": ");
+        EXPECT_EQ(meaning.action, wanted.action);
+        EXPECT_EQ(meaning.needsFollowUp, wanted.followUp);
+        const SummaryRow row = MakeSummaryRows(ResultTally{})[static_cast<std::size_t>(code - '0')];
+        EXPECT_EQ(row.action, wanted.action);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "common/encoding.h"
+#include "common/zip_package.h"
 
 namespace orrindale::testing {
 namespace {
@@ -227,6 +228,41 @@ SeenWorkbook ReadWorkbook(const std::filesystem::path& file) {
         static_cast<SeenSheet&>(book) = book.sheets.front();
     }
     return book;
+}
+
+std::string ReadPackagePart(const std::filesystem::path& file, std::string_view entry) {
+    std::optional<ZipPackage> package = ZipPackage::Open(file);
+    std::string text;
+    if (!package || package->ReadPart(entry, [&text](std::string_view piece) {
+            text.append(piece);
+            return true;
+        }) != ZipPackage::ReadResult::kWhole) {
+        return {};
+    }
+    return text;
+}
+
+std::string XmlElement(std::string_view xml, std::string_view name) {
+    const std::string open = "<" + std::string(name);
+    for (std::size_t at = xml.find(open); at != std::string_view::npos;
+         at = xml.find(open, at + 1)) {
+        const char next = at + open.size() < xml.size() ? xml[at + open.size()] : '\0';
+        if (next != ' ' && next != '>' && next != '/') {
+            continue;  // a longer name that starts alike
+        }
+        const std::size_t tagEnd = xml.find('>', at);
+        if (tagEnd == std::string_view::npos) {
+            return {};
+        }
+        if (xml[tagEnd - 1] == '/') {
+            return std::string(xml.substr(at, tagEnd + 1 - at));
+        }
+        const std::string close = "</" + std::string(name) + ">";
+        const std::size_t end = xml.find(close, tagEnd);
+        return end == std::string_view::npos ? std::string()
+                                             : std::string(xml.substr(at, end + close.size() - at));
+    }
+    return {};
 }
 
 }  // namespace orrindale::testing

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -81,6 +82,16 @@ struct SeenWorkbook : SeenSheet {
 bool CanReadWorkbooks();
 
 SeenWorkbook ReadWorkbook(const std::filesystem::path& file);
+
+// The XML of the part `entry` of the package at `file` (the fourth sheet is
+// "xl/worksheets/sheet4.xml"), as the workbook itself holds it; "" when it
+// can't be read. What a spreadsheet program prints is read from there.
+std::string ReadPackagePart(const std::filesystem::path& file, std::string_view entry);
+
+// The first element named `name` in `xml`, from its "<" to the end of its
+// start tag when it is empty ("<pageSetup .../>") or of its end tag; "" when
+// there is none.
+std::string XmlElement(std::string_view xml, std::string_view name);
 
 }  // namespace orrindale::testing
 

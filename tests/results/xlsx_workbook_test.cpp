@@ -16,12 +16,14 @@
 namespace orrindale::results {
 namespace {
 
+using testing::ReadPackagePart;
 using testing::ReadWorkbook;
 using testing::SeenChart;
 using testing::SeenPrint;
 using testing::SeenSheet;
 using testing::SeenWorkbook;
 using testing::TempDir;
+using testing::XmlElement;
 
 XlsxWorkbookOptions OptionsIn(const TempDir& dir, const std::string& name = "book.xlsx") {
     return {dir / name, dir.path(), dir / "Shown.xlsx", "Sheet"};
@@ -31,8 +33,8 @@ TEST(XlsxWorkbook, StylesAndTextReadBackAsWritten) {
     TempDir dir;
     Expected<XlsxWorkbook> book = XlsxWorkbook::Create(OptionsIn(dir));
     ASSERT_TRUE(book) << book.error().message;
-    const Expected<XlsxStyle> black = book->AddStyle({false, 0x000000, 0x0000FF, ""});
-    const Expected<XlsxStyle> bold = book->AddStyle({true, std::nullopt, std::nullopt, ""});
+    const Expected<XlsxStyle> black = book->AddStyle({false, 0x000000, 0x0000FF, "", false});
+    const Expected<XlsxStyle> bold = book->AddStyle({true, std::nullopt, std::nullopt, "", false});
     ASSERT_TRUE(black && bold);
 
     // "_xHHHH_" is how the format writes a character XML can't carry, so a
@@ -88,12 +90,19 @@ TEST(XlsxWorkbook, LaterSheetsTakeNumbersAndChartsAndTheFirstStaysInFront) {
     TempDir dir;
     Expected<XlsxWorkbook> book = XlsxWorkbook::Create(OptionsIn(dir));
     ASSERT_TRUE(book);
-    const Expected<XlsxStyle> percent = book->AddStyle({false, std::nullopt, std::nullopt, "0.0%"});
+    const Expected<XlsxStyle> percent =
+        book->AddStyle({false, std::nullopt, std::nullopt, "0.0%", false});
     ASSERT_TRUE(percent);
     ASSERT_TRUE(book->WriteText(0, 0, "HEADER"));
     ASSERT_TRUE(book->WriteText(1, 0, "row"));
     ASSERT_TRUE(book->SetAutoFilter({0, 0, 1, 0}));
-    ASSERT_TRUE(book->SetPrintLayout({.landscape = true, .pagesWide = 1, .repeatedTopRows = 1}));
+    ASSERT_TRUE(book->SetPrintLayout({.landscape = true,
+                                      .letterPaper = true,
+                                      .pagesWide = 1,
+                                      .pagesTall = 0,
+                                      .repeatedTopRows = 1,
+                                      .header = "&C&F",
+                                      .footer = "&CPage &P of &N"}));
 
     // A new sheet starts again at its first row.
     ASSERT_TRUE(book->StartSheet("Second"));
@@ -109,11 +118,33 @@ TEST(XlsxWorkbook, LaterSheetsTakeNumbersAndChartsAndTheFirstStaysInFront) {
         .labels = {0, 0, 1, 0},
         .values = {0, 1, 1, 1},
         .fillColors = {0x00FF00, 0x000000},
+        .valuesOnColumns = true,
+        .valueFormat = "#,##0",
         .row = 3,
         .column = 2,
     }));
     // The refused number left no trace that the read-back would trip on.
     ASSERT_TRUE(book->Close());
+
+    // Paper, header and footer as the sheet's own XML holds them; the second
+    // sheet prints as a spreadsheet program would by default.
+    const std::string first = ReadPackagePart(dir / "book.xlsx", "xl/worksheets/sheet1.xml");
+    EXPECT_EQ(XmlElement(first, "pageSetup"),
+              "<pageSetup paperSize=\"1\" fitToHeight=\"0\" orientation=\"landscape\"/>");
+    EXPECT_EQ(XmlElement(first, "headerFooter"),
+              "<headerFooter><oddHeader>&amp;C&amp;F</oddHeader><oddFooter>&amp;CPage &amp;P of "
+              "&amp;N</oddFooter></headerFooter>");
+    const std::string plain = ReadPackagePart(dir / "book.xlsx", "xl/worksheets/sheet2.xml");
+    EXPECT_EQ(XmlElement(plain, "pageSetup"), "");
+    EXPECT_EQ(XmlElement(plain, "headerFooter"), "");
+    // The chart's values and its value axis show thousands separators.
+    const std::string chart = ReadPackagePart(dir / "book.xlsx", "xl/charts/chart1.xml");
+    EXPECT_NE(chart.find("<c:dLbls><c:numFmt formatCode=\"#,##0\""), std::string::npos) << chart;
+    EXPECT_NE(chart.find("<c:valAx><c:axId val=\"50010002\"/><c:scaling><c:orientation "
+                         "val=\"minMax\"/></c:scaling><c:axPos val=\"l\"/><c:majorGridlines/>"
+                         "<c:numFmt formatCode=\"#,##0\""),
+              std::string::npos)
+        << chart;
 
     ORRINDALE_SKIP_WITHOUT_WORKBOOK_READER();
     const SeenWorkbook seen = ReadWorkbook(dir / "book.xlsx");

@@ -14,7 +14,6 @@
 #include "common/file_error.h"
 #include "review/review_run.h"
 #include "support/temp_dir.h"
-#include "window/job_messages.h"
 #include "window/resources.h"
 
 namespace orrindale::window {
@@ -114,13 +113,6 @@ TEST(Jobs, WarnAboutInputThatLeavesNothingToWrite) {
     EXPECT_EQ(testing::ReadBytes(dir / "Tin Match Results.xlsx"), workbook);
     EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"Tin Match Results.xlsx", "bad.txt",
                                                          "list.txt", "results.txt"}));
-}
-
-TEST(ConversionStatus, CountsRecordsAndMatchesWithTheirShare) {
-    EXPECT_EQ(ConversionStatus(1234, 1100),
-              "Tin Match Results.xlsx: 1,234 records, 1,100 matched (89.1%).");
-    EXPECT_EQ(ConversionStatus(3, 2), "Tin Match Results.xlsx: 3 records, 2 matched (66.7%).");
-    EXPECT_EQ(ConversionStatus(0, 0), "Tin Match Results.xlsx: 0 records, 0 matched (0.0%).");
 }
 
 // Codes 0, 6, 7 and 8 are matches; 1 to 5, other text and no code are not.

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,20 @@ namespace orrindale::results {
 // to finish the commit of the other's outputs.
 using orrindale::kWorkbookFileName;
 
+// How the rows of the payer's list came out, when the results were matched
+// to it. Every row is one of matched, notSent and withoutAnswer.
+struct ListMatch {
+    std::filesystem::path listFile;
+    std::uint64_t rows = 0;            // rows of the list, a heading row not counted
+    std::uint64_t matched = 0;         // rows that a line of the results answers
+    std::uint64_t notSent = 0;         // rows that the review removes
+    std::uint64_t withoutAnswer = 0;   // rows sent but answered by no line of these results
+    std::uint64_t linesNotInList = 0;  // lines with a result code that match no row
+    // Fewer than half of the rows that could have matched did: callers warn
+    // (UnmatchedListMessage), the workbook written all the same.
+    bool mostlyUnmatched = false;
+};
+
 struct ConversionOutcome {
     std::filesystem::path workbookFile;
     std::size_t rows = 0;  // data rows written below the header
@@ -28,7 +43,30 @@ struct ConversionOutcome {
     std::size_t rowsWithResultCode = 0;
     // Rows whose code says the TIN and name matched: 0, 6, 7 and 8.
     std::uint64_t matched = 0;
+    // With a list to match the results to (ConversionOptions::list).
+    std::optional<ListMatch> list;
 };
+
+struct ConversionOptions {
+    // The payer's list that was reviewed for these results, in any form that
+    // the review reads, to match the results back to: the workbook then gets
+    // the sheet "Your List", and its Follow-up sheet the list's own columns.
+    // Empty: none.
+    std::filesystem::path list;
+};
+
+// What the user is told of a conversion that went through:
+// "Tin Match Results.xlsx: 1,234 records, 1,100 matched (89.1%)." The share is
+// to one decimal, rounded half up; a file of no records matched 0.0%.
+std::string ConversionStatus(std::uint64_t records, std::uint64_t matched);
+
+// And of the list it was matched to: "5,000 rows of NAME matched, 12 not
+// sent, 3 without an answer.", NAME the list's file name.
+std::string ListMatchStatus(const ListMatch& list);
+
+// `Only 12 of 5,000 rows of "LIST" are in "RESULTS". Is it the list that was
+// reviewed for these results?`, for a list whose rows are mostly unmatched.
+std::string UnmatchedListMessage(const ListMatch& list, const std::filesystem::path& resultsFile);
 
 // `No line of "PATH" carries a result code from 0 to 8. Is it the results
 // file that the service sent back?`: the start of the error of a conversion
@@ -52,5 +90,14 @@ Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsF
 // workbook as it was, when `control` asks to stop before the commit.
 Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsFile,
                                            const JobControl& control);
+
+// The same, with the results matched to `options.list` when it names one.
+// The list is read and reviewed in memory, before anything is written; it is
+// refused when it is the workbook (under any of its names) or the results
+// file itself, holds no record, or has no row that the review would send.
+// Further errors: those of review::RunReview's reading of the list.
+Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsFile,
+                                           const ConversionOptions& options,
+                                           const JobControl& control = {});
 
 }  // namespace orrindale::results
