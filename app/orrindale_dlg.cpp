@@ -36,6 +36,7 @@ using window::JobKind;
 using window::kAboutMenuText;
 using window::kConvertButtonId;
 using window::kInputPickerId;
+using window::kListPickerId;
 using window::kMainControls;
 using window::kMainDialog;
 using window::kMessageTitle;
@@ -142,12 +143,14 @@ COrrindaleDlg::COrrindaleDlg(QWidget* parent, window::JobRunner runner)
     for (const JobKind kind : {JobKind::kReview, JobKind::kConversion}) {
         connect(ButtonFor(kind), &QPushButton::clicked, this, [this, kind] {
             Tell([this, kind] {
-                m_jobs.OnButton(kind, PickerFor(kind)->GetPathName().toUtf8().toStdString());
+                m_jobs.OnButton(kind, PickerFor(kind)->GetPathName().toUtf8().toStdString(),
+                                m_ListPicker->GetPathName().toUtf8().toStdString());
             });
         });
     }
     m_InputPicker->SetPartner(m_ResultsPicker);
     m_ResultsPicker->SetPartner(m_InputPicker);
+    m_ListPicker->SetPartner(m_ResultsPicker);
     m_InputPicker->setFocus();
 }
 
@@ -169,6 +172,10 @@ void COrrindaleDlg::CreateControls() {
             case kResultsPickerId:
                 bound = m_ResultsPicker = new CBrowseCtrl(this);
                 m_ResultsPicker->setObjectName("resultsPicker");
+                break;
+            case kListPickerId:
+                bound = m_ListPicker = new CBrowseCtrl(this);
+                m_ListPicker->setObjectName("listPicker");
                 break;
             case kRunButtonId:
                 bound = m_RunButton = CreateActionButton(TextFromUtf8(control.text), "runButton");
@@ -209,6 +216,9 @@ void COrrindaleDlg::CreateControls() {
                 m_ConvertStatus = CreateJobLabel(this, place, "convertStatus");
                 connect(m_ConvertStatus, &QLabel::linkActivated, this,
                         [this] { Tell([this] { m_jobs.OnOpenLink(); }); });
+                break;
+            case window::kListStatusId:
+                m_ListStatus = CreateJobLabel(this, place, "listStatus");
                 break;
             default:
                 break;
@@ -260,6 +270,7 @@ void COrrindaleDlg::Draw(const window::JobScreen& screen) {
                                       kind == JobKind::kReview ? kRunButtonId : kConvertButtonId)));
         button->setEnabled(running ? screen.buttonEnabled : !screen.job);
         PickerFor(kind)->setEnabled(!screen.job);
+        m_ListPicker->setEnabled(!screen.job);
 
         QProgressBar* bar = kind == JobKind::kReview ? m_ReviewProgress : m_ConvertProgress;
         QLabel* phase = kind == JobKind::kReview ? m_ReviewPhase : m_ConvertPhase;
@@ -278,6 +289,7 @@ void COrrindaleDlg::Draw(const window::JobScreen& screen) {
     }
     DrawStatus(m_ReviewStatus, screen.reviewStatus, false);
     DrawStatus(m_ConvertStatus, screen.conversionStatus, screen.conversionStatusLinks);
+    DrawStatus(m_ListStatus, screen.listStatus, false);
     if (screen.busy != m_busyCursor) {
         if (screen.busy) {
             QApplication::setOverrideCursor(Qt::BusyCursor);

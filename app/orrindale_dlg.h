@@ -23,15 +23,17 @@ class CBrowseCtrl;
 
 // A dialog laid out from its template in dialog units, in a font small
 // enough for the screen. "Run" reviews the TIN list named in m_InputPicker;
-// "Convert" turns the results file named in m_ResultsPicker into a workbook.
+// "Convert" turns the results file named in m_ResultsPicker into a workbook,
+// matched to the payer's list named in m_ListPicker when it names one.
 // What a job does in the window (its button that reads "Stop", its bar and
 // phase, the stop question, the boxes at its end, the status lines) is the
 // job controller's (window/job_controller.h); this window draws it. Message
 // boxes are titled "Orrindale".
 // The pickers, buttons, bars, phase labels and status lines can be found by
-// their object names "inputPicker", "resultsPicker", "runButton",
-// "convertButton", "reviewProgress", "convertProgress", "reviewPhase",
-// "convertPhase", "reviewStatus" and "convertStatus".
+// their object names "inputPicker", "resultsPicker", "listPicker",
+// "runButton", "convertButton", "reviewProgress", "convertProgress",
+// "reviewPhase", "convertPhase", "reviewStatus", "convertStatus" and
+// "listStatus".
 class COrrindaleDlg : public CBaseDialog, private window::JobView {
     Q_OBJECT
 
@@ -81,6 +83,7 @@ private:
 
     CBrowseCtrl* m_InputPicker = nullptr;
     CBrowseCtrl* m_ResultsPicker = nullptr;
+    CBrowseCtrl* m_ListPicker = nullptr;
     QPushButton* m_RunButton = nullptr;
     QIcon m_icon;
     QPushButton* m_ConvertButton = nullptr;
@@ -91,6 +94,7 @@ private:
     QProgressBar* m_ConvertProgress = nullptr;
     QLabel* m_ConvertPhase = nullptr;
     QLabel* m_ConvertStatus = nullptr;
+    QLabel* m_ListStatus = nullptr;
 
     QTimer m_jobTimer;
     bool m_busyCursor = false;

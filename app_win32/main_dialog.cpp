@@ -106,8 +106,11 @@ void FocusControl(HWND dialog, int id) {
     SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, id)), TRUE);
 }
 
+// The picker whose folder a picker's file dialog opens in when its own box
+// names none: the input's and the list's is the results file's, the results
+// file's the input's.
 int OtherPicker(int pickerId) {
-    return pickerId == window::kInputPickerId ? window::kResultsPickerId : window::kInputPickerId;
+    return pickerId == window::kResultsPickerId ? window::kInputPickerId : window::kResultsPickerId;
 }
 
 // The file-open dialog for the picker `pickerId`, opened in the folder of its
@@ -147,7 +150,8 @@ int PickerAt(HWND dialog, POINT point) {
         return 0;
     }
     const int id = GetDlgCtrlID(control);
-    for (const int picker : {window::kInputPickerId, window::kResultsPickerId}) {
+    for (const int picker :
+         {window::kInputPickerId, window::kResultsPickerId, window::kListPickerId}) {
         if (id == picker || id == picker + kBrowseButtonOffset) {
             return picker;
         }
@@ -230,7 +234,8 @@ void Tell(WindowState& state, Step step) {
 void OnJobButton(HWND dialog, JobKind kind) {
     WindowState& state = *StateOf(dialog);
     const std::string path = platform::Utf8FromWide(ControlText(dialog, PickerId(kind)));
-    Tell(state, [&](window::JobController& jobs) { jobs.OnButton(kind, path); });
+    const std::string list = platform::Utf8FromWide(ControlText(dialog, window::kListPickerId));
+    Tell(state, [&](window::JobController& jobs) { jobs.OnButton(kind, path, list); });
 }
 
 UINT IconStyle(window::MessageIcon icon) {
@@ -409,6 +414,7 @@ void OnEnter(HWND dialog) {
     switch (focused) {
         case window::kInputPickerId:
         case window::kResultsPickerId:
+        case window::kListPickerId:
             Browse(dialog, focused);
             break;
         case window::kRunButtonId:
@@ -467,6 +473,7 @@ bool OnCommand(HWND dialog, int id) {
             return true;
         case window::kInputPickerId + kBrowseButtonOffset:
         case window::kResultsPickerId + kBrowseButtonOffset:
+        case window::kListPickerId + kBrowseButtonOffset:
             Browse(dialog, id - kBrowseButtonOffset);
             return true;
         default:
@@ -499,6 +506,10 @@ void DialogJobView::Draw(const window::JobScreen& screen) {
     }
     SetText(dialog, window::kReviewStatusId, screen.reviewStatus);
     ShowControl(dialog, window::kReviewStatusId, !screen.reviewStatus.empty());
+    EnableControl(dialog, window::kListPickerId, !screen.job);
+    EnableControl(dialog, window::kListPickerId + kBrowseButtonOffset, !screen.job);
+    SetText(dialog, window::kListStatusId, screen.listStatus);
+    ShowControl(dialog, window::kListStatusId, !screen.listStatus.empty());
     SetText(dialog, window::kConvertStatusId,
             screen.conversionStatusLinks
                 ? screen.conversionStatus + " <a>" + std::string(window::kOpenLinkText) + "</a>"

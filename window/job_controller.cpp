@@ -37,14 +37,19 @@ bool JobController::HeldAtCommit() const {
     return m_atGate;
 }
 
-void JobController::OnButton(JobKind kind, std::string_view path) {
+void JobController::OnButton(JobKind kind, std::string_view path, std::string_view listPath) {
     if (m_screen.job) {
         if (*m_screen.job == kind) {
             AskToStop(false);
         }
         return;
     }
-    Start(kind, PathFromTypedText(path));
+    JobFiles files;
+    files.input = PathFromTypedText(path);
+    if (kind == JobKind::kConversion) {
+        files.list = PathFromTypedText(listPath);
+    }
+    Start(kind, files);
 }
 
 bool JobController::OnEscape() {
@@ -77,7 +82,7 @@ void JobController::OnTimer() {
     }
 }
 
-void JobController::Start(JobKind kind, const std::filesystem::path& path) {
+void JobController::Start(JobKind kind, const JobFiles& files) {
     if (m_worker.joinable()) {
         m_worker.join();  // a job that ended: its thread has nothing left to do
     }
@@ -107,12 +112,13 @@ void JobController::Start(JobKind kind, const std::filesystem::path& path) {
     } else {
         m_screen.conversionStatus.clear();
         m_screen.conversionStatusLinks = false;
+        m_screen.listStatus.clear();
         m_workbook.clear();
     }
     Redraw();
     m_view.StartTimer(kProgressDelayMs);
-    m_worker = std::thread([this, kind, path, control = MakeControl()] {
-        JobEnd end = m_runner(kind, path, control);
+    m_worker = std::thread([this, kind, files, control = MakeControl()] {
+        JobEnd end = m_runner(kind, files, control);
         News news = News::Of(News::Kind::kEnded);
         news.end = std::move(end);
         Post(std::move(news));
@@ -322,6 +328,7 @@ void JobController::ShowEnd(JobKind kind, const JobEnd& end) {
     if (!end.status.empty()) {
         m_screen.conversionStatus = end.status;
         m_screen.conversionStatusLinks = true;
+        m_screen.listStatus = end.listStatus;
         m_workbook = end.workbook;
         Redraw();
     }

@@ -72,19 +72,31 @@ JobEnd ReviewEnd(const std::filesystem::path& inputPath, const JobControl& contr
     return end;
 }
 
-JobEnd ConversionEnd(const std::filesystem::path& resultsPath, const JobControl& control) {
+JobEnd ConversionEnd(const JobFiles& files, const JobControl& control) {
+    results::ConversionOptions options;
+    options.list = files.list;
     const Expected<results::ConversionOutcome> outcome =
-        results::ConvertResults(resultsPath, control);
+        results::ConvertResults(files.input, options, control);
     if (!outcome) {
         return FailedEnd(outcome.error());
     }
     JobEnd end;
-    if (outcome->finishedInterruptedCommit) {
+    if (outcome->list && outcome->list->mostlyUnmatched) {
+        // The workbook is written, but its Your List sheet is likely of the
+        // wrong list.
+        end.message = AfterFinishedCommit(
+            outcome->finishedInterruptedCommit,
+            JobMessage{results::UnmatchedListMessage(*outcome->list, files.input),
+                       MessageIcon::kWarning});
+    } else if (outcome->finishedInterruptedCommit) {
         end.message =
             JobMessage{std::string(kFinishedInterruptedCommit), MessageIcon::kInformation};
     }
     end.status = results::ConversionStatus(outcome->rows, outcome->matched);
     end.workbook = outcome->workbookFile;
+    if (outcome->list) {
+        end.listStatus = results::ListMatchStatus(*outcome->list);
+    }
     return end;
 }
 
@@ -205,8 +217,9 @@ JobMessage OpenFileFailedMessage(const std::filesystem::path& file) {
             MessageIcon::kWarning};
 }
 
-JobEnd RunJob(JobKind kind, const std::filesystem::path& path, const JobControl& control) {
-    return kind == JobKind::kReview ? ReviewEnd(path, control) : ConversionEnd(path, control);
+JobEnd RunJob(JobKind kind, const JobFiles& files, const JobControl& control) {
+    return kind == JobKind::kReview ? ReviewEnd(files.input, control)
+                                    : ConversionEnd(files, control);
 }
 
 std::string_view PhaseText(JobKind kind, JobPhase phase) {
@@ -251,6 +264,12 @@ std::vector<std::string> TextsShownIn(int controlId) {
             return {std::string(kReadingListText), std::string(kWritingWorkbookText),
                     std::string(kPackingWorkbookText), std::string(kCheckingWorkbookText),
                     std::string(kWritingFilesText)};
+        case kListStatusId: {
+            results::ListMatch widest;
+            widest.listFile = "all-payees-of-the-year.xlsx";
+            widest.matched = widest.notSent = widest.withoutAnswer = 1048575;
+            return {results::ListMatchStatus(widest)};
+        }
         case kReviewStatusId:
             return {std::string(kStoppedText), WaitingText("Ready for TIN Match 10.txt")};
         case kConvertStatusId: {

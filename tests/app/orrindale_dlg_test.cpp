@@ -194,7 +194,7 @@ private slots:
     void enterInAPickerBrowsesAndPressesNothing();
     void escAndCloseEndTheDialog_data();
     void escAndCloseEndTheDialog();
-    void tabVisitsFourStopsInOrder();
+    void tabVisitsFiveStopsInOrder();
     void windowIsPaleWithWhiteEditBoxes();
     void windowHasFixedSize();
     void windowFitsItsScreen();
@@ -210,6 +210,7 @@ private slots:
     void closingDuringAJobStopsItThenCloses();
     void openFolderOpensTheListsFolder();
     void conversionShowsAStatusLineWithAnOpenLink();
+    void conversionMatchedToAListSaysHowItsRowsCameOut();
 
 private:
     CBrowseCtrl* Picker(const char* name) const { return m_dlg->findChild<CBrowseCtrl*>(name); }
@@ -238,8 +239,8 @@ void TestOrrindaleDlg::init() {
     m_runJob = orrindale::window::RunJob;
     m_dlg = std::make_unique<COrrindaleDlg>(
         nullptr,
-        [this](orrindale::window::JobKind kind, const std::filesystem::path& path,
-               const orrindale::JobControl& control) { return m_runJob(kind, path, control); });
+        [this](orrindale::window::JobKind kind, const orrindale::window::JobFiles& files,
+               const orrindale::JobControl& control) { return m_runJob(kind, files, control); });
     m_dlg->show();
     QVERIFY(QTest::qWaitForWindowActive(m_dlg.get()));
 }
@@ -438,11 +439,12 @@ void TestOrrindaleDlg::escAndCloseEndTheDialog() {
     QCOMPARE(m_dlg->result(), int(QDialog::Rejected));
 }
 
-void TestOrrindaleDlg::tabVisitsFourStopsInOrder() {
+void TestOrrindaleDlg::tabVisitsFiveStopsInOrder() {
     QWidget* const inputEdit = Picker("inputPicker")->EditBox();
     QCOMPARE(QApplication::focusWidget(), inputEdit);
     const QList<QWidget*> stops = {Button("runButton"), Button("convertButton"),
-                                   Picker("resultsPicker")->EditBox(), inputEdit};
+                                   Picker("resultsPicker")->EditBox(),
+                                   Picker("listPicker")->EditBox(), inputEdit};
     for (QWidget* expected : stops) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), expected);
@@ -579,7 +581,8 @@ QStringList FilesIn(const QTemporaryDir& dir) {
 
 Hold TestOrrindaleDlg::HoldAt(JobPhase phase) {
     const Hold hold;
-    m_runJob = [phase, hold](orrindale::window::JobKind kind, const std::filesystem::path& path,
+    m_runJob = [phase, hold](orrindale::window::JobKind kind,
+                             const orrindale::window::JobFiles& files,
                              const orrindale::JobControl& control) {
         orrindale::JobControl held = control;
         held.report = [&control, phase, hold](const JobProgress& progress) {
@@ -588,14 +591,15 @@ Hold TestOrrindaleDlg::HoldAt(JobPhase phase) {
             }
             control.report(progress);
         };
-        return orrindale::window::RunJob(kind, path, held);
+        return orrindale::window::RunJob(kind, files, held);
     };
     return hold;
 }
 
 std::shared_ptr<std::atomic<bool>> TestOrrindaleDlg::HoldUntilStopRequested(JobPhase phase) {
     auto reached = std::make_shared<std::atomic<bool>>(false);
-    m_runJob = [phase, reached](orrindale::window::JobKind kind, const std::filesystem::path& path,
+    m_runJob = [phase, reached](orrindale::window::JobKind kind,
+                                const orrindale::window::JobFiles& files,
                                 const orrindale::JobControl& control) {
         orrindale::JobControl held = control;
         held.report = [&control, phase, reached](const JobProgress& progress) {
@@ -604,7 +608,7 @@ std::shared_ptr<std::atomic<bool>> TestOrrindaleDlg::HoldUntilStopRequested(JobP
                 WaitOnWorker([&] { return control.stop->load(); });
             }
         };
-        return orrindale::window::RunJob(kind, path, held);
+        return orrindale::window::RunJob(kind, files, held);
     };
     return reached;
 }
@@ -846,6 +850,35 @@ void TestOrrindaleDlg::conversionShowsAStatusLineWithAnOpenLink() {
     QVERIFY(!status->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kJobTimeoutMs);
     QVERIFY(status->isVisible());
+}
+
+// The third picker names the payer's list: its rows' line goes under the
+// status line, and a list that is hardly the one reviewed gets a warning,
+// the workbook written all the same.
+void TestOrrindaleDlg::conversionMatchedToAListSaysHowItsRowsCameOut() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    TypeNewFile("resultsPicker", dir, "results.txt",
+                "1;123456789;JOHN SMITH;0\r\n2;987654321;MARY JONES;3\r\n");
+    TypeNewFile("listPicker", dir, "vendors.txt",
+                "1;123456789;JOHN SMITH\n2;987654321;MARY JONES\n7;111111111;BAD TYPE\n");
+    MessageBoxCatcher catcher;
+    ClickAndAwaitJob("convertButton");
+    QCOMPARE(catcher.boxes.size(), 0);
+    auto* list = m_dlg->findChild<QLabel*>("listStatus");
+    QVERIFY(list->isVisible());
+    QCOMPARE(list->text(),
+             QStringLiteral("2 rows of vendors.txt matched, 1 not sent, 0 without an answer."));
+
+    Picker("listPicker")->EditBox()->clear();
+    TypeNewFile("listPicker", dir, "others.txt",
+                "1;222222222;ANN LEE\n1;333333333;BOB KAY\n1;444444444;CY DOE\n");
+    ClickAndAwaitJob("convertButton");
+    QCOMPARE(catcher.boxes.size(), 1);
+    QCOMPARE(catcher.boxes[0].icon, QMessageBox::Warning);
+    QVERIFY2(catcher.boxes[0].text.startsWith(QStringLiteral("Only 0 of 3 rows of")),
+             qPrintable(catcher.boxes[0].text));
+    QVERIFY(QFileInfo(InDir(dir, orrindale::results::kWorkbookFileName)).size() > 0);
 }
 
 QTEST_MAIN(TestOrrindaleDlg)

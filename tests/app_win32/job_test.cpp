@@ -133,7 +133,7 @@ WindowHooks Stubs(Seen& seen, bool pressOpenFolder = false) {
 // `release` holds.
 window::JobRunner HoldAt(JobPhase phase, std::atomic<bool>& reached,
                          std::function<bool(const JobControl&)> release) {
-    return [phase, &reached, release](window::JobKind kind, const std::filesystem::path& path,
+    return [phase, &reached, release](window::JobKind kind, const window::JobFiles& files,
                                       const JobControl& control) {
         JobControl held = control;
         held.report = [&control, phase, &reached, release](const JobProgress& progress) {
@@ -142,7 +142,7 @@ window::JobRunner HoldAt(JobPhase phase, std::atomic<bool>& reached,
                 WaitOnWorker([&] { return release(control); });
             }
         };
-        return window::RunJob(kind, path, held);
+        return window::RunJob(kind, files, held);
     };
 }
 
@@ -278,7 +278,7 @@ TEST(Win32Job, AStopAtEachPhase) {
 TEST(Win32Job, AHeldFileAsksTryAgainOrCancel) {
     Seen seen;
     WindowHooks hooks = Stubs(seen);
-    hooks.runJob = [](window::JobKind, const std::filesystem::path&, const JobControl& control) {
+    hooks.runJob = [](window::JobKind, const window::JobFiles&, const JobControl& control) {
         const Error held{ErrorCode::kCannotWrite,
                          "Could not write \"Tin Match Results.xlsx\": it "
                          "is open in Microsoft Excel."};
@@ -327,6 +327,29 @@ TEST(Win32Job, AConversionShowsAStatusLineWhoseLinkOpensTheWorkbook) {
     Click(dialog, window::kConvertButtonId);
     EXPECT_FALSE(Shown(dialog, window::kConvertStatusId));
     ASSERT_TRUE(PumpUntil([&] { return seen.ends == 3; }));
+}
+
+// The third picker names the payer's list; how its rows came out shows
+// under the status line.
+TEST(Win32Job, AConversionMatchedToAListSaysHowItsRowsCameOut) {
+    TempDir dir;
+    WriteBytes(dir / "results.txt", "1;123456789;JOHN SMITH;0\r\n2;987654321;MARY JONES;3\r\n");
+    WriteBytes(dir / "vendors.txt",
+               "1;123456789;JOHN SMITH\n2;987654321;MARY JONES\n7;111111111;BAD TYPE\n");
+    Seen seen;
+    const ModelessMainDialog main(GetModuleHandleW(nullptr), Stubs(seen));
+    HWND dialog = main.Handle();
+    ASSERT_NE(dialog, nullptr);
+    SetDlgItemTextW(dialog, window::kResultsPickerId, (dir / "results.txt").c_str());
+    SetDlgItemTextW(dialog, window::kListPickerId, (dir / "vendors.txt").c_str());
+    Click(dialog, window::kConvertButtonId);
+    EXPECT_FALSE(Enabled(dialog, window::kListPickerId));
+    ASSERT_TRUE(PumpUntil([&] { return seen.ends == 1; }));
+    EXPECT_TRUE(seen.messages.empty());
+    EXPECT_TRUE(Enabled(dialog, window::kListPickerId));
+    EXPECT_TRUE(Shown(dialog, window::kListStatusId));
+    EXPECT_EQ(TextOf(dialog, window::kListStatusId),
+              L"2 rows of vendors.txt matched, 1 not sent, 0 without an answer.");
 }
 
 // Each static text, measured in the dialog's own font as the static control

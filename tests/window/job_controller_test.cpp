@@ -130,7 +130,7 @@ struct FakeJob {
     std::function<void()> beforeCommit;  // runs on the job's thread
     std::function<void()> inCommit;
 
-    JobEnd operator()(JobKind, const std::filesystem::path&, const JobControl& control) const {
+    JobEnd operator()(JobKind, const JobFiles&, const JobControl& control) const {
         control.report({JobPhase::kReadingList, 50, 100});
         control.report({JobPhase::kCheckingRecords, 3, 6});
         if (beforeCommit) {
@@ -299,7 +299,7 @@ TEST(JobController, TheCloseBoxAsksTheSameQuestion) {
 TEST(JobController, AHeldFileAsksTryAgainOrCancel) {
     FakeView view;
     int asked = 0;
-    const auto job = [&](JobKind, const std::filesystem::path&, const JobControl& control) {
+    const auto job = [&](JobKind, const JobFiles&, const JobControl& control) {
         const Error held{ErrorCode::kCannotWrite,
                          "Could not write \"Tin Match Results.xlsx\": "
                          "it is open in Microsoft Excel."};
@@ -340,7 +340,7 @@ TEST(JobController, AHeldFileAsksTryAgainOrCancel) {
 // what they name, and say so when nothing could.
 TEST(JobController, StatusLinesStayUntilTheirJobRunsAgainAndLinksSayWhenNothingOpens) {
     FakeView view;
-    const auto conversion = [](JobKind kind, const std::filesystem::path&, const JobControl&) {
+    const auto conversion = [](JobKind kind, const JobFiles&, const JobControl&) {
         JobEnd end;
         if (kind == JobKind::kConversion) {
             end.status = "Tin Match Results.xlsx: 3 records, 2 matched (66.7%).";
@@ -386,7 +386,7 @@ TEST(JobController, StatusLinesStayUntilTheirJobRunsAgainAndLinksSayWhenNothingO
 // A window that goes away while its job waits for an answer never hangs.
 TEST(JobController, ShutdownEndsAJobThatWaitsForAnAnswer) {
     FakeView view;
-    const auto job = [](JobKind, const std::filesystem::path&, const JobControl& control) {
+    const auto job = [](JobKind, const JobFiles&, const JobControl& control) {
         JobEnd end;
         end.stopped = !control.tryAgain(Error{ErrorCode::kCannotWrite, "held"});
         return end;
@@ -410,7 +410,7 @@ TEST(JobController, YesLeavesTheFolderOfARealJobAsItWas) {
         FakeView view;
         Latch asked;
         // The real job, held at its first report until the question is open.
-        const auto realJob = [&](JobKind jobKind, const std::filesystem::path& path,
+        const auto realJob = [&](JobKind jobKind, const window::JobFiles& files,
                                  const JobControl& control) {
             JobControl held = control;
             held.report = [&, first = std::make_shared<bool>(true)](const JobProgress& progress) {
@@ -419,7 +419,7 @@ TEST(JobController, YesLeavesTheFolderOfARealJobAsItWas) {
                 }
                 control.report(progress);
             };
-            return RunJob(jobKind, path, held);
+            return RunJob(jobKind, files, held);
         };
         JobController controller(view, realJob);
         view.answerStop = [&] {

@@ -24,11 +24,11 @@ using testing::WriteBytes;
 
 // The box after a review; every review ends with one.
 JobMessage ReviewMessage(const std::filesystem::path& list) {
-    return RunJob(JobKind::kReview, list).message.value();
+    return RunJob(JobKind::kReview, {list}).message.value();
 }
 
 std::optional<JobMessage> ConversionMessage(const std::filesystem::path& results) {
-    return RunJob(JobKind::kConversion, results).message;
+    return RunJob(JobKind::kConversion, {results}).message;
 }
 
 std::string CleanList(int records) {
@@ -120,7 +120,7 @@ TEST(RunJob, AConversionCountsItsMatches) {
     TempDir dir;
     WriteBytes(dir / "results.txt",
                "1;1;A;0\n1;2;B;1\n1;3;C;5\n1;4;D;6\n1;5;E;7\n1;6;F;8\n1;7;G;9\n1;8;H\n");
-    const JobEnd end = RunJob(JobKind::kConversion, dir / "results.txt");
+    const JobEnd end = RunJob(JobKind::kConversion, {dir / "results.txt"});
     EXPECT_FALSE(end.message.has_value());
     EXPECT_EQ(end.status, "Tin Match Results.xlsx: 8 records, 4 matched (50.0%).");
     EXPECT_EQ(end.workbook, dir / "Tin Match Results.xlsx");
@@ -148,7 +148,7 @@ TEST(RunJob, ReportsEachPhaseInOrder) {
             reports.push_back(progress);
         };
         const JobEnd end =
-            RunJob(kind, dir / (kind == JobKind::kReview ? "list.txt" : "results.txt"), control);
+            RunJob(kind, {dir / (kind == JobKind::kReview ? "list.txt" : "results.txt")}, control);
         EXPECT_FALSE(end.stopped);
         EXPECT_EQ(phases, kind == JobKind::kReview ? reviewPhases : conversionPhases);
         for (const JobProgress& progress : reports) {
@@ -170,7 +170,7 @@ TEST(RunJob, AStoppedJobLeavesTheFolderAsItWas) {
     control.stop = &stop;
     for (const JobKind kind : {JobKind::kReview, JobKind::kConversion}) {
         const JobEnd end =
-            RunJob(kind, dir / (kind == JobKind::kReview ? "list.txt" : "results.txt"), control);
+            RunJob(kind, {dir / (kind == JobKind::kReview ? "list.txt" : "results.txt")}, control);
         EXPECT_TRUE(end.stopped);
         EXPECT_FALSE(end.message.has_value());
         EXPECT_TRUE(end.status.empty());

@@ -53,6 +53,9 @@ struct JobScreen {
     std::string reviewStatus;
     std::string conversionStatus;
     bool conversionStatusLinks = false;
+    // Below the conversion's status line, after a conversion matched to the
+    // payer's list: how the list's rows came out.
+    std::string listStatus;
     // The pointer shows that a job runs (the window still takes input).
     bool busy = false;
 };
@@ -92,8 +95,8 @@ public:
 };
 
 // Runs a job as window::RunJob does; tests hand in a job of their own.
-using JobRunner = std::function<JobEnd(JobKind kind, const std::filesystem::path& path,
-                                       const JobControl& control)>;
+using JobRunner =
+    std::function<JobEnd(JobKind kind, const JobFiles& files, const JobControl& control)>;
 
 class JobController {
 public:
@@ -105,9 +108,10 @@ public:
     JobController& operator=(const JobController&) = delete;
 
     // A click of the button of `kind` (or Enter on it): starts the job on
-    // `path` (the picker's text as typed or pasted) when idle, asks the stop
-    // question when that job runs and can still be stopped.
-    void OnButton(JobKind kind, std::string_view path);
+    // `path` (the picker's text as typed or pasted; for a conversion, with
+    // `listPath`, the list picker's, which may be empty) when idle, asks the
+    // stop question when that job runs and can still be stopped.
+    void OnButton(JobKind kind, std::string_view path, std::string_view listPath = {});
     // Esc: asks the stop question while a job can still be stopped. False
     // when no job runs, so that the window ends.
     bool OnEscape();
@@ -150,7 +154,7 @@ private:
         }
     };
 
-    void Start(JobKind kind, const std::filesystem::path& path);
+    void Start(JobKind kind, const JobFiles& files);
     JobControl MakeControl();
     void AskToStop(bool thenClose);
     void Finish(JobEnd end);

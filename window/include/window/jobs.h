@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/job_progress.h"
@@ -35,14 +36,28 @@ struct JobEnd {
     // Folder" shows selected in its folder. Empty otherwise.
     std::filesystem::path readyFile;
     // After a conversion: the status line, without its link, and the workbook
-    // that the link opens. Empty otherwise.
+    // that the link opens; with a list, the line of how its rows came out.
+    // Empty otherwise.
     std::string status;
     std::filesystem::path workbook;
+    std::string listStatus;
 };
 
-// Runs the job `kind` on `path` (the review on a TIN list, the conversion on a
-// results file), reporting through `control`. Any thread may call it.
-JobEnd RunJob(JobKind kind, const std::filesystem::path& path, const JobControl& control = {});
+// The files a job is given, as the pickers name them.
+struct JobFiles {
+    JobFiles() = default;
+    // A job on `input` alone, or a conversion matched to `list`.
+    JobFiles(std::filesystem::path inputFile, std::filesystem::path listFile = {})
+        : input(std::move(inputFile)), list(std::move(listFile)) {}
+
+    std::filesystem::path input;  // the TIN list to review, or the results file to convert
+    std::filesystem::path list;   // a conversion's list to match the results to; empty: none
+};
+
+// Runs the job `kind` on `files` (the review on a TIN list, the conversion on
+// a results file, matched to a list when one is named), reporting through
+// `control`. Any thread may call it.
+JobEnd RunJob(JobKind kind, const JobFiles& files, const JobControl& control = {});
 
 // The label beside the progress bar of a job of `kind` in `phase`; the commit
 // of either job is "Writing the files…".

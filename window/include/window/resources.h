@@ -74,6 +74,8 @@ inline constexpr int kProgressDelayMs = 500;
 // Main window.
 inline constexpr int kInputPickerId = 4;
 inline constexpr int kResultsPickerId = 5;
+// The payer's list that was reviewed, to match the results to: optional.
+inline constexpr int kListPickerId = 6;
 inline constexpr int kRunButtonId = 3664;
 inline constexpr int kConvertButtonId = 3666;
 
@@ -81,10 +83,10 @@ inline constexpr int kConvertButtonId = 3666;
 // right end, and the picker's full height; dialog units.
 inline constexpr int kBrowseButtonWidth = 16;
 
-inline constexpr DialogTemplate kMainDialog = {"Orrindale and Display", 420, 361};
+inline constexpr DialogTemplate kMainDialog = {"Orrindale and Display", 420, 388};
 
 // In template order, which is also the order of keyboard focus and drawing.
-inline constexpr std::array<ControlTemplate, 21> kMainControls = {{
+inline constexpr std::array<ControlTemplate, 23> kMainControls = {{
     {ControlKind::kStatic, 0, 25, 49, 364, 17,
      "Before submitting a file for Bulk TIN matching, run your notepad file through this "
      "program to highlight and eliminate potential errors."},
@@ -118,13 +120,15 @@ inline constexpr std::array<ControlTemplate, 21> kMainControls = {{
     {ControlKind::kStatic, 0, 25, 29, 369, 9,
      "authorized agents filing any of the six information returns to match up to 100,000 TIN "
      "and name combinations."},
-    {ControlKind::kStatic, 0, 52, 324, 86, 8, "5.  Convert results to excel:"},
+    {ControlKind::kStatic, 0, 52, 342, 86, 8, "5.  Convert results to excel:"},
     {ControlKind::kStatic, 0, 52, 279, 319, 19,
      "You upload to E-services.  Wait.  Now the results are available.  Here you can convert "
      "the results file into a nice looking excel file."},
-    {ControlKind::kPushButton, kConvertButtonId, 147, 321, 65, 14, "Convert"},
+    {ControlKind::kPushButton, kConvertButtonId, 147, 339, 65, 14, "Convert"},
     {ControlKind::kStatic, 0, 53, 306, 71, 8, "4.  Find the results file:"},
     {ControlKind::kPicker, kResultsPickerId, 128, 304, 185, 14, ""},
+    {ControlKind::kStatic, 0, 65, 324, 150, 8, "Your list, to match the results to (optional):"},
+    {ControlKind::kPicker, kListPickerId, 218, 322, 185, 14, ""},
 }};
 
 // The template's text of the main window's control `id` ("Run" for
@@ -147,14 +151,17 @@ inline constexpr int kConvertProgressId = 22;
 inline constexpr int kConvertPhaseId = 23;
 inline constexpr int kConvertStatusId = 24;
 inline constexpr int kReviewStatusId = 25;
+// After a conversion matched to the payer's list: how its rows came out.
+inline constexpr int kListStatusId = 26;
 
-inline constexpr std::array<ControlTemplate, 6> kJobControls = {{
+inline constexpr std::array<ControlTemplate, 7> kJobControls = {{
     {ControlKind::kProgress, kReviewProgressId, 140, 90, 100, 10, ""},
     {ControlKind::kStatic, kReviewPhaseId, 246, 91, 110, 8, ""},
     {ControlKind::kStatic, kReviewStatusId, 65, 104, 343, 8, ""},
-    {ControlKind::kProgress, kConvertProgressId, 222, 323, 80, 10, ""},
-    {ControlKind::kStatic, kConvertPhaseId, 308, 324, 100, 8, ""},
-    {ControlKind::kLink, kConvertStatusId, 52, 341, 356, 8, ""},
+    {ControlKind::kProgress, kConvertProgressId, 222, 341, 80, 10, ""},
+    {ControlKind::kStatic, kConvertPhaseId, 308, 342, 100, 8, ""},
+    {ControlKind::kLink, kConvertStatusId, 52, 359, 356, 8, ""},
+    {ControlKind::kStatic, kListStatusId, 52, 368, 356, 8, ""},
 }};
 
 // True for the controls of kJobControls, which a window creates hidden.
