@@ -17,9 +17,12 @@ class TempDir {
 public:
     TempDir() {
         std::random_device entropy;
-        m_path = std::filesystem::temp_directory_path() /
-                 ("orrindale-test-" + std::to_string(entropy()) + std::to_string(entropy()));
-        std::filesystem::create_directories(m_path);
+        // A folder of its own: tests run side by side, and a name that is
+        // taken already is drawn again.
+        do {
+            m_path = std::filesystem::temp_directory_path() /
+                     ("orrindale-test-" + std::to_string(entropy()) + std::to_string(entropy()));
+        } while (!std::filesystem::create_directory(m_path));
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
