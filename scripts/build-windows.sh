@@ -284,6 +284,8 @@ kill "$xvfb_pid" 2>/dev/null || true
 
 echo "== Win32 window under Xvfb, driven from the keyboard"
 tests/app_win32/smoke.sh "$out/build"
+echo "== Win32 window on small screens at large scales"
+tests/app_win32/fits_screen.sh "$out/build"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/build/CMakeCache.txt")
 [[ -n "$version" ]] || { echo "No project version in $out/build/CMakeCache.txt" >&2; exit 1; }

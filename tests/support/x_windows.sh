@@ -16,10 +16,10 @@ clean_up() {
     rm -rf "$work"
 }
 
-# Starts Xvfb on a display number that it picks itself, exports DISPLAY and
-# sets xvfb to its process id.
+# Starts Xvfb on a display number that it picks itself, with a screen of $1
+# (1024x800 when not given), exports DISPLAY and sets xvfb to its process id.
 start_xvfb() {
-    exec {display_fd}< <(Xvfb -displayfd 1 -screen 0 1024x800x24 -nolisten tcp 2>/dev/null & echo "pid $!")
+    exec {display_fd}< <(Xvfb -displayfd 1 -screen 0 "${1:-1024x800}x24" -nolisten tcp 2>/dev/null & echo "pid $!")
     read -r _ xvfb <&"$display_fd"
     local number
     read -r -t 30 number <&"$display_fd" || { echo "Xvfb did not start" >&2; exit 1; }
