@@ -5,10 +5,13 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <new>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/atomic_file.h"
@@ -277,24 +280,60 @@ Status WriteSheets(XlsxWorkbook& workbook, const Conversion& conversion) {
 }
 
 // Writes the whole workbook into `output` and closes it.
+// Writes the whole workbook into `output` and closes it. The workbook is
+// left in `workbook`, for a conversion that was stopped to finish out of sight.
 Status WriteWorkbook(const TemporaryFile& output, const std::filesystem::path& folder,
-                     const Conversion& conversion) {
-    Expected<XlsxWorkbook> workbook = XlsxWorkbook::Create({
+                     const Conversion& conversion, std::optional<XlsxWorkbook>& workbook) {
+    Expected<XlsxWorkbook> created = XlsxWorkbook::Create({
         .file = output.Path(),
         .scratchFolder = folder,
         .shownAs = conversion.outcome.workbookFile,
         .sheetName = std::string(kSheetName),
     });
-    if (!workbook) {
-        return workbook.error();
+    if (!created) {
+        return created.error();
     }
+    workbook.emplace(std::move(*created));
     if (Status written = WriteSheets(*workbook, conversion); !written) {
         return written;
     }
-    if (!conversion.meter.Enter(JobPhase::kCheckingWorkbook)) {
+    ProgressMeter& meter = conversion.meter;
+    if (!meter.Enter(JobPhase::kPackingWorkbook)) {
         return StoppedError();
     }
-    return workbook->Close();
+    PackWatch watch;
+    bool measured = false;
+    watch.progress = [&meter, &measured](std::uint64_t packed, std::uint64_t expected) {
+        if (!std::exchange(measured, true)) {
+            (void)meter.Enter(JobPhase::kPackingWorkbook, expected);
+        }
+        // The guess may fall short: the bar waits at its end meanwhile.
+        (void)meter.Update(std::min(packed, expected - 1));
+    };
+    watch.goOn = [&meter] { return !meter.StopRequested(); };
+    watch.packed = [&meter] { (void)meter.Enter(JobPhase::kCheckingWorkbook); };
+    if (Status closed = workbook->Close(watch); !closed) {
+        return closed;
+    }
+    return meter.StopRequested() ? StoppedError() : Ok();
+}
+
+// A conversion stopped with its workbook begun: the library packs what it was
+// given out of sight (it can't drop a workbook), then the temporary file goes.
+// Handed to the caller that takes such work, so that the stop is seen at once;
+// done here otherwise.
+void LeaveToFinish(const JobControl& control, XlsxWorkbook workbook, TemporaryFile output) {
+    struct Leftover {
+        TemporaryFile output;  // goes second, once the library is done with its name
+        XlsxWorkbook workbook;
+    };
+    auto leftover = std::make_shared<Leftover>(Leftover{std::move(output), std::move(workbook)});
+    std::function<void()> work = [leftover]() mutable { leftover.reset(); };
+    if (control.leaveBehind) {
+        control.leaveBehind(std::move(work));
+    } else {
+        work();
+    }
 }
 
 // Puts the finished workbook in place of the earlier one.
@@ -352,7 +391,11 @@ Expected<ConversionOutcome> Convert(const std::filesystem::path& resultsFile, Ro
     if (Status surveyed = SurveyLines(conversion); !surveyed) {
         return surveyed.error();
     }
-    if (Status written = WriteWorkbook(*output, *folder, conversion); !written) {
+    std::optional<XlsxWorkbook> workbook;
+    if (Status written = WriteWorkbook(*output, *folder, conversion, workbook); !written) {
+        if (written.error().code == ErrorCode::kStopped && workbook) {
+            LeaveToFinish(control, std::move(*workbook), std::move(*output));
+        }
         return written.error();
     }
     if (Status committed = CommitWorkbook(*output, *folder, meter, outcome); !committed) {

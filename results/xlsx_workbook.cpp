@@ -5,6 +5,7 @@
 #include "xlsx_workbook.h"
 
 #include <xlsxwriter.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +18,7 @@
 #include "common/encoding.h"
 #include "common/file_error.h"
 #include "common/held_files.h"
+#include "common/job_progress.h"
 #include "common/platform.h"
 
 namespace orrindale::results {
@@ -133,7 +135,8 @@ XlsxWorkbook::XlsxWorkbook(lxw_workbook* workbook, lxw_worksheet* sheet,
       m_sheet(sheet),
       m_options(std::move(options)),
       m_written(1),
-      m_sheetName(m_options.sheetName) {}
+      m_sheetName(m_options.sheetName),
+      m_xmlGuesses(1) {}
 
 XlsxWorkbook::XlsxWorkbook(XlsxWorkbook&& other) noexcept
     : m_workbook(std::exchange(other.m_workbook, nullptr)),
@@ -143,7 +146,9 @@ XlsxWorkbook::XlsxWorkbook(XlsxWorkbook&& other) noexcept
       m_sheetName(std::move(other.m_sheetName)),
       m_column(other.m_column),
       m_scratch(std::move(other.m_scratch)),
-      m_chartFormats(std::move(other.m_chartFormats)) {}
+      m_chartFormats(std::move(other.m_chartFormats)),
+      m_packing(std::move(other.m_packing)),
+      m_xmlGuesses(std::move(other.m_xmlGuesses)) {}
 
 XlsxWorkbook& XlsxWorkbook::operator=(XlsxWorkbook&& other) noexcept {
     if (this != &other) {
@@ -156,6 +161,8 @@ XlsxWorkbook& XlsxWorkbook::operator=(XlsxWorkbook&& other) noexcept {
         m_column = other.m_column;
         m_scratch = std::move(other.m_scratch);
         m_chartFormats = std::move(other.m_chartFormats);
+        m_packing = std::move(other.m_packing);
+        m_xmlGuesses = std::move(other.m_xmlGuesses);
     }
     return *this;
 }
@@ -165,6 +172,12 @@ XlsxWorkbook::~XlsxWorkbook() {
 }
 
 void XlsxWorkbook::Discard() noexcept {
+    if (m_packing.valid()) {
+        // A packing given up goes on until the library is done with the
+        // workbook's memory and scratch files.
+        m_packing.wait();
+        m_packing = {};
+    }
     if (m_workbook == nullptr) {
         return;
     }
@@ -258,6 +271,7 @@ Status XlsxWorkbook::StartSheet(std::string_view name) {
     }
     m_sheet = sheet;
     m_written.emplace_back();
+    m_xmlGuesses.emplace_back();
     m_sheetName = sheetName;
     m_column = 0;
     return Ok();
@@ -305,6 +319,7 @@ Status XlsxWorkbook::WriteText(std::uint32_t row, std::uint16_t column, std::str
         ThrowIfOutOfMemory(error);
         return CellRefused(row, LibraryReason(error, 0));
     }
+    GuessXml(row, column, m_scratch, style.m_format != nullptr, true);
     Count(row, column);
     m_written.back().textBytes += m_scratch.size();
     return Ok();
@@ -320,8 +335,65 @@ Status XlsxWorkbook::WriteNumber(std::uint32_t row, std::uint16_t column, double
         ThrowIfOutOfMemory(error);
         return CellRefused(row, LibraryReason(error, 0));
     }
+    GuessXml(row, column, "1234567", style.m_format != nullptr, false);
     Count(row, column);
     return Ok();
+}
+
+void XlsxWorkbook::GuessXml(std::uint32_t row, std::uint16_t column, std::string_view value,
+                            bool styled, bool text) {
+    // What a worksheet holds for a cell: a text cell inline, as the
+    // constant-memory mode writes it, a number as its value, the row's tags
+    // around its first cell. The first part of each sheet is kept as such
+    // XML, to learn how well the sheet deflates.
+    constexpr std::size_t kSampleBytes = 64 * 1024;
+    constexpr std::uint64_t kRowTags = 30;
+    constexpr std::uint64_t kTextCellTags = 40;
+    constexpr std::uint64_t kNumberCellTags = 18;
+    constexpr std::uint64_t kStyleAttribute = 7;
+    XmlGuess& guess = m_xmlGuesses.back();
+    // Called before the cell is counted.
+    const bool firstOfRow = m_written.back().lastRowNumber != std::uint64_t{row} + 1;
+    const std::string reference = std::to_string(column) + std::to_string(row + 1);
+    std::uint64_t bytes = (text ? kTextCellTags : kNumberCellTags) + reference.size() +
+                          value.size() + (styled ? kStyleAttribute : 0);
+    if (firstOfRow) {
+        bytes += kRowTags + 2 * std::to_string(row + 1).size();
+    }
+    guess.bytes += bytes;
+    if (guess.sample.size() < kSampleBytes) {
+        if (firstOfRow) {
+            guess.sample += "</row><row r=\"" + std::to_string(row + 1) + "\" spans=\"1:5\">";
+        }
+        guess.sample += "<c r=\"" + reference + (styled ? "\" s=\"3\"" : "\"");
+        guess.sample += text ? " t=\"inlineStr\"><is><t>" : "><v>";
+        guess.sample += value;
+        guess.sample += text ? "</t></is></c>" : "</v></c>";
+    }
+}
+
+std::uint64_t XlsxWorkbook::ExpectedPackedBytes() const {
+    // The workbook's other parts: styles, the theme, a chart, properties.
+    constexpr std::uint64_t kOtherParts = 16 * 1024;
+    std::uint64_t expected = kOtherParts;
+    for (const XmlGuess& guess : m_xmlGuesses) {
+        if (guess.sample.empty()) {
+            continue;
+        }
+        std::vector<unsigned char> packed(compressBound(static_cast<uLong>(guess.sample.size())));
+        uLongf packedSize = static_cast<uLongf>(packed.size());
+        const bool deflated =
+            compress2(packed.data(), &packedSize,
+                      reinterpret_cast<const Bytef*>(guess.sample.data()),
+                      static_cast<uLong>(guess.sample.size()), Z_DEFAULT_COMPRESSION) == Z_OK;
+        // Deflate packs such XML to a tenth or so; a sample it could not
+        // pack is taken for that.
+        const double share =
+            deflated ? static_cast<double>(packedSize) / static_cast<double>(guess.sample.size())
+                     : 0.1;
+        expected += static_cast<std::uint64_t>(static_cast<double>(guess.bytes) * share);
+    }
+    return expected;
 }
 
 Status XlsxWorkbook::SetRowHeight(std::uint32_t row, double points) {
@@ -464,27 +536,15 @@ Status XlsxWorkbook::AddColumnChart(const ColumnChart& chart) {
     return Ok();
 }
 
-Status XlsxWorkbook::Close() {
+Status XlsxWorkbook::Close(const PackWatch& watch) {
     if (m_workbook == nullptr) {
         return Failure("the workbook was already closed");
     }
-    // The library creates the file anew, sharing it with no one: a virus
-    // scanner that still looks at the file that reserved its name would make
-    // that fail, so its moment is waited out first.
-    const auto heldFile = [this] {
-        return platform::IsHeldOpen(m_options.file) ? m_options.file : std::filesystem::path();
-    };
-    (void)WaitWhileHeld(heldFile, {}, kHeldPatience);
-    errno = 0;
-    const lxw_error error = workbook_close(std::exchange(m_workbook, nullptr));
-    const int savedErrno = errno;
-    m_sheet = nullptr;
-    if (error != LXW_NO_ERROR) {
-        ThrowIfOutOfMemory(error);
-        if (error == LXW_ERROR_CREATING_XLSX_FILE && !heldFile().empty()) {
-            return HeldFileError(m_options.shownAs, m_options.file, false);
-        }
-        return Failure(LibraryReason(error, savedErrno), FromErrno(savedErrno));
+    if (Status packed = Pack(watch); !packed) {
+        return packed;
+    }
+    if (watch.packed) {
+        watch.packed();
     }
     // The library packs whatever reached its scratch files, so only the
     // sheets as the file now holds them show whether every row got there.
@@ -495,6 +555,43 @@ Status XlsxWorkbook::Close() {
     if (ReadBackSheets(m_options.file, entries) != m_written) {
         // A full disk is what cuts a workbook short; say what to do about it.
         return Failure(kCutShort, std::make_error_code(std::errc::no_space_on_device));
+    }
+    return Ok();
+}
+
+Status XlsxWorkbook::Pack(const PackWatch& watch) {
+    // The library creates the file anew, sharing it with no one: a virus
+    // scanner that still looks at the file that reserved its name would make
+    // that fail, so its moment is waited out first.
+    const auto heldFile = [this] {
+        return platform::IsHeldOpen(m_options.file) ? m_options.file : std::filesystem::path();
+    };
+    (void)WaitWhileHeld(heldFile, {}, kHeldPatience);
+    const std::uint64_t expected = std::max<std::uint64_t>(1, ExpectedPackedBytes());
+    // The library packs in one call that nothing can stop: it runs on a
+    // thread of its own, which this one watches.
+    m_packing = std::async(std::launch::async, [workbook = std::exchange(m_workbook, nullptr)] {
+        errno = 0;
+        const lxw_error error = workbook_close(workbook);
+        return std::pair<int, int>(error, errno);
+    });
+    m_sheet = nullptr;
+    while (m_packing.wait_for(kReportInterval) != std::future_status::ready) {
+        if (watch.progress) {
+            watch.progress(platform::FileSizeOf(m_options.file).value_or(0), expected);
+        }
+        if (watch.goOn && !watch.goOn()) {
+            return StoppedError();
+        }
+    }
+    const auto [code, savedErrno] = m_packing.get();
+    const auto error = static_cast<lxw_error>(code);
+    if (error != LXW_NO_ERROR) {
+        ThrowIfOutOfMemory(error);
+        if (error == LXW_ERROR_CREATING_XLSX_FILE && !heldFile().empty()) {
+            return HeldFileError(m_options.shownAs, m_options.file, false);
+        }
+        return Failure(LibraryReason(error, savedErrno), FromErrno(savedErrno));
     }
     return Ok();
 }

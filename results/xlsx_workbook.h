@@ -8,11 +8,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "common/error.h"
@@ -86,6 +89,19 @@ private:
     lxw_format* m_format = nullptr;
 };
 
+// What the packing of a workbook (Close) tells its caller, and asks of it.
+// Either part may be left empty.
+struct PackWatch {
+    // Told about every 50 ms how many bytes of the workbook's file are
+    // packed, of about how many there will be: a guess from the cells
+    // written, never 0, which the file may pass.
+    std::function<void(std::uint64_t packed, std::uint64_t expected)> progress;
+    // Asked as often whether to go on; false gives the workbook up.
+    std::function<bool()> goOn;
+    // Told once the file is packed, as its reading back begins.
+    std::function<void()> packed;
+};
+
 struct XlsxWorkbookOptions {
     std::filesystem::path file;           // where the .xlsx is written, on Close()
     std::filesystem::path scratchFolder;  // an existing, writable folder for the row data
@@ -153,13 +169,17 @@ public:
     // Puts `chart` on the current sheet.
     Status AddColumnChart(const ColumnChart& chart);
 
-    // Writes the complete workbook to `file`, then reads its sheets back to
-    // check that all of them got to the disk (the library ignores failed
-    // writes to its scratch files, so a full disk could give a cut-short
-    // sheet). Fails with kCannotWrite, naming `shownAs`; `file` is then
-    // incomplete and the caller throws it away. The workbook is finished
-    // either way.
-    Status Close();
+    // Writes the complete workbook to `file`, telling `watch` how far the
+    // packing has come, then reads its sheets back to check that all of them
+    // got to the disk (the library ignores failed writes to its scratch
+    // files, so a full disk could give a cut-short sheet). Fails with
+    // kCannotWrite, naming `shownAs`; `file` is then incomplete and the
+    // caller throws it away. When `watch` gives the workbook up, fails at once
+    // with kStopped while the library, which has no way to be stopped, goes
+    // on packing: the workbook is finished only when the object goes (or is
+    // handed on, FinishOutOfSight), and `file` is to be thrown away after.
+    // Otherwise the workbook is finished either way.
+    Status Close(const PackWatch& watch = {});
 
 private:
     XlsxWorkbook(lxw_workbook* workbook, lxw_worksheet* sheet, XlsxWorkbookOptions options);
@@ -170,9 +190,20 @@ private:
     // Counts a cell written for the read-back.
     void Count(std::uint32_t row, std::uint16_t column);
     Error CellRefused(std::uint32_t row, std::string_view reason) const;
-    // Lets the library write the workbook to `file` to free what it holds:
-    // it has no documented way to drop an unfinished workbook.
+    // Lets the library write the workbook to `file` to free what it holds
+    // (it has no documented way to drop an unfinished workbook), or waits for
+    // the packing that Close began.
     void Discard() noexcept;
+    // Packs the workbook on a thread of its own, so that `watch` can follow
+    // it and give it up.
+    Status Pack(const PackWatch& watch);
+    // How large the packed file will be, from what the sheets hold.
+    std::uint64_t ExpectedPackedBytes() const;
+    // Counts the XML of a cell at `row` and `column` holding `value`, for
+    // the guess of the packed size; before the cell is counted for the
+    // read-back.
+    void GuessXml(std::uint32_t row, std::uint16_t column, std::string_view value, bool styled,
+                  bool text);
 
     // The formats of a chart's columns, which the library is handed by
     // address: they are kept until the workbook is written.
@@ -186,6 +217,15 @@ private:
     std::uint16_t m_column = 0;         // of the cell last written, in the current sheet's last row
     std::string m_scratch;              // WriteText's copy of the text as given to the library
     std::vector<std::unique_ptr<ChartFormats>> m_chartFormats;
+    // The packing that Close began: the library's error and errno.
+    std::future<std::pair<int, int>> m_packing;
+    // Each sheet's XML as the library writes it, counted, and its first part
+    // kept to deflate: the packed size is guessed from them.
+    struct XmlGuess {
+        std::uint64_t bytes = 0;
+        std::string sample;
+    };
+    std::vector<XmlGuess> m_xmlGuesses;
 };
 
 }  // namespace orrindale::results

@@ -27,9 +27,20 @@ void JobController::Shutdown() {
         }
     }
     m_changed.notify_all();
-    if (m_worker.joinable()) {
-        m_worker.join();
+    if (m_worker.thread.joinable()) {
+        m_worker.thread.join();
     }
+    JoinEndedWorkers(true);
+}
+
+void JobController::JoinEndedWorkers(bool all) {
+    std::erase_if(m_endedWorkers, [all](Worker& worker) {
+        if (!all && !worker.done->load()) {
+            return false;
+        }
+        worker.thread.join();
+        return true;
+    });
 }
 
 bool JobController::HeldAtCommit() const {
@@ -83,9 +94,7 @@ void JobController::OnTimer() {
 }
 
 void JobController::Start(JobKind kind, const JobFiles& files) {
-    if (m_worker.joinable()) {
-        m_worker.join();  // a job that ended: its thread has nothing left to do
-    }
+    JoinEndedWorkers(false);
     m_stop = false;
     {
         const std::lock_guard lock(m_mutex);
@@ -117,12 +126,24 @@ void JobController::Start(JobKind kind, const JobFiles& files) {
     }
     Redraw();
     m_view.StartTimer(kProgressDelayMs);
-    m_worker = std::thread([this, kind, files, control = MakeControl()] {
-        JobEnd end = m_runner(kind, files, control);
-        News news = News::Of(News::Kind::kEnded);
-        news.end = std::move(end);
-        Post(std::move(news));
-    });
+    m_worker = Worker();
+    m_worker.thread =
+        std::thread([this, kind, files, control = MakeControl(), done = m_worker.done]() mutable {
+            // What a stopped job leaves to finish is done on this thread once
+            // the window has heard that the job ended.
+            std::vector<std::function<void()>> leftBehind;
+            control.leaveBehind = [&leftBehind](std::function<void()> work) {
+                leftBehind.push_back(std::move(work));
+            };
+            JobEnd end = m_runner(kind, files, control);
+            News news = News::Of(News::Kind::kEnded);
+            news.end = std::move(end);
+            Post(std::move(news));
+            for (std::function<void()>& work : leftBehind) {
+                std::exchange(work, nullptr)();
+            }
+            done->store(true);
+        });
 }
 
 JobControl JobController::MakeControl() {
@@ -299,9 +320,9 @@ void JobController::AnswerHeldFile(const Error& error) {
 }
 
 void JobController::Finish(JobEnd end) {
-    if (m_worker.joinable()) {
-        m_worker.join();
-    }
+    // The thread may still finish what a stop left behind: it is joined later.
+    m_endedWorkers.push_back(std::move(m_worker));
+    m_worker = Worker();
     const JobKind kind = *m_screen.job;
     const bool stopped = end.stopped || m_stop;
     m_screen.state = JobState::kIdle;

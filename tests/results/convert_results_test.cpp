@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <new>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #ifndef _WIN32
@@ -603,6 +606,80 @@ TEST(ConvertResults, ResultsFromANamedPipeAreReadOnce) {
     EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{kWorkbookName, "results.pipe"}));
 }
 #endif
+
+// Results lines of `count` records, codes 0 to 8 in turn.
+std::string NumberedResults(int count) {
+    std::string text;
+    for (int k = 0; k < count; ++k) {
+        text += "1;" + std::to_string(100000000 + k) + ";NAME NUMBER " + std::to_string(k) + ";" +
+                std::to_string(k % 9) + "\r\n";
+    }
+    return text;
+}
+
+// The packing, which the library does in one call, is measured by the file
+// it writes against a guess from the cells, and reported in its own phase.
+TEST(ConvertResults, ThePackingIsMeasuredInItsOwnPhase) {
+    TempDir dir;
+    WriteBytes(dir / "results.txt", NumberedResults(100000));
+    std::vector<JobProgress> packing;
+    JobControl control;
+    control.report = [&packing](const JobProgress& progress) {
+        if (progress.phase == JobPhase::kPackingWorkbook) {
+            packing.push_back(progress);
+        }
+    };
+    const Expected<ConversionOutcome> outcome = ConvertResults(dir / "results.txt", control);
+    ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
+    ASSERT_GE(packing.size(), 2U);
+    const std::uint64_t expected = packing.back().total;
+    const std::uint64_t packed = ReadBytes(dir / kWorkbookName).size();
+    // The guess lies within a factor of two of the file it guessed.
+    EXPECT_GT(expected, packed / 2);
+    EXPECT_LT(expected, packed * 2);
+    for (std::size_t k = 1; k < packing.size(); ++k) {
+        EXPECT_LT(packing[k].done, packing[k].total);
+        if (packing[k - 1].total == packing[k].total) {
+            EXPECT_GE(packing[k].done, packing[k - 1].done);
+        }
+    }
+}
+
+// A stop while the library packs, which nothing can interrupt: the job ends
+// at once with nothing changed, and hands its caller the packing to finish,
+// after which no file of the job is left.
+TEST(ConvertResults, AStopWhilePackingEndsTheJobAndLeavesThePackingBehind) {
+    TempDir dir;
+    WriteBytes(dir / "results.txt", NumberedResults(100000));
+    WriteBytes(dir / kWorkbookName, "earlier workbook");
+    std::atomic<bool> stop{false};
+    std::vector<std::function<void()>> leftBehind;
+    JobControl control;
+    control.stop = &stop;
+    control.report = [&stop](const JobProgress& progress) {
+        if (progress.phase == JobPhase::kPackingWorkbook) {
+            stop = true;
+        }
+    };
+    control.leaveBehind = [&leftBehind](std::function<void()> work) {
+        leftBehind.push_back(std::move(work));
+    };
+    const Expected<ConversionOutcome> outcome = ConvertResults(dir / "results.txt", control);
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error().code, ErrorCode::kStopped);
+    ASSERT_EQ(leftBehind.size(), 1U);
+    EXPECT_EQ(ReadBytes(dir / kWorkbookName), "earlier workbook");
+    std::exchange(leftBehind.front(), nullptr)();
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{kWorkbookName, "results.txt"}));
+    EXPECT_EQ(ReadBytes(dir / kWorkbookName), "earlier workbook");
+
+    // Without a caller to take it, the job finishes the packing itself.
+    stop = false;
+    control.leaveBehind = nullptr;
+    const Expected<ConversionOutcome> again = ConvertResults(dir / "results.txt", control);
+    ASSERT_FALSE(again.has_value());
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{kWorkbookName, "results.txt"}));
+}
 
 TEST(ConvertResults, RunningOutOfMemoryWritesNothing) {
     TempDir dir;

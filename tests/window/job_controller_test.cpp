@@ -383,6 +383,37 @@ TEST(JobController, StatusLinesStayUntilTheirJobRunsAgainAndLinksSayWhenNothingO
     view.PumpUntil(controller, [&] { return Idle(controller); });
 }
 
+// What a stopped job leaves to finish (a workbook the library packs out of
+// sight) runs on the job's thread after the window has heard the job end:
+// the window says "Stopped." at once, and a new job can start meanwhile.
+TEST(JobController, WorkAStopLeavesBehindRunsAfterTheWindowHeardTheEnd) {
+    FakeView view;
+    Latch finish;
+    std::atomic<bool> finished{false};
+    const auto job = [&](JobKind, const JobFiles&, const JobControl& control) {
+        control.leaveBehind([&] {
+            finish.Wait();
+            finished = true;
+        });
+        JobEnd end;
+        end.stopped = true;
+        return end;
+    };
+    JobController controller(view, job);
+    view.answerStop = [] { return true; };
+    controller.OnButton(JobKind::kConversion, "results.txt");
+    controller.OnEscape();
+    view.PumpUntil(controller, [&] { return Idle(controller); });
+    EXPECT_EQ(controller.Screen().conversionStatus, kStoppedText);
+    EXPECT_FALSE(finished.load());
+    controller.OnButton(JobKind::kConversion, "results.txt");  // a second job, at once
+    EXPECT_EQ(controller.Screen().state, JobState::kRunning);
+    finish.Open();
+    view.PumpUntil(controller, [&] { return Idle(controller); });
+    controller.Shutdown();
+    EXPECT_TRUE(finished.load());
+}
+
 // A window that goes away while its job waits for an answer never hangs.
 TEST(JobController, ShutdownEndsAJobThatWaitsForAnAnswer) {
     FakeView view;

@@ -135,8 +135,8 @@ TEST(RunJob, ReportsEachPhaseInOrder) {
     const std::vector<JobPhase> reviewPhases = {JobPhase::kReadingList, JobPhase::kCheckingRecords,
                                                 JobPhase::kWritingFiles, JobPhase::kCommitting};
     const std::vector<JobPhase> conversionPhases = {
-        JobPhase::kReadingList, JobPhase::kWritingWorkbook, JobPhase::kCheckingWorkbook,
-        JobPhase::kCommitting};
+        JobPhase::kReadingList, JobPhase::kWritingWorkbook, JobPhase::kPackingWorkbook,
+        JobPhase::kCheckingWorkbook, JobPhase::kCommitting};
     for (const JobKind kind : {JobKind::kReview, JobKind::kConversion}) {
         std::vector<JobPhase> phases;
         std::vector<JobProgress> reports;

@@ -59,6 +59,14 @@ struct JobControl {
     // again (Try Again), false ends the job with `error` (Cancel). Nothing
     // has changed then. Empty: the job ends with the error.
     std::function<bool(const Error& error)> tryAgain;
+    // Given, on the job's thread, work that a stopped job leaves to finish
+    // after it has ended, so that the stop is seen at once: the spreadsheet
+    // library can't drop an unfinished workbook, so a stopped conversion's
+    // workbook is packed out of sight and its temporary file deleted after.
+    // The caller runs `work` later, on any thread, and lets it finish before
+    // the program ends. Empty: the job does that work itself before it
+    // returns.
+    std::function<void(std::function<void()> work)> leaveBehind;
 };
 
 inline constexpr std::chrono::milliseconds kReportInterval{50};

@@ -10,11 +10,13 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "common/error.h"
 #include "common/job_progress.h"
@@ -158,6 +160,8 @@ private:
     JobControl MakeControl();
     void AskToStop(bool thenClose);
     void Finish(JobEnd end);
+    // Joins the threads of ended jobs that are done, or, with `all`, every one.
+    void JoinEndedWorkers(bool all);
     void ShowEnd(JobKind kind, const JobEnd& end);
     void ShowProgress(const JobProgress& progress);
     std::string& StatusLineOf(JobKind kind);
@@ -172,7 +176,15 @@ private:
     JobView& m_view;
     JobRunner m_runner;
     JobScreen m_screen;
-    std::thread m_worker;
+    // The job's thread, and those of jobs that ended but still finish what a
+    // stop left behind (a workbook the library packs out of sight): each
+    // with the flag it sets once it has nothing left to do.
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
+    };
+    Worker m_worker;
+    std::vector<Worker> m_endedWorkers;
     std::atomic<bool> m_stop{false};
     std::filesystem::path m_workbook;    // the status line's link opens it
     std::optional<JobEnd> m_pendingEnd;  // an end that came while the question was open
