@@ -10,22 +10,14 @@ namespace {
 constexpr char kSeparator = ';';
 constexpr std::size_t kNone = std::string_view::npos;
 
-// Positions of the separators that delimit the TIN and the name. The first
+// The separators that delimit the TIN and the name, in one scan. The first
 // byte of a line is its TIN type, so a separator there never opens the TIN.
-struct Separators {
-    std::size_t first = kNone;
-    std::size_t second = kNone;
-    std::size_t third = kNone;
-};
-
-Separators FindSeparators(std::string_view line) {
-    Separators found;
-    found.first = line.size() > 1 ? line.find(kSeparator, 1) : kNone;
-    if (found.first != kNone) {
-        found.second = line.find(kSeparator, found.first + 1);
-    }
-    if (found.second != kNone) {
-        found.third = line.find(kSeparator, found.second + 1);
+InputSeparators FindSeparators(std::string_view line) {
+    InputSeparators found;
+    for (std::size_t at = 1; at < line.size() && !found.more; ++at) {
+        if (line[at] == kSeparator) {
+            found.Add(at);
+        }
     }
     return found;
 }
@@ -45,8 +37,11 @@ std::string_view Between(std::string_view line, std::size_t open, std::size_t cl
 }  // namespace
 
 InputFields SplitInputLine(std::string_view line, std::string& scratch) {
+    return SplitInputLine(line, FindSeparators(line), scratch);
+}
+
+InputFields SplitInputLine(std::string_view line, const InputSeparators& at, std::string& scratch) {
     static constexpr char kNul = '\0';
-    const Separators at = FindSeparators(line);
     InputFields fields;
     fields.type = line.empty() ? std::string_view(&kNul, 1) : line.substr(0, 1);
     if (at.second == kNone) {
@@ -62,7 +57,7 @@ InputFields SplitInputLine(std::string_view line, std::string& scratch) {
     }
     fields.name = Between(line, at.second, at.third);
     fields.account = line.substr(at.third + 1);
-    if (fields.account.find(kSeparator) != std::string_view::npos) {
+    if (at.more) {
         scratch = WithoutSeparators(fields.account);
         fields.account = scratch;
     }

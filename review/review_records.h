@@ -17,6 +17,7 @@
 #include "report.h"
 #include "review/review_run.h"
 #include "review_table.h"
+#include "steps.h"
 
 namespace orrindale::review {
 
@@ -76,6 +77,20 @@ std::optional<std::int64_t> ReviewRecords(InputList& input, std::string_view rev
                                           std::string_view reportDate, Report& report,
                                           std::int64_t recordsPerFile = kMaxRecordsPerFile,
                                           ProgressMeter* meter = nullptr);
+
+// ReviewRecords in two halves, so that the ready files can be written in
+// between. The first writes the header and steps 1 to 5, which leave the
+// records as they are uploaded, and returns the counts that the footer
+// totals. The second writes step 6, which flags records and changes none,
+// and the footer, and returns how many records step 6 flagged. With a
+// `meter`, both report each step done, and return nothing, with the report
+// unfinished, when the caller asks to stop.
+std::optional<TinCounters> CleanRecords(InputList& input, std::string_view reviewedPath,
+                                        std::string_view reportDate, Report& report,
+                                        ProgressMeter* meter = nullptr);
+std::optional<std::int64_t> FlagRecordsAndEndReport(
+    const InputList& input, const TinCounters& counters, Report& report,
+    std::int64_t recordsPerFile = kMaxRecordsPerFile, ProgressMeter* meter = nullptr);
 
 // Passes the text of a ready file of `count` records from position `first`
 // on to `readyFile` in blocks: one line "type;TIN;name;account" per record
