@@ -5,6 +5,13 @@
 // was doing at that moment, so its ratio is steadier than either time.
 #pragma once
 
+#include <fcntl.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -74,6 +81,64 @@ inline PairedTimes TimePaired(int pairs, const std::function<bool()>& job,
         ratios.push_back(jobMs / floorMs);
     }
     return {Median(jobTimes), Median(floorTimes), Median(ratios), pairs};
+}
+
+// What a whole process took: its wall time and its peak resident memory.
+struct ProcessRun {
+    bool ok = false;  // it ran and exited with status 0
+    double wallMs = 0;
+    double peakMiB = 0;
+};
+
+// Runs `argv` as a process of its own, its output thrown away, and waits for
+// it; on processor `cpu` alone when that is 0 or more. Started by
+// posix_spawn, which copies nothing of this process, so that the time is the
+// child's own; pinned to a processor, it is forked, and its peak memory then
+// counts what this process held when it forked: measure that first.
+inline ProcessRun RunProcess(const std::vector<std::string>& argv, int cpu = -1) {
+    std::vector<char*> args;
+    for (const std::string& arg : argv) {
+        args.push_back(const_cast<char*>(arg.c_str()));
+    }
+    args.push_back(nullptr);
+    std::fflush(nullptr);  // else a forked child would write our buffered output again
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = -1;
+    if (cpu >= 0) {
+        child = fork();
+        if (child == 0) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            sched_setaffinity(0, sizeof one, &one);
+            const int devNull = open("/dev/null", O_WRONLY);
+            dup2(devNull, STDOUT_FILENO);
+            execv(args[0], args.data());
+            _exit(127);
+        }
+    } else {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn(&child, args[0], &actions, nullptr, args.data(), environ) != 0) {
+            child = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    int status = 0;
+    rusage usage{};
+    const bool waited = child > 0 && wait4(child, &status, 0, &usage) == child;
+    const auto end = std::chrono::steady_clock::now();
+    ProcessRun run;
+    run.ok = waited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run.wallMs = std::chrono::duration<double, std::milli>(end - start).count();
+    run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024;
+    return run;
+}
+
+// A process run as a job for TimePaired.
+inline std::function<bool()> ProcessJob(std::vector<std::string> argv) {
+    return [argv = std::move(argv)] { return RunProcess(argv).ok; };
 }
 
 // "review: median 14.1 ms, floor 11.0 ms, ratio 1.28 (median of 30 pairs; at most 1.30)"

@@ -40,6 +40,19 @@ bool HasNulInEverySecondByte(std::string_view text, std::size_t parity) {
     return otherByteSet;
 }
 
+// Where the first line of the `size` bytes at `text` ends: at its first LF
+// or CR (a CR that a LF follows ends the line with it). Null when the bytes
+// hold neither.
+const char* FindLineEnd(const char* text, std::size_t size) {
+    // A CR is looked for only before the first LF, so a line costs two
+    // scans of itself at most.
+    const auto* lineFeed = static_cast<const char*>(std::memchr(text, '\n', size));
+    const std::size_t beforeLineFeed =
+        lineFeed != nullptr ? static_cast<std::size_t>(lineFeed - text) : size;
+    const auto* carriageReturn = static_cast<const char*>(std::memchr(text, '\r', beforeLineFeed));
+    return carriageReturn != nullptr ? carriageReturn : lineFeed;
+}
+
 // UTF-16 saved without a byte order mark, judged by its first line.
 bool LooksLikeUtf16(std::string_view start) {
     const std::string_view firstLine = start.substr(0, start.find('\n'));
@@ -131,16 +144,6 @@ bool TextFileReader::AppendWithinLimit(std::string& line, const char* begin, std
     }
     line.append(begin, size);
     return true;
-}
-
-const char* FindLineEnd(const char* text, std::size_t size) {
-    // A CR is looked for only before the first LF, so a line costs two
-    // scans of itself at most.
-    const auto* lineFeed = static_cast<const char*>(std::memchr(text, '\n', size));
-    const std::size_t beforeLineFeed =
-        lineFeed != nullptr ? static_cast<std::size_t>(lineFeed - text) : size;
-    const auto* carriageReturn = static_cast<const char*>(std::memchr(text, '\r', beforeLineFeed));
-    return carriageReturn != nullptr ? carriageReturn : lineFeed;
 }
 
 std::size_t TextFileReader::ReadBytes(char* buffer, std::size_t size) {

@@ -1,5 +1,6 @@
 // Step 2: send every TIN to the service once, keeping its first record.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -33,16 +34,19 @@ public:
         m_slots.assign(capacity, {0, kEmpty});
     }
 
-    // The first position of the TIN at `position`: `position` itself when
-    // the TIN is seen for the first time.
-    std::size_t FirstOf(std::size_t position) {
+    // The key of the TIN at `position`.
+    std::uint32_t KeyAt(std::size_t position) const { return KeyOf(m_tins[position]); }
+
+    // Starts loading the slot where a lookup of `key` begins: lookups land
+    // all over the table, and each would otherwise wait for memory.
+    void Prefetch(std::uint32_t key) const { __builtin_prefetch(&m_slots[SlotOf(key)]); }
+
+    // The first position of the TIN at `position`, whose key is `key`:
+    // `position` itself when the TIN is seen for the first time.
+    std::size_t FirstOf(std::size_t position, std::uint32_t key) {
         const std::string_view tin = m_tins[position];
-        const std::uint32_t key = KeyOf(tin);
         const std::size_t mask = m_slots.size() - 1;
-        // The key's high bits pick the slot (Fibonacci hashing): a digit
-        // string's value differs most in its low bits.
-        for (std::size_t slot = (key * 0x9E3779B97F4A7C15ULL) >> m_shift;;
-             slot = (slot + 1) & mask) {
+        for (std::size_t slot = SlotOf(key);; slot = (slot + 1) & mask) {
             Slot& entry = m_slots[slot];
             if (entry.position == kEmpty) {
                 entry = {key, static_cast<std::uint32_t>(position)};
@@ -62,6 +66,12 @@ private:
         std::uint32_t key;
         std::uint32_t position;
     };
+
+    // The key's high bits pick the slot (Fibonacci hashing): a digit
+    // string's value differs most in its low bits.
+    std::size_t SlotOf(std::uint32_t key) const {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> m_shift);
+    }
 
     static std::uint32_t KeyOf(std::string_view tin) {
         if (tin.size() == 9) {
@@ -100,8 +110,22 @@ void RemoveDuplicateTins(ReviewTable& table, Report& report) {
     std::vector<Duplicate> duplicates;
     {
         FirstPositionIndex index(table.tins);
-        for (std::size_t j = 0; j < table.size(); ++j) {
-            if (const std::size_t first = index.FirstOf(j); first != j) {
+        // The keys of the next kAhead records are known, and their slots on
+        // their way from memory, before each lookup.
+        constexpr std::size_t kAhead = 16;
+        std::array<std::uint32_t, kAhead> keys{};
+        const std::size_t count = table.size();
+        for (std::size_t j = 0; j < std::min(kAhead, count); ++j) {
+            keys[j] = index.KeyAt(j);
+            index.Prefetch(keys[j]);
+        }
+        for (std::size_t j = 0; j < count; ++j) {
+            const std::uint32_t key = keys[j % kAhead];
+            if (j + kAhead < count) {
+                keys[j % kAhead] = index.KeyAt(j + kAhead);
+                index.Prefetch(keys[j % kAhead]);
+            }
+            if (const std::size_t first = index.FirstOf(j, key); first != j) {
                 duplicates.push_back({first, j});
             }
         }

@@ -16,11 +16,6 @@
 
 namespace orrindale {
 
-// Where the first line of the `size` bytes at `text` ends, as ReadLine ends
-// lines: at its first LF or CR (a CR that a LF follows ends the line with it).
-// Null when the bytes hold neither.
-const char* FindLineEnd(const char* text, std::size_t size);
-
 class TextFileReader {
 public:
     // Fills up to `size` bytes of `buffer` and returns how many it filled, as
@@ -54,9 +49,9 @@ public:
 
     // Reads the next bytes as they stand, line ends and all: what ReadLine has
     // not returned yet, for a caller that keeps the text and splits its lines
-    // itself (FindLineEnd). Puts up to `size` bytes in `buffer` and returns
-    // how many; 0 at the end of the file and after a read error, which
-    // Failure() then holds.
+    // itself, as ReadLine would. Puts up to `size` bytes in `buffer` and
+    // returns how many; 0 at the end of the file and after a read error,
+    // which Failure() then holds.
     std::size_t ReadBytes(char* buffer, std::size_t size);
 
     // Makes ReadLine stop at the first line longer than `maxBytes` rather than
