@@ -225,37 +225,151 @@ void SheetXmlScanner::FailUnless(bool condition) {
     m_broken = m_broken || !condition;
 }
 
-std::optional<SheetTally> ReadBackSheet(const std::filesystem::path& file, std::string_view entry) {
+namespace {
+
+// The number of the worksheet that the part `name` holds ("xl/worksheets/
+// sheet12.xml" holds 12), or 0 for a part that is no worksheet.
+std::size_t WorksheetNumber(std::string_view name) {
+    static constexpr std::string_view kStart = "xl/worksheets/sheet";
+    static constexpr std::string_view kEnd = ".xml";
+    if (!name.starts_with(kStart) || !name.ends_with(kEnd) ||
+        name.size() <= kStart.size() + kEnd.size()) {
+        return 0;
+    }
+    const std::string_view digits =
+        name.substr(kStart.size(), name.size() - kStart.size() - kEnd.size());
+    std::size_t number = 0;
+    for (const char digit : digits) {
+        if (digit < '0' || digit > '9' || number > 100000) {
+            return 0;
+        }
+        number = number * 10 + static_cast<std::size_t>(digit - '0');
+    }
+    return digits.front() == '0' ? 0 : number;
+}
+
+bool IsXmlPart(std::string_view name) {
+    return name.ends_with(".xml") || name.ends_with(".rels");
+}
+
+// Whether an XML part, fed in pieces, ends as a whole document does: with the
+// end tag of its first element (or that element's own "/>" when it is
+// empty). A part that the disk cut short, however short, lacks at least the
+// last byte of it. Holds the first element's name and the last few bytes.
+class XmlEndCheck {
+public:
+    void Feed(std::string_view piece) {
+        if (m_start.size() < kStartBytes) {
+            m_start.append(piece.substr(0, kStartBytes - m_start.size()));
+        }
+        m_end.append(piece.size() > kEndBytes ? piece.substr(piece.size() - kEndBytes) : piece);
+        if (m_end.size() > 2 * kEndBytes) {
+            m_end.erase(0, m_end.size() - kEndBytes);
+        }
+    }
+
+    bool EndsWhole() const {
+        // The first element: the first tag that is no declaration, comment or
+        // processing instruction.
+        std::size_t open = m_start.find('<');
+        while (open != std::string::npos && open + 1 < m_start.size() &&
+               (m_start[open + 1] == '?' || m_start[open + 1] == '!')) {
+            open = m_start.find('<', open + 1);
+        }
+        if (open == std::string::npos) {
+            return false;
+        }
+        const std::size_t nameEnd = m_start.find_first_of(" \t\r\n/>", open + 1);
+        const std::size_t close = m_start.find('>', open);
+        if (nameEnd == std::string::npos || close == std::string::npos || nameEnd == open + 1) {
+            return false;
+        }
+        std::string_view end = m_end;
+        while (!end.empty() && IsSpace(end.back())) {
+            end.remove_suffix(1);
+        }
+        if (m_start[close - 1] == '/') {
+            return end.ends_with("/>");  // <name .../>, the whole document
+        }
+        const std::string endTag = "</" + m_start.substr(open + 1, nameEnd - open - 1) + ">";
+        return end.ends_with(endTag);
+    }
+
+private:
+    // Room enough for the declaration and the first tag of every part the
+    // library writes, and for the last end tag.
+    static constexpr std::size_t kStartBytes = 1024;
+    static constexpr std::size_t kEndBytes = 256;
+    std::string m_start;
+    std::string m_end;
+};
+
+}  // namespace
+
+std::optional<std::vector<SheetTally>> ReadBackSheets(const std::filesystem::path& file) {
     std::optional<ZipPackage> package = ZipPackage::Open(file);
     if (!package || !EndsWithTheEndRecord(file)) {
         return std::nullopt;
     }
-    const std::optional<std::vector<ZipPackage::Part>> parts = package->Parts();
+    std::optional<std::vector<ZipPackage::Part>> parts = package->Parts();
     if (!parts || !PartsFit(*parts)) {
         return std::nullopt;
     }
-    // Every part is inflated, so that minizip checks each one's size and
-    // CRC-32; the sheet's XML is tallied on the way.
-    SheetXmlScanner scanner;
-    bool sheetFound = false;
+    // In the order of the file, so that the reading goes one way through it.
+    std::sort(parts->begin(), parts->end(),
+              [](const auto& a, const auto& b) { return a.dataOffset < b.dataOffset; });
+    // Every part is inflated, so that its size and CRC-32 are checked against
+    // the directory; each XML part's end, and each worksheet's rows, cells and
+    // text, are checked on the way.
+    std::vector<std::optional<SheetTally>> sheets;
     for (const ZipPackage::Part& part : *parts) {
-        const bool sheet = part.name == entry;
-        sheetFound = sheetFound || sheet;
+        const std::size_t sheet = WorksheetNumber(part.name);
+        SheetXmlScanner scanner;
+        XmlEndCheck end;
+        const bool xml = IsXmlPart(part.name);
         const ZipPackage::ReadResult read =
-            package->ReadPart(part.name, [&scanner, sheet](std::string_view piece) {
-                if (sheet) {
+            package->ReadPart(part.name, [&](std::string_view piece) {
+                if (sheet > 0) {
                     scanner.Feed(piece);
+                }
+                if (xml) {
+                    end.Feed(piece);
                 }
                 return true;
             });
-        if (read != ZipPackage::ReadResult::kWhole) {
+        if (read != ZipPackage::ReadResult::kWhole || (xml && !end.EndsWhole())) {
             return std::nullopt;
         }
+        if (sheet > 0) {
+            if (sheets.size() < sheet) {
+                sheets.resize(sheet);
+            }
+            if (sheets[sheet - 1]) {
+                return std::nullopt;  // the same sheet twice
+            }
+            sheets[sheet - 1] = scanner.Finish();
+            if (!sheets[sheet - 1]) {
+                return std::nullopt;
+            }
+        }
     }
-    if (!sheetFound) {
+    std::vector<SheetTally> tallies;
+    for (const std::optional<SheetTally>& sheet : sheets) {
+        if (!sheet) {
+            return std::nullopt;  // a number left out
+        }
+        tallies.push_back(*sheet);
+    }
+    return tallies;
+}
+
+std::optional<SheetTally> ReadBackSheet(const std::filesystem::path& file, std::string_view entry) {
+    const std::size_t sheet = WorksheetNumber(entry);
+    const std::optional<std::vector<SheetTally>> sheets = ReadBackSheets(file);
+    if (sheet == 0 || !sheets || sheets->size() < sheet) {
         return std::nullopt;
     }
-    return scanner.Finish();
+    return (*sheets)[sheet - 1];
 }
 
 }  // namespace orrindale::results

@@ -1,7 +1,7 @@
-// Reading a written workbook's worksheet back out of its zip package, to prove
-// that every row reached the disk. The sheet's XML is inflated as a stream and
-// tallied as it goes, so a sheet of a million rows costs a pass, not its size
-// in memory.
+// Reading a written workbook back out of its zip package, to prove that every
+// part, and every row of every sheet, reached the disk. Each part is inflated
+// once as a stream and checked as it goes, so a sheet of a million rows costs
+// a pass, not its size in memory.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orrindale::results {
 
@@ -47,12 +48,21 @@ private:
     bool m_broken = false;
 };
 
-// Reads the part `entry` (say "xl/worksheets/sheet1.xml") of the .xlsx at
-// `file` and tallies it. Gives nullopt when the package can't be the whole of
-// what was written: no end record, a central directory or an entry that lies
-// outside the file or holds nothing, the part missing, its inflated bytes not
-// of the size and CRC-32 the directory records, or XML that does not end with
-// </worksheet>, leaves a row open or numbers its rows out of order.
+// Reads every part of the .xlsx at `file` once, and gives the tallies of its
+// worksheets, "xl/worksheets/sheet1.xml" first. Gives nullopt when the
+// package can't be the whole of what was written: no end record, a central
+// directory or a part that lies outside the file or holds nothing, a part
+// whose inflated bytes are not of the size and CRC-32 the directory records,
+// an XML part that does not end with the end tag of its first element (one
+// that the disk cut short), worksheets not numbered 1, 2, 3 and on, or a
+// worksheet's XML that does not end with </worksheet>, leaves a row open or
+// numbers its rows out of order. The parts are read in the order they lie in
+// the file, each inflated once, whatever sheets the workbook holds.
+std::optional<std::vector<SheetTally>> ReadBackSheets(const std::filesystem::path& file);
+
+// The tally of the worksheet `entry` (say "xl/worksheets/sheet1.xml") of the
+// .xlsx at `file`, from ReadBackSheets; nullopt also when there is no such
+// worksheet.
 std::optional<SheetTally> ReadBackSheet(const std::filesystem::path& file, std::string_view entry);
 
 }  // namespace orrindale::results

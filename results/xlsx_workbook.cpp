@@ -25,11 +25,6 @@ namespace {
 // libxlsxwriter refuses a string of more code points than this.
 constexpr std::size_t kLibraryMaxCodePoints = 32767;
 
-// The package part that holds the worksheet `index` (from 0).
-std::string SheetEntry(std::size_t index) {
-    return "xl/worksheets/sheet" + std::to_string(index + 1) + ".xml";
-}
-
 constexpr std::string_view kCutShort = "the disk did not take all of it (it may be full)";
 
 bool IsHexDigit(char c) {
@@ -447,12 +442,10 @@ Status XlsxWorkbook::Close() {
         return Failure(LibraryReason(error, savedErrno), FromErrno(savedErrno));
     }
     // The library packs whatever reached its scratch files, so only the
-    // sheets as the file now holds them show whether every row got there.
-    for (std::size_t sheet = 0; sheet < m_written.size(); ++sheet) {
-        if (ReadBackSheet(m_options.file, SheetEntry(sheet)) != m_written[sheet]) {
-            // A full disk is what cuts a workbook short; say what to do about it.
-            return Failure(kCutShort, std::make_error_code(std::errc::no_space_on_device));
-        }
+    // parts as the file now holds them show whether everything got there.
+    if (ReadBackSheets(m_options.file) != m_written) {
+        // A full disk is what cuts a workbook short; say what to do about it.
+        return Failure(kCutShort, std::make_error_code(std::errc::no_space_on_device));
     }
     return Ok();
 }
