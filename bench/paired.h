@@ -141,12 +141,19 @@ inline std::function<bool()> ProcessJob(std::vector<std::string> argv) {
     return [argv = std::move(argv)] { return RunProcess(argv).ok; };
 }
 
-// "review: median 14.1 ms, floor 11.0 ms, ratio 1.28 (median of 30 pairs; at most 1.30)"
-inline void PrintPaired(const std::string& what, const PairedTimes& times, double target) {
-    std::printf(
-        "%s: median %.1f ms, floor %.1f ms, ratio %.2f (median of %d pairs; at most %.2f)\n",
-        what.c_str(), times.jobMedianMs, times.floorMedianMs, times.ratioMedian, times.pairs,
-        target);
+// "review: median 14.1 ms, floor 11.0 ms, ratio 1.28 (median of 30 pairs;
+// at most 1.30)"; with `atLeast`, the target is a least ratio.
+inline void PrintPaired(const std::string& what, const PairedTimes& times, double target,
+                        bool atLeast = false) {
+    if (times.pairs == 0) {
+        std::printf("%s: failed\n", what.c_str());
+    } else {
+        std::printf(
+            "%s: median %.1f ms, against %.1f ms, ratio %.2f (median of %d pairs; at %s "
+            "%.2f)\n",
+            what.c_str(), times.jobMedianMs, times.floorMedianMs, times.ratioMedian, times.pairs,
+            atLeast ? "least" : "most", target);
+    }
     std::fflush(stdout);
 }
 

@@ -74,7 +74,7 @@ std::string ExtractTin(std::string_view line) {
     return std::string(SplitInputLine(line, scratch).tin);
 }
 
-std::string ExtractResultName(std::string_view line) {
+std::string_view ResultNameIn(std::string_view line) {
     // Three searches, each starting after the separator before it; a search
     // that finds nothing lets the next one start over at the beginning.
     const std::size_t p1 = line.find(kSeparator);
@@ -85,15 +85,23 @@ std::string ExtractResultName(std::string_view line) {
     }
     const std::string_view head = line.substr(0, p3);
     const std::size_t start = p2 == kNone ? 0 : p2 + 1;
-    return std::string(head.substr(std::min(start, head.size())));
+    return head.substr(std::min(start, head.size()));
 }
 
-std::string ExtractResultCode(std::string_view line) {
+std::string_view ResultCodeIn(std::string_view line) {
     const auto separators = std::count(line.begin(), line.end(), kSeparator);
     if (separators < 3) {
         return {};
     }
-    return std::string(line.substr(line.rfind(kSeparator) + 1));
+    return line.substr(line.rfind(kSeparator) + 1);
+}
+
+std::string ExtractResultName(std::string_view line) {
+    return std::string(ResultNameIn(line));
+}
+
+std::string ExtractResultCode(std::string_view line) {
+    return std::string(ResultCodeIn(line));
 }
 
 }  // namespace orrindale

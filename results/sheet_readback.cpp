@@ -181,7 +181,8 @@ std::size_t SheetXmlScanner::Tag(std::string_view xml) {
     if (named("c")) {
         FailUnless(m_inRow);
         ++m_tally.cells;
-        return 2;
+        const std::size_t whole = InlineTextCell(xml);
+        return whole > 0 ? whole : 2;
     }
     const bool row = named("row");
     if (row || named("t")) {
@@ -200,6 +201,45 @@ std::size_t SheetXmlScanner::Tag(std::string_view xml) {
         return tag.size();
     }
     return 1;
+}
+
+// The cell of text that the library writes for nearly every cell, taken
+// whole at the start of `xml`: `<c ...><is><t>TEXT</t></is></c>`, the <t>
+// perhaps with xml:space="preserve". Its text is counted, and the bytes of
+// the whole cell given; 0 for anything else, or for a cell that the piece
+// cuts, which then goes tag by tag.
+std::size_t SheetXmlScanner::InlineTextCell(std::string_view xml) {
+    static constexpr std::string_view kText = "<is><t>";
+    static constexpr std::string_view kKeptSpaceText = "<is><t xml:space=\"preserve\">";
+    static constexpr std::string_view kEnd = "</t></is></c>";
+    const std::size_t close = xml.find('>');
+    if (close == std::string_view::npos || xml[close - 1] == '/') {
+        return 0;
+    }
+    const std::string_view content = xml.substr(close + 1);
+    const std::size_t textStart = content.starts_with(kText)            ? kText.size()
+                                  : content.starts_with(kKeptSpaceText) ? kKeptSpaceText.size()
+                                                                        : 0;
+    const std::size_t textEnd =
+        textStart == 0 ? std::string_view::npos : content.find('<', textStart);
+    if (textEnd == std::string_view::npos || !content.substr(textEnd).starts_with(kEnd)) {
+        return 0;
+    }
+    // An escape counts as the one byte it stands for; one left open is
+    // left for the tag-by-tag reading to refuse.
+    const std::string_view text = content.substr(textStart, textEnd - textStart);
+    std::uint64_t bytes = text.size();
+    for (std::size_t amp = text.find('&'); amp != std::string_view::npos;
+         amp = text.find('&', amp + 1)) {
+        const std::size_t semicolon = text.find(';', amp);
+        if (semicolon == std::string_view::npos) {
+            return 0;
+        }
+        bytes -= semicolon - amp;
+        amp = semicolon;
+    }
+    m_tally.textBytes += bytes;
+    return close + 1 + textEnd + kEnd.size();
 }
 
 // A row's start tag: `<row r="N"` and the rest of its attributes. Rows

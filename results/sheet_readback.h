@@ -37,6 +37,7 @@ private:
     std::size_t Scan(std::string_view xml);
     std::size_t CountText(std::string_view text, bool complete);
     std::size_t Tag(std::string_view xml);
+    std::size_t InlineTextCell(std::string_view xml);
     void Row(std::string_view tag);
     void FailUnless(bool condition);
 

@@ -66,4 +66,9 @@ std::string ExtractResultName(std::string_view line);
 // field it was sent (an account number included). "" with fewer than three.
 std::string ExtractResultCode(std::string_view line);
 
+// ExtractResultName and ExtractResultCode as views of `line`, for a caller
+// that copies only what it keeps.
+std::string_view ResultNameIn(std::string_view line);
+std::string_view ResultCodeIn(std::string_view line);
+
 }  // namespace orrindale
