@@ -441,9 +441,22 @@ Status XlsxWorkbook::Close() {
         }
         return Failure(LibraryReason(error, savedErrno), FromErrno(savedErrno));
     }
+    // The workbook goes on to the disk while it is checked, so that the
+    // commit's own sync of it finds little left to do.
+    errno = 0;
+    const platform::File written(platform::OpenFile(m_options.file, "rb"));
+    if (!written) {
+        return Failure("it could not be opened again to be checked", FromErrno(errno));
+    }
+    platform::BackgroundSync sync(written.get());
+    sync.Push();
     // The library packs whatever reached its scratch files, so only the
     // parts as the file now holds them show whether everything got there.
-    if (ReadBackSheets(m_options.file) != m_written) {
+    const bool whole = ReadBackSheets(m_options.file) == m_written;
+    if (const int failure = sync.Stop(); failure != 0) {
+        return Failure(SystemReason(failure), FromErrno(failure));
+    }
+    if (!whole) {
         // A full disk is what cuts a workbook short; say what to do about it.
         return Failure(kCutShort, std::make_error_code(std::errc::no_space_on_device));
     }
