@@ -13,11 +13,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "common/job_progress.h"
 
 namespace orrindale::bench {
 
@@ -135,6 +139,50 @@ inline ProcessRun RunProcess(const std::vector<std::string>& argv, int cpu = -1)
     run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024;
     return run;
 }
+
+// `argv` run `runs` times on the first processor alone: the median wall time
+// and the highest peak memory; nothing when a run fails. Fork it while this
+// process is small: a forked child's peak memory counts what its parent held.
+struct OneProcessor {
+    double medianMs = 0;
+    double peakMiB = 0;
+};
+inline std::optional<OneProcessor> RunOnOneProcessor(const std::vector<std::string>& argv,
+                                                     int runs) {
+    std::vector<double> times;
+    OneProcessor result;
+    for (int run = 0; run < runs; ++run) {
+        const ProcessRun one = RunProcess(argv, 0);
+        if (!one.ok) {
+            return std::nullopt;
+        }
+        times.push_back(one.wallMs);
+        result.peakMiB = std::max(result.peakMiB, one.peakMiB);
+    }
+    result.medianMs = Median(times);
+    return result;
+}
+
+// A progress meter as a window keeps one: each report kept for the next
+// repaint, and a stop flag that the job looks at.
+class WindowMeter {
+public:
+    WindowMeter() {
+        m_control.stop = &m_stop;
+        m_control.report = [this](const JobProgress& progress) {
+            m_shown.store(progress.done, std::memory_order_relaxed);
+        };
+    }
+    WindowMeter(const WindowMeter&) = delete;
+    WindowMeter& operator=(const WindowMeter&) = delete;
+
+    const JobControl& Control() const { return m_control; }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<std::uint64_t> m_shown{0};
+    JobControl m_control;
+};
 
 // A process run as a job for TimePaired.
 inline std::function<bool()> ProcessJob(std::vector<std::string> argv) {

@@ -146,7 +146,7 @@ bool TextFileReader::AppendWithinLimit(std::string& line, const char* begin, std
     return true;
 }
 
-std::size_t TextFileReader::ReadBytes(char* buffer, std::size_t size) {
+void TextFileReader::SkipLineFeedAfterCr() {
     // A CR that ended the last line at the end of the buffer and a LF that
     // starts the next block are one line end, which that line took.
     if (m_afterCr) {
@@ -158,6 +158,10 @@ std::size_t TextFileReader::ReadBytes(char* buffer, std::size_t size) {
             ++m_begin;
         }
     }
+}
+
+std::size_t TextFileReader::ReadBytes(char* buffer, std::size_t size) {
+    SkipLineFeedAfterCr();
     if (m_begin < m_end) {
         const std::size_t count = std::min(size, m_end - m_begin);
         std::memcpy(buffer, m_buffer.data() + m_begin, count);
@@ -184,17 +188,7 @@ bool TextFileReader::ReadLine(std::string& line) {
     if (m_lineTooLong) {
         return false;
     }
-    // A CR that ended the last line at the end of the buffer and a LF that
-    // starts the next block are one line end.
-    if (m_afterCr) {
-        m_afterCr = false;
-        if (m_begin == m_end) {
-            Refill();
-        }
-        if (m_begin < m_end && m_buffer[m_begin] == '\n') {
-            ++m_begin;
-        }
-    }
+    SkipLineFeedAfterCr();
     bool readAnything = false;
     for (;;) {
         const char* begin = m_buffer.data() + m_begin;

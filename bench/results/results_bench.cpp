@@ -12,7 +12,6 @@
 //   results_bench CLI RESULTS [PAIRS [PYTHON SCRIPT PYTHON_PAIRS]]
 //   results_bench --floor RESULTS WORKBOOK
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,11 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using orrindale::JobControl;
-using orrindale::JobProgress;
-using orrindale::bench::Median;
 using orrindale::bench::PrintPaired;
 using orrindale::bench::ProcessJob;
-using orrindale::bench::RunProcess;
 using orrindale::bench::TimePaired;
 using orrindale::bench::WriteFloorWorkbook;
 
@@ -60,22 +56,17 @@ int main(int argc, char** argv) {
 
     // First, while this process is small: a forked child's peak memory counts
     // what its parent held.
-    std::vector<double> times;
-    double peak = 0;
-    for (int run = 0; run < 3; ++run) {
-        const orrindale::bench::ProcessRun one = RunProcess(conversion, 0);
-        if (!one.ok) {
-            std::fputs("results_bench: orrindale-cli failed\n", stderr);
-            return 1;
-        }
-        times.push_back(one.wallMs);
-        peak = std::max(peak, one.peakMiB);
+    const std::optional<orrindale::bench::OneProcessor> one =
+        orrindale::bench::RunOnOneProcessor(conversion, 3);
+    if (!one) {
+        std::fputs("results_bench: orrindale-cli failed\n", stderr);
+        return 1;
     }
     const double resultsMiB = static_cast<double>(fs::file_size(results)) / (1 << 20);
     std::printf(
         "%s, %.1f MiB, converted by orrindale-cli on one processor: median %.0f ms, peak "
         "memory %.1f MiB\n",
-        results.filename().c_str(), resultsMiB, Median(times), peak);
+        results.filename().c_str(), resultsMiB, one->medianMs, one->peakMiB);
 
     PrintPaired("  whole processes, orrindale-cli against the floor",
                 TimePaired(pairs, ProcessJob(conversion),
@@ -89,20 +80,12 @@ int main(int argc, char** argv) {
                     [&] { return WriteFloorWorkbook(results.string(), floorBook); }),
                 1.15);
 
-    // What a window does with each report: keeps the latest for its next
-    // repaint, and looks at its stop flag.
-    std::atomic<bool> stop{false};
-    std::atomic<std::uint64_t> shown{0};
-    JobControl meter;
-    meter.stop = &stop;
-    meter.report = [&shown](const JobProgress& progress) {
-        shown.store(progress.done, std::memory_order_relaxed);
-    };
-    PrintPaired(
-        "  in process, with a progress meter against none",
-        TimePaired(
-            pairs, [&] { return Convert(results, meter); }, [&] { return Convert(results, none); }),
-        1.02);
+    const orrindale::bench::WindowMeter meter;
+    PrintPaired("  in process, with a progress meter against none",
+                TimePaired(
+                    pairs, [&] { return Convert(results, meter.Control()); },
+                    [&] { return Convert(results, none); }),
+                1.02);
 
     if (argc > 6) {
         const std::string pythonBook = (results.parent_path() / "python.xlsx").string();

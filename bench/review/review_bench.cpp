@@ -16,7 +16,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,11 +32,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using orrindale::JobControl;
-using orrindale::JobProgress;
-using orrindale::bench::Median;
 using orrindale::bench::PrintPaired;
 using orrindale::bench::ProcessJob;
-using orrindale::bench::RunProcess;
 using orrindale::bench::TimePaired;
 
 // The block that `cat` reads and writes in.
@@ -151,22 +147,17 @@ int main(int argc, char** argv) {
 
     // First, while this process is small: a forked child's peak memory counts
     // what its parent held.
-    std::vector<double> times;
-    double peak = 0;
-    for (int run = 0; run < 5; ++run) {
-        const orrindale::bench::ProcessRun one = RunProcess({cli, "review", list.string()}, 0);
-        if (!one.ok) {
-            std::fputs("review_bench: orrindale-cli failed\n", stderr);
-            return 1;
-        }
-        times.push_back(one.wallMs);
-        peak = std::max(peak, one.peakMiB);
+    const std::optional<orrindale::bench::OneProcessor> one =
+        orrindale::bench::RunOnOneProcessor({cli, "review", list.string()}, 5);
+    if (!one) {
+        std::fputs("review_bench: orrindale-cli failed\n", stderr);
+        return 1;
     }
     const double listMiB = static_cast<double>(fs::file_size(list)) / (1 << 20);
     std::printf(
         "%s, %.1f MiB, reviewed by orrindale-cli on one processor: median %.0f ms, peak "
         "memory %.1f MiB, %.2f times the list\n",
-        list.filename().c_str(), listMiB, Median(times), peak, peak / listMiB);
+        list.filename().c_str(), listMiB, one->medianMs, one->peakMiB, one->peakMiB / listMiB);
 
     auto outcome = orrindale::review::RunReview(list);
     if (!outcome) {
@@ -206,18 +197,11 @@ int main(int argc, char** argv) {
             pairs, [&] { return Review(list, none); }, [&] { return Floor(list, outputs); }),
         1.3);
 
-    // What a window does with each report: keeps the latest for its next
-    // repaint, and looks at its stop flag.
-    std::atomic<bool> stop{false};
-    std::atomic<std::uint64_t> shown{0};
-    JobControl meter;
-    meter.stop = &stop;
-    meter.report = [&shown](const JobProgress& progress) {
-        shown.store(progress.done, std::memory_order_relaxed);
-    };
+    const orrindale::bench::WindowMeter meter;
     PrintPaired("  in process, with a progress meter against none",
                 TimePaired(
-                    pairs, [&] { return Review(list, meter); }, [&] { return Review(list, none); }),
+                    pairs, [&] { return Review(list, meter.Control()); },
+                    [&] { return Review(list, none); }),
                 1.02);
 
     for (const Output& output : outputs) {

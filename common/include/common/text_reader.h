@@ -76,6 +76,8 @@ private:
     TextFileReader(ByteSource source, ReadFailureError failureError);
     // Reads the next block into the buffer; returns false at the end or on error.
     bool Refill();
+    // Steps over a LF that completes the CR LF ending the last line read.
+    void SkipLineFeedAfterCr();
     // Appends `size` bytes at `begin` to `line`; false (and LineTooLong()) if
     // the line would grow past the limit.
     bool AppendWithinLimit(std::string& line, const char* begin, std::size_t size);
