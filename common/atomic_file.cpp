@@ -457,7 +457,9 @@ TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
       m_file(std::move(other.m_file)),
       m_writeErrno(other.m_writeErrno),
       m_writtenByName(other.m_writtenByName),
-      m_finished(other.m_finished) {
+      m_finished(other.m_finished),
+      m_backgroundSync(std::move(other.m_backgroundSync)),
+      m_unpushedBytes(other.m_unpushedBytes) {
     other.m_path.clear();
 }
 
@@ -471,6 +473,8 @@ TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept {
         m_writeErrno = other.m_writeErrno;
         m_writtenByName = other.m_writtenByName;
         m_finished = other.m_finished;
+        m_backgroundSync = std::move(other.m_backgroundSync);
+        m_unpushedBytes = other.m_unpushedBytes;
         other.m_path.clear();
     }
     return *this;
@@ -480,7 +484,18 @@ TemporaryFile::~TemporaryFile() {
     Discard();
 }
 
+void TemporaryFile::StopBackgroundSync() noexcept {
+    if (m_backgroundSync) {
+        const int failure = m_backgroundSync->Stop();
+        m_backgroundSync.reset();
+        if (m_writeErrno == 0) {
+            m_writeErrno = failure;
+        }
+    }
+}
+
 std::filesystem::path TemporaryFile::Discard() noexcept {
+    StopBackgroundSync();
     m_file.reset();
     std::filesystem::path left;
     if (!m_path.empty()) {
@@ -529,6 +544,19 @@ void TemporaryFile::Write(std::string_view bytes) {
     }
     if (!platform::WriteFile(m_file.get(), bytes)) {
         m_writeErrno = errno != 0 ? errno : EIO;
+        return;
+    }
+    // Each push syncs what came since the last: small enough that the
+    // file's last sync finds little left, large enough that the syncs don't
+    // crowd the disk.
+    constexpr std::size_t kPushBytes = 512 * 1024;
+    m_unpushedBytes += bytes.size();
+    if (m_unpushedBytes >= kPushBytes) {
+        m_unpushedBytes = 0;
+        if (!m_backgroundSync) {
+            m_backgroundSync = std::make_unique<platform::BackgroundSync>(m_file.get());
+        }
+        m_backgroundSync->Push();
     }
 }
 
@@ -555,6 +583,7 @@ std::size_t TemporaryFile::Read(char* buffer, std::size_t size, int& failure) {
 }
 
 void TemporaryFile::CloseStream() {
+    StopBackgroundSync();
     if (m_file) {
         errno = 0;
         if (!platform::CloseFile(m_file.release()) && m_writeErrno == 0) {
@@ -591,6 +620,7 @@ Status TemporaryFile::Finish() {
             m_writeErrno = failure;
         }
     }
+    StopBackgroundSync();
     if (m_file && m_writeErrno == 0) {
         if (const std::error_code ec = platform::CopyPermissions(m_target, m_file.get())) {
             m_writeErrno = ec.value();

@@ -10,22 +10,14 @@ namespace {
 constexpr char kSeparator = ';';
 constexpr std::size_t kNone = std::string_view::npos;
 
-// Positions of the separators that delimit the TIN and the name. The first
+// The separators that delimit the TIN and the name, in one scan. The first
 // byte of a line is its TIN type, so a separator there never opens the TIN.
-struct Separators {
-    std::size_t first = kNone;
-    std::size_t second = kNone;
-    std::size_t third = kNone;
-};
-
-Separators FindSeparators(std::string_view line) {
-    Separators found;
-    found.first = line.size() > 1 ? line.find(kSeparator, 1) : kNone;
-    if (found.first != kNone) {
-        found.second = line.find(kSeparator, found.first + 1);
-    }
-    if (found.second != kNone) {
-        found.third = line.find(kSeparator, found.second + 1);
+InputSeparators FindSeparators(std::string_view line) {
+    InputSeparators found;
+    for (std::size_t at = 1; at < line.size() && !found.more; ++at) {
+        if (line[at] == kSeparator) {
+            found.Add(at);
+        }
     }
     return found;
 }
@@ -45,8 +37,11 @@ std::string_view Between(std::string_view line, std::size_t open, std::size_t cl
 }  // namespace
 
 InputFields SplitInputLine(std::string_view line, std::string& scratch) {
+    return SplitInputLine(line, FindSeparators(line), scratch);
+}
+
+InputFields SplitInputLine(std::string_view line, const InputSeparators& at, std::string& scratch) {
     static constexpr char kNul = '\0';
-    const Separators at = FindSeparators(line);
     InputFields fields;
     fields.type = line.empty() ? std::string_view(&kNul, 1) : line.substr(0, 1);
     if (at.second == kNone) {
@@ -62,7 +57,7 @@ InputFields SplitInputLine(std::string_view line, std::string& scratch) {
     }
     fields.name = Between(line, at.second, at.third);
     fields.account = line.substr(at.third + 1);
-    if (fields.account.find(kSeparator) != std::string_view::npos) {
+    if (at.more) {
         scratch = WithoutSeparators(fields.account);
         fields.account = scratch;
     }
@@ -79,7 +74,7 @@ std::string ExtractTin(std::string_view line) {
     return std::string(SplitInputLine(line, scratch).tin);
 }
 
-std::string ExtractResultName(std::string_view line) {
+std::string_view ResultNameIn(std::string_view line) {
     // Three searches, each starting after the separator before it; a search
     // that finds nothing lets the next one start over at the beginning.
     const std::size_t p1 = line.find(kSeparator);
@@ -90,15 +85,23 @@ std::string ExtractResultName(std::string_view line) {
     }
     const std::string_view head = line.substr(0, p3);
     const std::size_t start = p2 == kNone ? 0 : p2 + 1;
-    return std::string(head.substr(std::min(start, head.size())));
+    return head.substr(std::min(start, head.size()));
 }
 
-std::string ExtractResultCode(std::string_view line) {
+std::string_view ResultCodeIn(std::string_view line) {
     const auto separators = std::count(line.begin(), line.end(), kSeparator);
     if (separators < 3) {
         return {};
     }
-    return std::string(line.substr(line.rfind(kSeparator) + 1));
+    return line.substr(line.rfind(kSeparator) + 1);
+}
+
+std::string ExtractResultName(std::string_view line) {
+    return std::string(ResultNameIn(line));
+}
+
+std::string ExtractResultCode(std::string_view line) {
+    return std::string(ResultCodeIn(line));
 }
 
 }  // namespace orrindale

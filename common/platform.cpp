@@ -26,6 +26,9 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #endif
 
 #include "fault_point.h"
@@ -451,6 +454,85 @@ bool FlushToDisk(std::FILE* file) {
 #else
     return fsync(fileno(file)) == 0;
 #endif
+}
+
+#ifdef _WIN32
+struct BackgroundSync::State {};
+
+BackgroundSync::BackgroundSync(std::FILE* /*file*/) {}
+
+void BackgroundSync::Push() {}
+
+int BackgroundSync::Stop() {
+    return 0;
+}
+#else
+struct BackgroundSync::State {
+    int fd = -1;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool pending = false;  // written since the last sync began
+    bool stopping = false;
+    int failure = 0;  // errno of the first failed sync
+    std::thread thread;
+
+    void Run() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return pending || stopping; });
+            if (!pending) {
+                return;  // stopping, with every sync asked for done
+            }
+            pending = false;
+            lock.unlock();
+            const int result = fdatasync(fd);
+            const int error = result == 0 ? 0 : (errno != 0 ? errno : EIO);
+            lock.lock();
+            failure = failure != 0 ? failure : error;
+        }
+    }
+};
+
+BackgroundSync::BackgroundSync(std::FILE* file) : m_state(std::make_unique<State>()) {
+    m_state->fd = fileno(file);
+}
+
+void BackgroundSync::Push() {
+    if (!m_state || m_state->fd < 0) {
+        return;
+    }
+    {
+        const std::lock_guard lock(m_state->mutex);
+        if (m_state->stopping) {
+            return;
+        }
+        m_state->pending = true;
+    }
+    if (!m_state->thread.joinable()) {
+        m_state->thread = std::thread([state = m_state.get()] { state->Run(); });
+    } else {
+        m_state->wake.notify_one();
+    }
+}
+
+int BackgroundSync::Stop() {
+    if (!m_state) {
+        return 0;
+    }
+    {
+        const std::lock_guard lock(m_state->mutex);
+        m_state->stopping = true;
+    }
+    m_state->wake.notify_one();
+    if (m_state->thread.joinable()) {
+        m_state->thread.join();
+    }
+    return m_state->failure;
+}
+#endif
+
+BackgroundSync::~BackgroundSync() {
+    Stop();
 }
 
 bool CloseFile(std::FILE* file) {

@@ -2,6 +2,7 @@
 // ends, byte order marks and UTF-16 without one, and the size of a regular file.
 #include "common/text_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -37,6 +38,19 @@ bool HasNulInEverySecondByte(std::string_view text, std::size_t parity) {
         }
     }
     return otherByteSet;
+}
+
+// Where the first line of the `size` bytes at `text` ends: at its first LF
+// or CR (a CR that a LF follows ends the line with it). Null when the bytes
+// hold neither.
+const char* FindLineEnd(const char* text, std::size_t size) {
+    // A CR is looked for only before the first LF, so a line costs two
+    // scans of itself at most.
+    const auto* lineFeed = static_cast<const char*>(std::memchr(text, '\n', size));
+    const std::size_t beforeLineFeed =
+        lineFeed != nullptr ? static_cast<std::size_t>(lineFeed - text) : size;
+    const auto* carriageReturn = static_cast<const char*>(std::memchr(text, '\r', beforeLineFeed));
+    return carriageReturn != nullptr ? carriageReturn : lineFeed;
 }
 
 // UTF-16 saved without a byte order mark, judged by its first line.
@@ -132,13 +146,9 @@ bool TextFileReader::AppendWithinLimit(std::string& line, const char* begin, std
     return true;
 }
 
-bool TextFileReader::ReadLine(std::string& line) {
-    line.clear();
-    if (m_lineTooLong) {
-        return false;
-    }
+void TextFileReader::SkipLineFeedAfterCr() {
     // A CR that ended the last line at the end of the buffer and a LF that
-    // starts the next block are one line end.
+    // starts the next block are one line end, which that line took.
     if (m_afterCr) {
         m_afterCr = false;
         if (m_begin == m_end) {
@@ -148,25 +158,49 @@ bool TextFileReader::ReadLine(std::string& line) {
             ++m_begin;
         }
     }
+}
+
+std::size_t TextFileReader::ReadBytes(char* buffer, std::size_t size) {
+    SkipLineFeedAfterCr();
+    if (m_begin < m_end) {
+        const std::size_t count = std::min(size, m_end - m_begin);
+        std::memcpy(buffer, m_buffer.data() + m_begin, count);
+        m_begin += count;
+        return count;
+    }
+    if (m_failure || (!m_file && !m_source)) {
+        return 0;
+    }
+    // Straight into the caller's buffer: the bytes are copied once.
+    int failure = 0;
+    const std::size_t got = m_file ? platform::ReadFile(m_file.get(), buffer, size, failure)
+                                   : m_source(buffer, size, failure);
+    m_bytesRead += got;
+    if (failure != 0) {
+        m_failure = m_file ? ReadError(m_path, FromErrno(failure)) : m_failureError(failure);
+        return 0;
+    }
+    return got;
+}
+
+bool TextFileReader::ReadLine(std::string& line) {
+    line.clear();
+    if (m_lineTooLong) {
+        return false;
+    }
+    SkipLineFeedAfterCr();
     bool readAnything = false;
     for (;;) {
         const char* begin = m_buffer.data() + m_begin;
         const std::size_t available = m_end - m_begin;
-        // The line ends at its first CR or LF; a CR is looked for only before
-        // the LF, so a line costs two scans of itself at most.
-        const auto* lineFeed = static_cast<const char*>(std::memchr(begin, '\n', available));
-        const std::size_t beforeLineFeed =
-            lineFeed != nullptr ? static_cast<std::size_t>(lineFeed - begin) : available;
-        const auto* carriageReturn =
-            static_cast<const char*>(std::memchr(begin, '\r', beforeLineFeed));
-        const char* lineEnd = carriageReturn != nullptr ? carriageReturn : lineFeed;
+        const char* lineEnd = FindLineEnd(begin, available);
         if (lineEnd != nullptr) {
             const auto length = static_cast<std::size_t>(lineEnd - begin);
             if (!AppendWithinLimit(line, begin, length)) {
                 return false;
             }
             m_begin += length + 1;
-            if (carriageReturn != nullptr) {
+            if (*lineEnd == '\r') {
                 if (m_begin < m_end) {
                     m_begin += m_buffer[m_begin] == '\n' ? 1 : 0;
                 } else {

@@ -311,6 +311,13 @@ Status WriteWorkbook(const TemporaryFile& output, const std::filesystem::path& f
         (void)meter.Update(std::min(packed, expected - 1));
     };
     watch.goOn = [&meter] { return !meter.StopRequested(); };
+    bool checkMeasured = false;
+    watch.checking = [&meter, &checkMeasured](std::uint64_t done, std::uint64_t total) {
+        if (!std::exchange(checkMeasured, true)) {
+            (void)meter.Enter(JobPhase::kCheckingWorkbook, total);
+        }
+        (void)meter.Update(done);
+    };
     watch.packed = [&meter] { (void)meter.Enter(JobPhase::kCheckingWorkbook); };
     if (Status closed = workbook->Close(watch); !closed) {
         return closed;

@@ -143,7 +143,94 @@ std::string_view ShownCellText(std::string_view text, std::string& scratch) {
     return scratch;
 }
 
+namespace {
+
+// The semicolons of a results line, found in one scan: the first three, the
+// last, and how many there are; and whether the line is plain printable
+// ASCII, which needs neither decoding nor cleaning.
+struct LineSeparators {
+    static constexpr std::size_t kNone = std::string_view::npos;
+    std::array<std::size_t, 3> first = {kNone, kNone, kNone};
+    std::size_t last = kNone;
+    std::size_t count = 0;
+    bool plain = true;
+};
+
+LineSeparators FindLineSeparators(std::string_view line) {
+    LineSeparators found;
+    unsigned char all = 0;  // the high bit of any byte past ASCII
+    bool control = false;
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(line[at]);
+        all |= byte;
+        control = control || byte < 0x20 || byte == 0x7F;
+        if (byte == ';') {
+            if (found.count < found.first.size()) {
+                found.first[found.count] = at;
+            }
+            found.last = at;
+            ++found.count;
+        }
+    }
+    found.plain = (all & 0x80) == 0 && !control;
+    return found;
+}
+
+// The row of a plain ASCII line, its fields cut where the field operations
+// cut them: the TIN as SplitInputLine gives it (a semicolon in the first
+// position is the type, never a separator), the name as ResultNameIn gives
+// it, the code as ResultCodeIn and the account number as
+// ResultAccountNumber.
+ResultRow PlainResultRow(std::string_view line, const LineSeparators& at) {
+    constexpr std::size_t kNone = LineSeparators::kNone;
+    const std::size_t skip = at.count > 0 && at.first[0] == 0 ? 1 : 0;
+    const std::size_t tinOpen = at.first[skip];
+    const std::size_t tinClose = at.first[skip + 1];
+    std::string_view tin;
+    if (tinOpen != kNone && tinClose != kNone) {
+        tin = line.substr(tinOpen + 1, tinClose - tinOpen - 1);
+    }
+    std::string_view name;
+    std::string_view code;
+    std::string_view account;
+    if (at.count == 1) {
+        // ResultNameIn's third search starts over and finds the first
+        // semicolon again: the name is what stands before it.
+        name = line.substr(0, at.first[0]);
+    } else if (at.count >= 3) {
+        name = line.substr(at.first[1] + 1, at.first[2] - at.first[1] - 1);
+        code = line.substr(at.last + 1);
+        if (at.last != at.first[2]) {
+            account = line.substr(at.first[2] + 1, at.last - at.first[2] - 1);
+        }
+    }
+    const ResultCodeMeaning meaning = DescribeResultCode(code);
+    // Shorter than a cell's most, and clean: taken as they stand.
+    const auto cell = [](std::string_view text) {
+        return text.size() <= kMaxCellCharacters ? std::string(text) : CellText(text);
+    };
+    return ResultRow{
+        .typeWord = TinTypeWord(line.substr(0, std::min<std::size_t>(1, line.size()))),
+        .tin = cell(tin),
+        .name = cell(name),
+        .resultText = meaning.text,
+        .fill = meaning.fill,
+        .account = cell(account),
+        .code = meaning.text.empty()
+                    ? std::nullopt
+                    : std::optional<std::uint8_t>(static_cast<std::uint8_t>(code[0] - '0')),
+    };
+}
+
+}  // namespace
+
 ResultRow MakeResultRow(std::string_view line) {
+    // The usual line, plain ASCII, is cut into its cells in one scan, where
+    // it lies.
+    const LineSeparators separators = FindLineSeparators(line);
+    if (separators.plain && !line.empty()) {
+        return PlainResultRow(line, separators);
+    }
     const std::string text = ToUtf8(line);
     const std::string code = ExtractResultCode(text);
     const ResultCodeMeaning meaning = DescribeResultCode(code);

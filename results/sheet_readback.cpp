@@ -181,7 +181,8 @@ std::size_t SheetXmlScanner::Tag(std::string_view xml) {
     if (named("c")) {
         FailUnless(m_inRow);
         ++m_tally.cells;
-        return 2;
+        const std::size_t whole = InlineTextCell(xml);
+        return whole > 0 ? whole : 2;
     }
     const bool row = named("row");
     if (row || named("t")) {
@@ -200,6 +201,45 @@ std::size_t SheetXmlScanner::Tag(std::string_view xml) {
         return tag.size();
     }
     return 1;
+}
+
+// The cell of text that the library writes for nearly every cell, taken
+// whole at the start of `xml`: `<c ...><is><t>TEXT</t></is></c>`, the <t>
+// perhaps with xml:space="preserve". Its text is counted, and the bytes of
+// the whole cell given; 0 for anything else, or for a cell that the piece
+// cuts, which then goes tag by tag.
+std::size_t SheetXmlScanner::InlineTextCell(std::string_view xml) {
+    static constexpr std::string_view kText = "<is><t>";
+    static constexpr std::string_view kKeptSpaceText = "<is><t xml:space=\"preserve\">";
+    static constexpr std::string_view kEnd = "</t></is></c>";
+    const std::size_t close = xml.find('>');
+    if (close == std::string_view::npos || xml[close - 1] == '/') {
+        return 0;
+    }
+    const std::string_view content = xml.substr(close + 1);
+    const std::size_t textStart = content.starts_with(kText)            ? kText.size()
+                                  : content.starts_with(kKeptSpaceText) ? kKeptSpaceText.size()
+                                                                        : 0;
+    const std::size_t textEnd =
+        textStart == 0 ? std::string_view::npos : content.find('<', textStart);
+    if (textEnd == std::string_view::npos || !content.substr(textEnd).starts_with(kEnd)) {
+        return 0;
+    }
+    // An escape counts as the one byte it stands for; one left open is
+    // left for the tag-by-tag reading to refuse.
+    const std::string_view text = content.substr(textStart, textEnd - textStart);
+    std::uint64_t bytes = text.size();
+    for (std::size_t amp = text.find('&'); amp != std::string_view::npos;
+         amp = text.find('&', amp + 1)) {
+        const std::size_t semicolon = text.find(';', amp);
+        if (semicolon == std::string_view::npos) {
+            return 0;
+        }
+        bytes -= semicolon - amp;
+        amp = semicolon;
+    }
+    m_tally.textBytes += bytes;
+    return close + 1 + textEnd + kEnd.size();
 }
 
 // A row's start tag: `<row r="N"` and the rest of its attributes. Rows
@@ -225,56 +265,159 @@ void SheetXmlScanner::FailUnless(bool condition) {
     m_broken = m_broken || !condition;
 }
 
-std::optional<SheetTally> ReadBackSheet(const std::filesystem::path& file, std::string_view entry) {
-    const std::optional<std::vector<SheetTally>> tallies =
-        ReadBackSheets(file, {std::string(entry)});
-    if (!tallies) {
-        return std::nullopt;
+namespace {
+
+// The number of the worksheet that the part `name` holds ("xl/worksheets/
+// sheet12.xml" holds 12), or 0 for a part that is no worksheet.
+std::size_t WorksheetNumber(std::string_view name) {
+    static constexpr std::string_view kStart = "xl/worksheets/sheet";
+    static constexpr std::string_view kEnd = ".xml";
+    if (!name.starts_with(kStart) || !name.ends_with(kEnd) ||
+        name.size() <= kStart.size() + kEnd.size()) {
+        return 0;
     }
-    return tallies->front();
+    const std::string_view digits =
+        name.substr(kStart.size(), name.size() - kStart.size() - kEnd.size());
+    std::size_t number = 0;
+    for (const char digit : digits) {
+        if (digit < '0' || digit > '9' || number > 100000) {
+            return 0;
+        }
+        number = number * 10 + static_cast<std::size_t>(digit - '0');
+    }
+    return digits.front() == '0' ? 0 : number;
 }
 
-std::optional<std::vector<SheetTally>> ReadBackSheets(const std::filesystem::path& file,
-                                                      const std::vector<std::string>& entries) {
+bool IsXmlPart(std::string_view name) {
+    return name.ends_with(".xml") || name.ends_with(".rels");
+}
+
+// Whether an XML part, fed in pieces, ends as a whole document does: with the
+// end tag of its first element (or that element's own "/>" when it is
+// empty). A part that the disk cut short, however short, lacks at least the
+// last byte of it. Holds the first element's name and the last few bytes.
+class XmlEndCheck {
+public:
+    void Feed(std::string_view piece) {
+        if (m_start.size() < kStartBytes) {
+            m_start.append(piece.substr(0, kStartBytes - m_start.size()));
+        }
+        m_end.append(piece.size() > kEndBytes ? piece.substr(piece.size() - kEndBytes) : piece);
+        if (m_end.size() > 2 * kEndBytes) {
+            m_end.erase(0, m_end.size() - kEndBytes);
+        }
+    }
+
+    bool EndsWhole() const {
+        // The first element: the first tag that is no declaration, comment or
+        // processing instruction.
+        std::size_t open = m_start.find('<');
+        while (open != std::string::npos && open + 1 < m_start.size() &&
+               (m_start[open + 1] == '?' || m_start[open + 1] == '!')) {
+            open = m_start.find('<', open + 1);
+        }
+        if (open == std::string::npos) {
+            return false;
+        }
+        const std::size_t nameEnd = m_start.find_first_of(" \t\r\n/>", open + 1);
+        const std::size_t close = m_start.find('>', open);
+        if (nameEnd == std::string::npos || close == std::string::npos || nameEnd == open + 1) {
+            return false;
+        }
+        std::string_view end = m_end;
+        while (!end.empty() && IsSpace(end.back())) {
+            end.remove_suffix(1);
+        }
+        if (m_start[close - 1] == '/') {
+            return end.ends_with("/>");  // <name .../>, the whole document
+        }
+        const std::string endTag = "</" + m_start.substr(open + 1, nameEnd - open - 1) + ">";
+        return end.ends_with(endTag);
+    }
+
+private:
+    // Room enough for the declaration and the first tag of every part the
+    // library writes, and for the last end tag.
+    static constexpr std::size_t kStartBytes = 1024;
+    static constexpr std::size_t kEndBytes = 256;
+    std::string m_start;
+    std::string m_end;
+};
+
+}  // namespace
+
+std::optional<std::vector<SheetTally>> ReadBackSheets(
+    const std::filesystem::path& file,
+    const std::function<bool(std::uint64_t done, std::uint64_t total)>& progress) {
     std::optional<ZipPackage> package = ZipPackage::Open(file);
     if (!package || !EndsWithTheEndRecord(file)) {
         return std::nullopt;
     }
-    const std::optional<std::vector<ZipPackage::Part>> parts = package->Parts();
+    std::optional<std::vector<ZipPackage::Part>> parts = package->Parts();
     if (!parts || !PartsFit(*parts)) {
         return std::nullopt;
     }
-    // Every part is inflated, so that minizip checks each one's size and
-    // CRC-32; the sheets' XML is tallied on the way.
-    std::vector<SheetXmlScanner> scanners(entries.size());
-    std::vector<bool> found(entries.size(), false);
+    // In the order of the file, so that the reading goes one way through it.
+    std::sort(parts->begin(), parts->end(),
+              [](const auto& a, const auto& b) { return a.dataOffset < b.dataOffset; });
+    // Every part is inflated, so that its size and CRC-32 are checked against
+    // the directory; each XML part's end, and each worksheet's rows, cells and
+    // text, are checked on the way.
+    std::uint64_t total = 0;
     for (const ZipPackage::Part& part : *parts) {
-        const auto entry = std::find(entries.begin(), entries.end(), part.name);
-        const auto sheet = static_cast<std::size_t>(entry - entries.begin());
-        if (entry != entries.end()) {
-            found[sheet] = true;
-        }
-        SheetXmlScanner* scanner = entry != entries.end() ? &scanners[sheet] : nullptr;
+        total += part.size;
+    }
+    std::uint64_t done = 0;
+    std::vector<std::optional<SheetTally>> sheets;
+    for (const ZipPackage::Part& part : *parts) {
+        const std::size_t sheet = WorksheetNumber(part.name);
+        SheetXmlScanner scanner;
+        XmlEndCheck end;
+        const bool xml = IsXmlPart(part.name);
         const ZipPackage::ReadResult read =
-            package->ReadPart(part.name, [scanner](std::string_view piece) {
-                if (scanner != nullptr) {
-                    scanner->Feed(piece);
+            package->ReadPart(part.name, [&](std::string_view piece) {
+                if (sheet > 0) {
+                    scanner.Feed(piece);
                 }
-                return true;
+                if (xml) {
+                    end.Feed(piece);
+                }
+                done += piece.size();
+                return !progress || progress(done, total);
             });
-        if (read != ZipPackage::ReadResult::kWhole) {
+        if (read != ZipPackage::ReadResult::kWhole || (xml && !end.EndsWhole())) {
             return std::nullopt;
+        }
+        if (sheet > 0) {
+            if (sheets.size() < sheet) {
+                sheets.resize(sheet);
+            }
+            if (sheets[sheet - 1]) {
+                return std::nullopt;  // the same sheet twice
+            }
+            sheets[sheet - 1] = scanner.Finish();
+            if (!sheets[sheet - 1]) {
+                return std::nullopt;
+            }
         }
     }
     std::vector<SheetTally> tallies;
-    for (std::size_t sheet = 0; sheet < entries.size(); ++sheet) {
-        std::optional<SheetTally> tally = found[sheet] ? scanners[sheet].Finish() : std::nullopt;
-        if (!tally) {
-            return std::nullopt;
+    for (const std::optional<SheetTally>& sheet : sheets) {
+        if (!sheet) {
+            return std::nullopt;  // a number left out
         }
-        tallies.push_back(*tally);
+        tallies.push_back(*sheet);
     }
     return tallies;
+}
+
+std::optional<SheetTally> ReadBackSheet(const std::filesystem::path& file, std::string_view entry) {
+    const std::size_t sheet = WorksheetNumber(entry);
+    const std::optional<std::vector<SheetTally>> sheets = ReadBackSheets(file);
+    if (sheet == 0 || !sheets || sheets->size() < sheet) {
+        return std::nullopt;
+    }
+    return (*sheets)[sheet - 1];
 }
 
 }  // namespace orrindale::results

@@ -1,11 +1,12 @@
-// Reading a written workbook's worksheet back out of its zip package, to prove
-// that every row reached the disk. The sheet's XML is inflated as a stream and
-// tallied as it goes, so a sheet of a million rows costs a pass, not its size
-// in memory.
+// Reading a written workbook back out of its zip package, to prove that every
+// part, and every row of every sheet, reached the disk. Each part is inflated
+// once as a stream and checked as it goes, so a sheet of a million rows costs
+// a pass, not its size in memory.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,7 @@ private:
     std::size_t Scan(std::string_view xml);
     std::size_t CountText(std::string_view text, bool complete);
     std::size_t Tag(std::string_view xml);
+    std::size_t InlineTextCell(std::string_view xml);
     void Row(std::string_view tag);
     void FailUnless(bool condition);
 
@@ -48,17 +50,26 @@ private:
     bool m_broken = false;
 };
 
-// Reads the part `entry` (say "xl/worksheets/sheet1.xml") of the .xlsx at
-// `file` and tallies it. Gives nullopt when the package can't be the whole of
-// what was written: no end record, a central directory or an entry that lies
-// outside the file or holds nothing, the part missing, its inflated bytes not
-// of the size and CRC-32 the directory records, or XML that does not end with
-// </worksheet>, leaves a row open or numbers its rows out of order.
-std::optional<SheetTally> ReadBackSheet(const std::filesystem::path& file, std::string_view entry);
+// Reads every part of the .xlsx at `file` once, and gives the tallies of its
+// worksheets, "xl/worksheets/sheet1.xml" first. Gives nullopt when the
+// package can't be the whole of what was written: no end record, a central
+// directory or a part that lies outside the file or holds nothing, a part
+// whose inflated bytes are not of the size and CRC-32 the directory records,
+// an XML part that does not end with the end tag of its first element (one
+// that the disk cut short), worksheets not numbered 1, 2, 3 and on, or a
+// worksheet's XML that does not end with </worksheet>, leaves a row open or
+// numbers its rows out of order. The parts are read in the order they lie in
+// the file, each inflated once, whatever sheets the workbook holds.
+// `progress`, when given, is told as the reading goes how many inflated bytes
+// are read of how many the parts hold; false from it stops the reading
+// (nullopt as well).
+std::optional<std::vector<SheetTally>> ReadBackSheets(
+    const std::filesystem::path& file,
+    const std::function<bool(std::uint64_t done, std::uint64_t total)>& progress = {});
 
-// The same for each of the parts `entries`, in that order, the package
-// inflated once: nothing when any of them fails.
-std::optional<std::vector<SheetTally>> ReadBackSheets(const std::filesystem::path& file,
-                                                      const std::vector<std::string>& entries);
+// The tally of the worksheet `entry` (say "xl/worksheets/sheet1.xml") of the
+// .xlsx at `file`, from ReadBackSheets; nullopt also when there is no such
+// worksheet.
+std::optional<SheetTally> ReadBackSheet(const std::filesystem::path& file, std::string_view entry);
 
 }  // namespace orrindale::results

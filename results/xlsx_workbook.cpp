@@ -27,11 +27,6 @@ namespace {
 // libxlsxwriter refuses a string of more code points than this.
 constexpr std::size_t kLibraryMaxCodePoints = 32767;
 
-// The package part that holds the worksheet `index` (from 0).
-std::string SheetEntry(std::size_t index) {
-    return "xl/worksheets/sheet" + std::to_string(index + 1) + ".xml";
-}
-
 constexpr std::string_view kCutShort = "the disk did not take all of it (it may be full)";
 
 bool IsHexDigit(char c) {
@@ -546,13 +541,33 @@ Status XlsxWorkbook::Close(const PackWatch& watch) {
     if (watch.packed) {
         watch.packed();
     }
-    // The library packs whatever reached its scratch files, so only the
-    // sheets as the file now holds them show whether every row got there.
-    std::vector<std::string> entries;
-    for (std::size_t sheet = 0; sheet < m_written.size(); ++sheet) {
-        entries.push_back(SheetEntry(sheet));
+    // The workbook goes on to the disk while it is checked, so that the
+    // commit's own sync of it finds little left to do.
+    errno = 0;
+    const platform::File written(platform::OpenFile(m_options.file, "rb"));
+    if (!written) {
+        return Failure("it could not be opened again to be checked", FromErrno(errno));
     }
-    if (ReadBackSheets(m_options.file, entries) != m_written) {
+    platform::BackgroundSync sync(written.get());
+    sync.Push();
+    // The library packs whatever reached its scratch files, so only the
+    // parts as the file now holds them show whether everything got there.
+    bool stopped = false;
+    const auto checking = [&watch, &stopped](std::uint64_t done, std::uint64_t total) {
+        if (watch.checking) {
+            watch.checking(done, total);
+        }
+        stopped = watch.goOn && !watch.goOn();
+        return !stopped;
+    };
+    const bool whole = ReadBackSheets(m_options.file, checking) == m_written;
+    if (const int failure = sync.Stop(); failure != 0 && !stopped) {
+        return Failure(SystemReason(failure), FromErrno(failure));
+    }
+    if (stopped) {
+        return StoppedError();
+    }
+    if (!whole) {
         // A full disk is what cuts a workbook short; say what to do about it.
         return Failure(kCutShort, std::make_error_code(std::errc::no_space_on_device));
     }

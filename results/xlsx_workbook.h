@@ -98,8 +98,11 @@ struct PackWatch {
     std::function<void(std::uint64_t packed, std::uint64_t expected)> progress;
     // Asked as often whether to go on; false gives the workbook up.
     std::function<bool()> goOn;
-    // Told once the file is packed, as its reading back begins.
+    // Told once the file is packed, as its reading back begins, and then
+    // as the reading goes, how many bytes of the parts are inflated of how
+    // many they hold. goOn is asked as often.
     std::function<void()> packed;
+    std::function<void(std::uint64_t done, std::uint64_t total)> checking;
 };
 
 struct XlsxWorkbookOptions {

@@ -1,14 +1,15 @@
-// The allocator of the review's record lists. A 100,000-record list fills
+// The allocator of the review's large blocks: the bytes of the list, its
+// records, and the duplicate search's index. A 100,000-record list fills
 // several megabytes of fresh memory, and on virtual machines each 4 KiB page
 // touched for the first time costs a fault that can take longer than
-// reviewing the records on it; blocks this large are therefore aligned to
-// and offered as 2 MiB huge pages. Against std::allocator, a whole review by
-// orrindale-cli (Release build, transparent huge pages on "madvise") takes
-// 70% fewer page faults on a 100,000-record list (653 against 2,150) and 84%
-// fewer on a 1,000,000-record list (3,043 against 19,223), measured with
-// /usr/bin/time, and about 40% less CPU time on the larger list (perf stat);
-// the instructions run are the same. The price is a larger resident set on
-// short lists (21 MiB against 13 MiB at 100,000 records).
+// reviewing the records on it: 2.5 us a page, against 0.06 ms for a whole
+// 2 MiB huge page, measured on the 2-core virtual machine that the
+// benchmarks ran on. A block of a megabyte or more is therefore aligned to
+// 2 MiB and offered as huge pages, as far as they will be filled: every
+// whole huge page of it, and the last, partial one when the block fills at
+// least half of it. Smaller blocks, which can't fill half a huge page, come
+// from the ordinary heap, so that a short list takes no more memory than it
+// uses.
 #pragma once
 
 #include <cstddef>
@@ -32,9 +33,12 @@ public:
         if (bytes < kBulkBytes) {
             return static_cast<T*>(::operator new(bytes));
         }
-        const std::size_t rounded = RoundedToHugePages(bytes);
-        void* block = ::operator new(rounded, std::align_val_t(kHugePage));
-        platform::AdviseHugePages(block, rounded);
+        const std::size_t whole = bytes / kHugePage * kHugePage;
+        const std::size_t advised = bytes - whole >= kHugePage / 2 ? whole + kHugePage : whole;
+        void* block = ::operator new(RoundedToHugePages(bytes), std::align_val_t(kHugePage));
+        if (advised > 0) {
+            platform::AdviseHugePages(block, advised);
+        }
         return static_cast<T*>(block);
     }
 
@@ -53,8 +57,7 @@ public:
 
 private:
     static constexpr std::size_t kHugePage = 2 * 1024 * 1024;
-    // Below this, a huge page would mostly hold memory nobody uses.
-    static constexpr std::size_t kBulkBytes = 256 * 1024;
+    static constexpr std::size_t kBulkBytes = kHugePage / 2;
 
     static std::size_t RoundedToHugePages(std::size_t bytes) {
         return (bytes + kHugePage - 1) / kHugePage * kHugePage;

@@ -1,6 +1,4 @@
 // Step 3: the service takes TIN types 1 (EIN), 2 (SSN) and 3 (unknown) only.
-#include <algorithm>
-#include <array>
 #include <string_view>
 
 #include "steps.h"
@@ -8,11 +6,9 @@
 namespace orrindale::review {
 namespace {
 
-constexpr std::array<std::string_view, 3> kAcceptedTinTypes = {"1", "2", "3"};
-
+// "1", "2" or "3".
 bool IsAcceptedTinType(std::string_view type) {
-    return std::find(kAcceptedTinTypes.begin(), kAcceptedTinTypes.end(), type) !=
-           kAcceptedTinTypes.end();
+    return type.size() == 1 && type[0] >= '1' && type[0] <= '3';
 }
 
 }  // namespace

@@ -3,9 +3,10 @@
 // their ends; and account numbers without control characters.
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "common/encoding.h"
 #include "steps.h"
@@ -25,38 +26,57 @@ constexpr bool IsNameControl(unsigned char c) {
     return c <= 0x08 || (c >= 0x0E && c <= 0x1F) || c == 0x7F;
 }
 
-// A byte-indexed table of the bytes that step 4 removes, so that the usual
+// What step 4 makes of each byte: kKept, or the place of a punctuation
+// character in kForbiddenNameCharacters (0 to 29), or kControl. The usual
 // name, which holds none of them, costs one lookup per byte.
-constexpr std::array<bool, 256> kIsForbidden = [] {
-    std::array<bool, 256> table{};
-    for (const char c : kForbiddenNameCharacters) {
-        table[static_cast<unsigned char>(c)] = true;
-    }
+constexpr std::uint8_t kKept = 0xFF;
+constexpr std::uint8_t kControl = 0xFE;
+constexpr std::array<std::uint8_t, 256> kNameByteKind = [] {
+    std::array<std::uint8_t, 256> table{};
     for (std::size_t c = 0; c < table.size(); ++c) {
-        table[c] = table[c] || IsNameControl(static_cast<unsigned char>(c));
+        table[c] = IsNameControl(static_cast<unsigned char>(c)) ? kControl : kKept;
+    }
+    for (std::size_t k = 0; k < kForbiddenNameCharacters.size(); ++k) {
+        table[static_cast<unsigned char>(kForbiddenNameCharacters[k])] =
+            static_cast<std::uint8_t>(k);
     }
     return table;
 }();
 
-bool IsForbidden(char c) {
-    return kIsForbidden[static_cast<unsigned char>(c)];
-}
-
-// Returns `text` without the control character `c`; writes one finding for
-// position `i` if it was there, naming the field ("Name", "Account number").
-std::string RemoveControl(Report& report, std::size_t i, std::string text, char c,
-                          std::string_view field) {
-    const auto newEnd = std::remove(text.begin(), text.end(), c);
-    if (newEnd != text.end()) {
-        text.erase(newEnd, text.end());
-        report.WriteLine("Line ", i, " - ", field, " contains control character ",
-                         HexCode(static_cast<unsigned char>(c)), ".");
+// The control characters (all below 0x80) found in a field, one bit each.
+class ControlSet {
+public:
+    void Add(unsigned char c) { m_bits[c >> 6] |= std::uint64_t{1} << (c & 63); }
+    bool empty() const { return (m_bits[0] | m_bits[1]) == 0; }
+    // Calls `found` for each character in the set, in ascending order.
+    template <class Found>
+    void ForEach(Found found) const {
+        for (std::size_t word = 0; word < m_bits.size(); ++word) {
+            for (std::uint64_t bits = m_bits[word]; bits != 0; bits &= bits - 1) {
+                found(static_cast<unsigned char>(word * 64 + std::countr_zero(bits)));
+            }
+        }
     }
-    return text;
-}
+
+private:
+    std::array<std::uint64_t, 2> m_bits{};
+};
 
 constexpr std::size_t kMaxNameLength = 70;
-constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
+
+// Space, tab, LF, vertical tab, form feed and CR.
+constexpr bool IsWhiteSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// One finding per control character of `controls`, naming the field
+// ("Name", "Account number").
+void WriteControlFindings(Report& report, std::size_t i, const ControlSet& controls,
+                          std::string_view field) {
+    controls.ForEach([&](unsigned char c) {
+        report.WriteLine("Line ", i, " - ", field, " contains control character ", HexCode(c), ".");
+    });
+}
 
 }  // namespace
 
@@ -67,51 +87,39 @@ std::string HexCode(unsigned char c) {
 
 namespace {
 
-// Returns `name` without `c`; writes one finding for position `i` if it was there.
-std::string RemoveNameChar(Report& report, std::size_t i, std::string name, char c) {
-    const auto newEnd = std::remove(name.begin(), name.end(), c);
-    if (newEnd != name.end()) {
-        name.erase(newEnd, name.end());
-        report.WriteLine("Line ", i, " - Name contains a ", c, ".");
-    }
-    return name;
-}
-
-// As RemoveNameChar for the control character `c`, which the finding names by
-// its code ("Name contains control character 0x1B.").
-std::string RemoveNameControl(Report& report, std::size_t i, std::string name, char c) {
-    return RemoveControl(report, i, std::move(name), c, "Name");
-}
-
 // The name of record `i` without punctuation and control characters, cut to
-// 70 bytes, with a finding for each change.
-void CleanName(ReviewTable& table, Report& report, std::size_t i) {
+// 70 bytes, with a finding for each change: one per punctuation character in
+// the order of kForbiddenNameCharacters, then one per control character by
+// ascending code. Each character goes wherever it stands, so taking them all
+// out in one pass gives the name that removing them one kind at a time would.
+void CleanName(ReviewTable& table, Report& report, std::size_t i, std::string& name) {
     const std::string_view original = table.names[i];
-    const auto firstForbidden = std::find_if(original.begin(), original.end(), IsForbidden);
-    if (firstForbidden == original.end() && original.size() <= kMaxNameLength) {
+    const auto firstRemoved = std::find_if(original.begin(), original.end(), [](char c) {
+        return kNameByteKind[static_cast<unsigned char>(c)] != kKept;
+    });
+    if (firstRemoved == original.end() && original.size() <= kMaxNameLength) {
         return;  // the usual case
     }
-    std::string name(original);
-    if (firstForbidden != original.end()) {
-        // Which characters are there decides which findings to write.
-        std::array<bool, 256> present{};
-        bool anyControl = false;
-        std::for_each(firstForbidden, original.end(), [&](char c) {
-            present[static_cast<unsigned char>(c)] = true;
-            anyControl = anyControl || IsNameControl(static_cast<unsigned char>(c));
-        });
-        for (const char c : kForbiddenNameCharacters) {
-            if (present[static_cast<unsigned char>(c)]) {
-                name = RemoveNameChar(report, i, std::move(name), c);
-            }
-        }
-        // Control characters are rare; most names with a finding have none.
-        for (unsigned c = 0; anyControl && c <= 0x7F; ++c) {
-            if (present[c] && IsNameControl(static_cast<unsigned char>(c))) {
-                name = RemoveNameControl(report, i, std::move(name), static_cast<char>(c));
-            }
+    name.assign(original.begin(), firstRemoved);
+    std::uint32_t punctuation = 0;  // bit k: kForbiddenNameCharacters[k] was there
+    ControlSet controls;
+    for (auto at = firstRemoved; at != original.end(); ++at) {
+        const auto c = static_cast<unsigned char>(*at);
+        const std::uint8_t kind = kNameByteKind[c];
+        if (kind == kKept) {
+            name += *at;
+        } else if (kind == kControl) {
+            controls.Add(c);
+        } else {
+            punctuation |= std::uint32_t{1} << kind;
         }
     }
+    for (; punctuation != 0; punctuation &= punctuation - 1) {
+        report.WriteLine(
+            "Line ", i, " - Name contains a ",
+            kForbiddenNameCharacters[static_cast<std::size_t>(std::countr_zero(punctuation))], ".");
+    }
+    WriteControlFindings(report, i, controls, "Name");
     if (name.size() > kMaxNameLength) {
         name.resize(CutToBytes(name, kMaxNameLength).size());
         report.WriteLine("Line ", i, " - The name must be no more than 70 characters in length.");
@@ -121,26 +129,23 @@ void CleanName(ReviewTable& table, Report& report, std::size_t i) {
 
 // The account number of record `i` without the control characters that the
 // name loses too: the upload carries the account number as it stands.
-void CleanAccount(ReviewTable& table, Report& report, std::size_t i) {
+void CleanAccount(ReviewTable& table, Report& report, std::size_t i, std::string& account) {
     const std::string_view original = table.accounts[i];
     const auto isControl = [](char c) { return IsNameControl(static_cast<unsigned char>(c)); };
     const auto firstControl = std::find_if(original.begin(), original.end(), isControl);
     if (firstControl == original.end()) {
         return;  // the usual case
     }
-    std::array<bool, 128> present{};
-    std::for_each(firstControl, original.end(), [&](char c) {
-        if (isControl(c)) {
-            present[static_cast<unsigned char>(c)] = true;
-        }
-    });
-    std::string account(original);
-    for (unsigned c = 0; c < present.size(); ++c) {
-        if (present[c]) {
-            account = RemoveControl(report, i, std::move(account), static_cast<char>(c),
-                                    "Account number");
+    account.assign(original.begin(), firstControl);
+    ControlSet controls;
+    for (auto at = firstControl; at != original.end(); ++at) {
+        if (isControl(*at)) {
+            controls.Add(static_cast<unsigned char>(*at));
+        } else {
+            account += *at;
         }
     }
+    WriteControlFindings(report, i, controls, "Account number");
     table.accounts.Set(i, account);
 }
 
@@ -150,34 +155,13 @@ void CleanNames(ReviewTable& table, Report& report) {
     report.WriteLine("STEP 4. REMOVE FOREIGN CHARACTERS FROM NAME. UPDATE NAME.");
     report.WriteLine();
 
+    std::string scratch;
     for (std::size_t i = 0; i < table.size(); ++i) {
-        CleanName(table, report, i);
-        CleanAccount(table, report, i);
+        CleanName(table, report, i, scratch);
+        CleanAccount(table, report, i, scratch);
     }
     report.WriteLine();
 }
-
-namespace {
-
-// Returns `name` without white space at its ends; writes one finding for
-// position `i` if anything was removed.
-std::string TrimName(Report& report, std::size_t i, std::string name) {
-    const std::size_t first = name.find_first_not_of(kWhiteSpace);
-    const std::size_t last = name.find_last_not_of(kWhiteSpace);
-    const std::size_t originalLength = name.size();
-    if (first == std::string::npos) {
-        name.clear();
-    } else {
-        name.erase(last + 1);
-        name.erase(0, first);
-    }
-    if (name.size() != originalLength) {
-        report.WriteLine("Line ", i, " - Name contained space(s) before or after the name");
-    }
-    return name;
-}
-
-}  // namespace
 
 void TrimNames(ReviewTable& table, Report& report) {
     report.WriteLine(
@@ -186,11 +170,19 @@ void TrimNames(ReviewTable& table, Report& report) {
 
     for (std::size_t j = 0; j < table.size(); ++j) {
         const std::string_view name = table.names[j];
-        if (!name.empty() && kWhiteSpace.find(name.front()) == std::string_view::npos &&
-            kWhiteSpace.find(name.back()) == std::string_view::npos) {
+        if (!name.empty() && !IsWhiteSpace(name.front()) && !IsWhiteSpace(name.back())) {
             continue;  // nothing to trim, the usual case
         }
-        table.names.Set(j, TrimName(report, j, std::string(name)));
+        const auto first = std::find_if_not(name.begin(), name.end(), IsWhiteSpace);
+        const auto last = std::find_if_not(name.rbegin(), name.rend(), IsWhiteSpace).base();
+        const std::string_view trimmed =
+            first < last ? name.substr(static_cast<std::size_t>(first - name.begin()),
+                                       static_cast<std::size_t>(last - first))
+                         : name.substr(0, 0);
+        if (trimmed.size() != name.size()) {
+            report.WriteLine("Line ", j, " - Name contained space(s) before or after the name");
+        }
+        table.names.Set(j, trimmed);
     }
     report.WriteLine();
 }

@@ -1,48 +1,85 @@
-// Field storage for the review's record lists.
+// Field storage for the review's records.
 #include "field_list.h"
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <new>
 
 namespace orrindale::review {
+namespace {
 
-void FieldList::Reserve(std::size_t fields, std::size_t bytes) {
-    m_slots.reserve(fields);
-    m_bytes.reserve(bytes);
+// A field's position and length are kept in 32 bits each.
+constexpr std::size_t kAddressable = UINT32_MAX;
+
+}  // namespace
+
+FieldBytes::~FieldBytes() {
+    if (m_data != nullptr) {
+        m_allocator.deallocate(m_data, m_capacity);
+    }
 }
 
-void FieldList::Append(std::string_view text) {
-    m_slots.push_back(
-        {static_cast<std::uint32_t>(m_bytes.size()), static_cast<std::uint32_t>(text.size())});
-    m_bytes.append(text);
+void FieldBytes::Reserve(std::size_t bytes) {
+    if (m_capacity - m_size >= bytes) {
+        return;
+    }
+    if (bytes > kAddressable - m_size) {
+        throw std::bad_alloc();
+    }
+    const std::size_t capacity = m_size + bytes;
+    char* block = m_allocator.allocate(capacity);
+    if (m_data != nullptr) {
+        std::memcpy(block, m_data, m_size);
+        m_allocator.deallocate(m_data, m_capacity);
+    }
+    m_data = block;
+    m_capacity = capacity;
+}
+
+std::size_t FieldBytes::PositionOf(std::string_view text) const {
+    const std::less_equal<const char*> atOrBefore;
+    if (m_data != nullptr && atOrBefore(m_data, text.data()) &&
+        atOrBefore(text.data() + text.size(), m_data + m_size)) {
+        return static_cast<std::size_t>(text.data() - m_data);
+    }
+    return SIZE_MAX;
+}
+
+char* FieldBytes::SpaceAtEnd(std::size_t size) {
+    if (m_capacity - m_size < size) {
+        // Grows by half at least, so that a list read in blocks from a pipe
+        // is copied a few times, not once a block.
+        Reserve(std::max(size, std::min(kAddressable - m_size, m_size / 2 + 4096)));
+    }
+    return m_data + m_size;
+}
+
+std::size_t FieldBytes::Append(std::string_view text) {
+    const std::size_t position = m_size;
+    if (text.empty()) {
+        return position;
+    }
+    const std::size_t from = PositionOf(text);
+    char* space = SpaceAtEnd(text.size());
+    // Growing may have moved the block, and the text with it.
+    std::memmove(space, from == SIZE_MAX ? text.data() : m_data + from, text.size());
+    Grow(text.size());
+    return position;
 }
 
 void FieldList::Set(std::size_t i, std::string_view text) {
-    Slot& slot = m_slots[i];
+    FieldBytes& bytes = m_fields->bytes;
+    FieldSlot& slot = m_fields->records[i][m_field];
     if (text.size() <= slot.length) {
         // memmove: the new text is often a part of the old one.
-        std::memmove(m_bytes.data() + slot.offset, text.data(), text.size());
+        if (!text.empty()) {
+            std::memmove(bytes.data() + slot.offset, text.data(), text.size());
+        }
     } else {
-        // Appending may move the buffer, and the text may lie in it.
-        const std::string copy(text);
-        slot.offset = static_cast<std::uint32_t>(m_bytes.size());
-        m_bytes.append(copy);
+        slot.offset = static_cast<std::uint32_t>(bytes.Append(text));
     }
     slot.length = static_cast<std::uint32_t>(text.size());
-}
-
-void FieldList::Remove(const std::vector<std::size_t>& positions) {
-    // Move each run of survivors down in one piece: one pass over the list,
-    // however many fields go.
-    auto kept =
-        m_slots.begin() + static_cast<std::ptrdiff_t>(positions.empty() ? size() : positions[0]);
-    for (std::size_t k = 0; k < positions.size(); ++k) {
-        const std::size_t runBegin = positions[k] + 1;
-        const std::size_t runEnd = k + 1 < positions.size() ? positions[k + 1] : size();
-        kept = std::copy(m_slots.begin() + static_cast<std::ptrdiff_t>(runBegin),
-                         m_slots.begin() + static_cast<std::ptrdiff_t>(runEnd), kept);
-    }
-    m_slots.erase(kept, m_slots.end());
 }
 
 }  // namespace orrindale::review

@@ -4,6 +4,7 @@
 // records stay in the upload; the IRS has the last word, and its ranges change.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,12 +27,17 @@ constexpr std::array<bool, 100> kUnassignedEinPrefix = [] {
     return table;
 }();
 
-// The bytes a name may hold: letters, digits, the space, "&" and "-".
-constexpr std::array<bool, 256> kServiceNameByte = [] {
-    std::array<bool, 256> table{};
+// What each byte is to a name: kTaken for the bytes a name may hold
+// (letters, digits, the space, "&" and "-"), kLetter as well for an ASCII
+// letter; so that the usual name costs one lookup per byte.
+constexpr std::uint8_t kTaken = 1;
+constexpr std::uint8_t kLetter = 2;
+constexpr std::array<std::uint8_t, 256> kNameByteClass = [] {
+    std::array<std::uint8_t, 256> table{};
     for (std::size_t c = 0; c < table.size(); ++c) {
-        table[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                   c == ' ' || c == '&' || c == '-';
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        const bool taken = letter || (c >= '0' && c <= '9') || c == ' ' || c == '&' || c == '-';
+        table[c] = static_cast<std::uint8_t>((taken ? kTaken : 0) | (letter ? kLetter : 0));
     }
     return table;
 }();
@@ -64,11 +70,7 @@ bool IsIssuedSsnOrItin(std::string_view tin) {
 }
 
 bool IsServiceNameByte(unsigned char c) {
-    return kServiceNameByte[c];
-}
-
-bool IsAsciiLetter(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    return (kNameByteClass[c] & kTaken) != 0;
 }
 
 // Writes the TIN findings of record `i`; returns whether there was one.
@@ -119,15 +121,24 @@ bool CheckName(std::string_view name, std::size_t i, Report& report) {
         report.WriteLine("Line ", i, " - Name is empty.");
         return true;
     }
-    const bool letter = std::any_of(name.begin(), name.end(), [](char c) {
-        return IsAsciiLetter(static_cast<unsigned char>(c));
-    });
-    const bool allTaken = std::all_of(name.begin(), name.end(), [](char c) {
-        return IsServiceNameByte(static_cast<unsigned char>(c));
-    });
-    if (allTaken && letter && name.size() <= kMaxServiceNameLength) {
-        return false;  // the usual name
+    // The usual name: every byte taken, a letter among them. The scan stops
+    // at the first byte that is not taken; such a name is looked at again.
+    bool letter = false;
+    bool allTaken = true;
+    for (const char c : name) {
+        const std::uint8_t kind = kNameByteClass[static_cast<unsigned char>(c)];
+        if ((kind & kTaken) == 0) {
+            allTaken = false;
+            break;
+        }
+        letter = letter || (kind & kLetter) != 0;
     }
+    if (allTaken && letter && name.size() <= kMaxServiceNameLength) {
+        return false;
+    }
+    letter = std::any_of(name.begin(), name.end(), [](char c) {
+        return (kNameByteClass[static_cast<unsigned char>(c)] & kLetter) != 0;
+    });
     bool found = false;
     if (!letter) {
         report.WriteLine("Line ", i, " - Name holds no letter.");

@@ -1,7 +1,9 @@
 // Report lines and the date in the report's header.
 #include "report.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 
 #include "common/platform.h"
@@ -25,10 +27,20 @@ void Report::WriteLinesHighestFirst(std::string_view format,
 }
 
 void Report::Flush() {
-    if (m_sink && !m_text.empty()) {
-        m_sink(m_text);
-        m_text.clear();
+    if (m_sink && m_used > 0) {
+        m_sink(std::string_view(m_block.get(), m_used));
+        m_used = 0;
     }
+}
+
+void Report::Grow(std::size_t bytes) {
+    const std::size_t capacity = std::max(kBlockSize + 4096, m_used + bytes);
+    auto block = std::make_unique_for_overwrite<char[]>(capacity);
+    if (m_used > 0) {
+        std::memcpy(block.get(), m_block.get(), m_used);
+    }
+    m_block = std::move(block);
+    m_capacity = capacity;
 }
 
 std::string MakeReportDate(const std::tm& date) {

@@ -4,8 +4,10 @@
 
 #include <charconv>
 #include <concepts>
+#include <cstring>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,8 +30,11 @@ public:
     template <class... Parts>
     void WriteLine(const Parts&... parts) {
         (Append(parts), ...);
-        m_text += "\r\n";
-        if (m_sink && m_text.size() >= kBlockSize) {
+        Append("\r\n");
+        if (!m_sink) {
+            m_text.append(m_block.get(), m_used);
+            m_used = 0;
+        } else if (m_used >= kBlockSize) {
             Flush();
         }
     }
@@ -47,20 +52,51 @@ public:
     const std::string& Text() const { return m_text; }
 
 private:
-    void Append(std::string_view text) { m_text += text; }
-    void Append(const char* text) { m_text += text; }
-    void Append(const std::string& text) { m_text += text; }
-    void Append(char c) { m_text += c; }
+    // The line being written goes into a block of our own, so that each part
+    // costs a copy and no call into the string library; a text literal's
+    // copy is of a length known when compiling.
+    template <std::size_t N>
+    void Append(const char (&text)[N]) {
+        AppendBytes(text, N - 1);
+    }
+    // A text chosen at run time ("a" or "b" by a condition).
+    template <class Text>
+    requires std::same_as<Text, const char*>
+    void Append(Text text) { Append(std::string_view(text)); }
+    void Append(std::string_view text) { AppendBytes(text.data(), text.size()); }
+    void Append(const std::string& text) { AppendBytes(text.data(), text.size()); }
+    void Append(char c) {
+        MakeRoom(1);
+        m_block[m_used++] = c;
+    }
     template <std::integral Number>
     void Append(Number number) {
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-        m_text.append(digits, end);
+        constexpr std::size_t kDigits = 24;
+        MakeRoom(kDigits);
+        char* at = m_block.get() + m_used;
+        m_used += static_cast<std::size_t>(std::to_chars(at, at + kDigits, number).ptr - at);
     }
+    void AppendBytes(const char* bytes, std::size_t size) {
+        MakeRoom(size);
+        if (size > 0) {
+            std::memcpy(m_block.get() + m_used, bytes, size);
+        }
+        m_used += size;
+    }
+    void MakeRoom(std::size_t bytes) {
+        if (bytes > m_capacity - m_used) {
+            Grow(bytes);
+        }
+    }
+    // Makes room for `bytes` more: a block's worth, or a line longer than that.
+    void Grow(std::size_t bytes);
 
     static constexpr std::size_t kBlockSize = 64 * 1024;
     Sink m_sink;
-    std::string m_text;
+    std::unique_ptr<char[]> m_block;
+    std::size_t m_used = 0;
+    std::size_t m_capacity = 0;
+    std::string m_text;  // a report kept in memory
 };
 
 // The date as "MM/DD/YY" (the 7th of March 2024 gives "03/07/24").

@@ -18,6 +18,7 @@
 #include "report.h"
 #include "review/review_run.h"
 #include "review_table.h"
+#include "steps.h"
 
 namespace orrindale::review {
 
@@ -66,22 +67,36 @@ Expected<InputList> ReadInputList(const std::filesystem::path& path,
 // one (empty) file for none.
 std::int64_t ReadyFileCount(std::size_t records, std::int64_t recordsPerFile = kMaxRecordsPerFile);
 
-// What the six steps found, in numbers.
-struct ReviewCounts {
-    std::int64_t flagged = 0;  // records step 6 flagged as likely to come back with an error code
-    std::array<std::int64_t, 3> removed{};  // records removed by steps 1, 2 and 3
-};
-
 // Writes the whole report while the six steps clean `input.table`: the header
 // naming `reviewedPath`, `reportDate` and how the list was read, a section per
 // step, and the footer with the totals and, when the records take several
-// ready files of `recordsPerFile`, how many. Returns what the steps found.
-// With a `meter`, reports each step done, and returns nothing, with the
-// report unfinished, when the caller asks to stop.
-std::optional<ReviewCounts> ReviewRecords(InputList& input, std::string_view reviewedPath,
+// ready files of `recordsPerFile`, how many. Returns how many records step 6
+// flagged as likely to come back with an error code. With a `meter`, reports
+// each step done, and returns nothing, with the report unfinished, when the
+// caller asks to stop.
+std::optional<std::int64_t> ReviewRecords(InputList& input, std::string_view reviewedPath,
                                           std::string_view reportDate, Report& report,
                                           std::int64_t recordsPerFile = kMaxRecordsPerFile,
                                           ProgressMeter* meter = nullptr);
+
+// What steps 1 to 5 found, in numbers.
+struct CleaningCounts {
+    TinCounters tins;                       // what the footer totals
+    std::array<std::int64_t, 3> removed{};  // records removed by steps 1, 2 and 3
+};
+
+// ReviewRecords in two halves, so that the ready files can be written in
+// between. The first writes the header and steps 1 to 5, which leave the
+// records as they are uploaded, and returns what they found. The second writes step 6, which flags
+// records and changes none, and the footer, and returns how many records step 6 flagged. With a
+// `meter`, both report each step done, and return nothing, with the report
+// unfinished, when the caller asks to stop.
+std::optional<CleaningCounts> CleanRecords(InputList& input, std::string_view reviewedPath,
+                                           std::string_view reportDate, Report& report,
+                                           ProgressMeter* meter = nullptr);
+std::optional<std::int64_t> FlagRecordsAndEndReport(
+    const InputList& input, const TinCounters& counters, Report& report,
+    std::int64_t recordsPerFile = kMaxRecordsPerFile, ProgressMeter* meter = nullptr);
 
 // Passes the text of a ready file of `count` records from position `first`
 // on to `readyFile` in blocks: one line "type;TIN;name;account" per record

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <span>
@@ -29,16 +30,11 @@
 #include "list_columns.h"
 #include "report.h"
 #include "review_records.h"
+#include "semicolon_list.h"
 #include "steps.h"
 
 namespace orrindale::review {
 namespace {
-
-// The most that the record lists reserve before reading, from the file's
-// size; lists longer than that grow as they are read.
-constexpr std::uintmax_t kMaxReserveBytes = 64 * 1024 * 1024;
-// The shortest record line worth reserving for: "1;123456789;A;" and CR LF.
-constexpr std::size_t kShortestLine = 16;
 
 // "commas", as the header names a separator.
 std::string_view SeparatorsName(ListSeparator separator) {
@@ -188,19 +184,6 @@ private:
     bool m_first = true;
 };
 
-// Notes a line of a semicolon list that holds no semicolon but a comma or a
-// tab, outside quotes: the steps would find no TIN in it. A line with a
-// semicolon and no quote, the usual one, costs two searches.
-void NoteForeignSeparator(std::string_view line, InputList& input) {
-    if (line.find(';') != std::string_view::npos && line.find('"') == std::string_view::npos) {
-        return;
-    }
-    if (const std::optional<ListSeparator> other =
-            ForeignSeparator(FindSeparatorsOutsideQuotes(line), ListSeparator::kSemicolon)) {
-        input.foreignSeparatorLines.push_back({input.table.size(), *other});
-    }
-}
-
 // Reads the records of a comma- or tab-separated list, the first of them
 // starting on `firstLine` (line `lineNumber` of the file).
 Status ReadDelimitedRecords(const std::filesystem::path& path, TextFileReader& reader,
@@ -332,14 +315,6 @@ Expected<InputList> ReadInputList(const std::filesystem::path& path, std::size_t
     reader->LimitLineLength(maxLineBytes);
 
     InputList input;
-    // Room for every record up front: growing the lists step by step would
-    // copy them over and over. Only a regular file's size says how much is to
-    // come (a pipe has none), and the guess is capped, so that a huge file
-    // doesn't claim its memory before it has shown any record.
-    const std::size_t bytes = static_cast<std::size_t>(
-        std::min<std::uintmax_t>(reader->RegularFileSize().value_or(0), kMaxReserveBytes));
-    input.table.Reserve(bytes / kShortestLine + 1, bytes);
-
     // The first line that is not blank tells how the list is separated; the
     // blank ones before it are no records.
     std::string line;
@@ -362,28 +337,24 @@ Expected<InputList> ReadInputList(const std::filesystem::path& path, std::size_t
         return input;
     }
 
-    std::string scratch;
-    for (bool more = anyLine; more; more = reader->ReadLine(line)) {
-        if (line.empty()) {
-            continue;
-        }
-        NoteForeignSeparator(line, input);
-        const InputFields fields = SplitInputLine(line, scratch);
-        if (!input.table.Append(fields.type, fields.tin, fields.name, fields.account)) {
-            return TooLargeError(path);
-        }
-        ++input.totalRows;
-        if (meter != nullptr && !meter->Tick(reader->BytesRead())) {
-            return StoppedError();
-        }
-    }
     if (reader->Failure()) {
         return *reader->Failure();
     }
     if (reader->LineTooLong()) {
         return TooLargeError(path);
     }
-    return input;
+    switch (anyLine ? ReadSemicolonRecords(*reader, line, maxLineBytes, input, meter)
+                    : SemicolonListEnd::kRead) {
+        case SemicolonListEnd::kRead:
+            return input;
+        case SemicolonListEnd::kTooLarge:
+            return TooLargeError(path);
+        case SemicolonListEnd::kStopped:
+            return StoppedError();
+        case SemicolonListEnd::kFailed:
+            break;
+    }
+    return *reader->Failure();
 }
 
 std::int64_t ReadyFileCount(std::size_t records, std::int64_t recordsPerFile) {
@@ -391,27 +362,59 @@ std::int64_t ReadyFileCount(std::size_t records, std::int64_t recordsPerFile) {
     return std::max<std::int64_t>(1, static_cast<std::int64_t>((records + perFile - 1) / perFile));
 }
 
+namespace {
+
+// Whether the four fields of `record` still stand side by side in `bytes`,
+// one semicolon apart, as in the line they were read from: its ready line is
+// then that stretch of the list, copied whole.
+bool IsWholeLine(const char* bytes, const TableFields::Record& record) {
+    for (std::size_t k = 0; k + 1 < record.size(); ++k) {
+        const std::size_t end = record[k].offset + record[k].length;
+        if (record[k + 1].offset != end + 1 || bytes[end] != ';') {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void WriteReadyFile(const ReviewTable& table, std::size_t first, std::size_t count,
                     const std::function<void(std::string_view)>& readyFile) {
     constexpr std::size_t kBlockSize = 64 * 1024;
-    std::string block;
-    block.reserve(kBlockSize + 256);
+    const TableFields& fields = *table.fields;
+    const char* bytes = fields.bytes.data();
+    std::string block(kBlockSize, '\0');
+    std::size_t used = 0;
     const std::size_t end = std::min(table.size(), first + count);
     for (std::size_t i = first; i < end; ++i) {
-        block += table.types[i];
-        block += ';';
-        block += table.tins[i];
-        block += ';';
-        block += table.names[i];
-        block += ';';
-        block += table.accounts[i];
-        block += "\r\n";
-        if (block.size() >= kBlockSize) {
-            readyFile(block);
-            block.clear();
+        const TableFields::Record& record = fields.records[i];
+        // The fields, three semicolons and CR LF.
+        const std::size_t size =
+            record[0].length + record[1].length + record[2].length + record[3].length + 5;
+        if (size > block.size() - used) {
+            readyFile(std::string_view(block.data(), used));
+            used = 0;
+            block.resize(std::max(block.size(), size));
         }
+        char* out = block.data() + used;
+        if (IsWholeLine(bytes, record)) {
+            std::memcpy(out, bytes + record[0].offset, size - 2);
+            out += size - 2;
+        } else {
+            for (std::size_t k = 0; k < record.size(); ++k) {
+                std::memcpy(out, bytes + record[k].offset, record[k].length);
+                out += record[k].length;
+                if (k + 1 < record.size()) {
+                    *out++ = ';';
+                }
+            }
+        }
+        out[0] = '\r';
+        out[1] = '\n';
+        used += size;
     }
-    readyFile(block);
+    readyFile(std::string_view(block.data(), used));
 }
 
 void WriteReadyFile(const ReviewTable& table,
@@ -419,23 +422,29 @@ void WriteReadyFile(const ReviewTable& table,
     WriteReadyFile(table, 0, table.size(), readyFile);
 }
 
-std::optional<ReviewCounts> ReviewRecords(InputList& input, std::string_view reviewedPath,
-                                          std::string_view reportDate, Report& report,
-                                          std::int64_t recordsPerFile, ProgressMeter* meter) {
+namespace {
+
+// Steps 1 to 5, which change the records, then step 6, which only flags them.
+constexpr std::size_t kCleaningSteps = 5;
+constexpr std::size_t kSteps = 6;
+
+}  // namespace
+
+std::optional<CleaningCounts> CleanRecords(InputList& input, std::string_view reviewedPath,
+                                           std::string_view reportDate, Report& report,
+                                           ProgressMeter* meter) {
     WriteReportHeader(report, reportDate, reviewedPath, input);
 
     ReviewTable& table = input.table;
-    TinCounters counters;
-    ReviewCounts counts;
-    const std::array<std::function<void()>, 6> steps = {
-        [&] { CheckTins(table, report, counters); },
+    CleaningCounts counts;
+    const std::array<std::function<void()>, kCleaningSteps> steps = {
+        [&] { CheckTins(table, report, counts.tins); },
         [&] { RemoveDuplicateTins(table, report); },
         [&] { CheckTinTypes(table, report); },
         [&] { CleanNames(table, report); },
         [&] { TrimNames(table, report); },
-        [&] { counts.flagged = FlagLikelyRejections(table, report); },
     };
-    if (meter != nullptr && !meter->Enter(JobPhase::kCheckingRecords, steps.size())) {
+    if (meter != nullptr && !meter->Enter(JobPhase::kCheckingRecords, kSteps)) {
         return std::nullopt;
     }
     for (std::size_t step = 0; step < steps.size(); ++step) {
@@ -448,9 +457,30 @@ std::optional<ReviewCounts> ReviewRecords(InputList& input, std::string_view rev
             return std::nullopt;
         }
     }
-
-    WriteReportFooter(report, input.totalRows, counters, table.size(), recordsPerFile);
     return counts;
+}
+
+std::optional<std::int64_t> FlagRecordsAndEndReport(const InputList& input,
+                                                    const TinCounters& counters, Report& report,
+                                                    std::int64_t recordsPerFile,
+                                                    ProgressMeter* meter) {
+    const std::int64_t flagged = FlagLikelyRejections(input.table, report);
+    if (meter != nullptr && !meter->Update(kSteps)) {
+        return std::nullopt;
+    }
+    WriteReportFooter(report, input.totalRows, counters, input.table.size(), recordsPerFile);
+    return flagged;
+}
+
+std::optional<std::int64_t> ReviewRecords(InputList& input, std::string_view reviewedPath,
+                                          std::string_view reportDate, Report& report,
+                                          std::int64_t recordsPerFile, ProgressMeter* meter) {
+    const std::optional<CleaningCounts> counts =
+        CleanRecords(input, reviewedPath, reportDate, report, meter);
+    if (!counts) {
+        return std::nullopt;
+    }
+    return FlagRecordsAndEndReport(input, counts->tins, report, recordsPerFile, meter);
 }
 
 namespace {
@@ -521,6 +551,58 @@ Expected<std::filesystem::path> OutputFolderOf(const std::filesystem::path& inpu
     return folder;
 }
 
+// Writes the ready files, at most `recordsPerFile` records each, into
+// temporary files beside outcome.readyFiles. Each part but the last is
+// finished (synced and closed) once the next one is written, so that its
+// sync goes on meanwhile and a long list holds two files open at most; the
+// last is left for FinishReadyFiles, so that its sync goes on while step 6
+// looks the records over.
+Expected<std::vector<TemporaryFile>> WriteReadyFiles(const ReviewTable& table,
+                                                     const std::filesystem::path& folder,
+                                                     std::int64_t recordsPerFile,
+                                                     const ProgressMeter& meter,
+                                                     ReviewOutcome& outcome) {
+    const std::int64_t partCount = ReadyFileCount(table.size(), recordsPerFile);
+    const auto perFile = static_cast<std::size_t>(recordsPerFile);
+    std::vector<TemporaryFile> parts;
+    parts.reserve(static_cast<std::size_t>(partCount));
+    for (std::int64_t part = 1; part <= partCount; ++part) {
+        outcome.readyFiles.push_back(folder / ReadyFileName(part));
+        Expected<TemporaryFile> readyFile = TemporaryFile::CreateBeside(outcome.readyFiles.back());
+        if (!readyFile) {
+            return readyFile.error();
+        }
+        WriteReadyFile(table, static_cast<std::size_t>(part - 1) * perFile, perFile,
+                       [&readyFile](std::string_view block) { readyFile->Write(block); });
+        if (!parts.empty()) {
+            if (Status finished = parts.back().Finish(); !finished) {
+                return finished.error();
+            }
+        }
+        parts.push_back(std::move(*readyFile));
+        if (meter.StopRequested()) {
+            return StoppedError();
+        }
+    }
+    outcome.recordsReady = static_cast<std::int64_t>(table.size());
+    return parts;
+}
+
+// Finishes the last ready file, which WriteReadyFiles left open.
+Status FinishReadyFiles(std::vector<TemporaryFile>& parts, std::size_t records,
+                        ProgressMeter& meter) {
+    if (!meter.Enter(JobPhase::kWritingFiles, records)) {
+        return StoppedError();
+    }
+    if (Status finished = parts.back().Finish(); !finished) {
+        return finished;
+    }
+    if (!meter.Update(records)) {
+        return StoppedError();
+    }
+    return Ok();
+}
+
 // Whether `folder` holds outputs of an earlier review.
 bool HoldsEarlierOutputs(const std::filesystem::path& folder) {
     return platform::Exists(folder / kReportFileName) || platform::Exists(folder / kReadyFileName);
@@ -530,7 +612,7 @@ bool HoldsEarlierOutputs(const std::filesystem::path& folder) {
 // short line per step that removed records.
 Error NothingToUploadError(const std::filesystem::path& inputPath,
                            const std::filesystem::path& folder, std::int64_t totalRows,
-                           const ReviewCounts& counts) {
+                           const CleaningCounts& counts) {
     std::string message =
         "Nothing was written: no record of " + Quoted(inputPath) + " is left to upload.";
     if (totalRows == 0) {
@@ -555,66 +637,53 @@ Error NothingToUploadError(const std::filesystem::path& inputPath,
     return {ErrorCode::kNothingToWrite, std::move(message)};
 }
 
-// Reviews the records and writes the report into a temporary file beside
-// outcome.reportFile; fills in the flagged records. A list that leaves no
-// record to upload fails with kNothingToWrite, and nothing is written.
-Expected<TemporaryFile> WriteReportFile(InputList& input, const std::filesystem::path& inputPath,
-                                        std::int64_t recordsPerFile, ProgressMeter& meter,
-                                        ReviewOutcome& outcome) {
+// What a review writes, before it is put in place.
+struct ReviewOutputs {
+    TemporaryFile report;
+    std::vector<TemporaryFile> readyFiles;
+};
+
+// Reviews the records and writes the report and the ready files into
+// temporary files beside outcome.reportFile and outcome.readyFiles; fills in
+// the flagged and the ready records. The ready files are written as soon as
+// steps 1 to 5 have made the records what they will be uploaded as. A list
+// that leaves no record to upload fails with kNothingToWrite, and nothing is
+// written.
+Expected<ReviewOutputs> WriteOutputs(InputList& input, const std::filesystem::path& inputPath,
+                                     const std::filesystem::path& folder,
+                                     std::int64_t recordsPerFile, ProgressMeter& meter,
+                                     ReviewOutcome& outcome) {
     Expected<TemporaryFile> reportFile = TemporaryFile::CreateBeside(outcome.reportFile);
     if (!reportFile) {
         return reportFile.error();
     }
     Report report([&reportFile](std::string_view block) { reportFile->Write(block); });
-    const std::optional<ReviewCounts> counts =
-        ReviewRecords(input, PathText(inputPath), MakeReportDate(), report, recordsPerFile, &meter);
+    const std::optional<CleaningCounts> counts =
+        CleanRecords(input, PathText(inputPath), MakeReportDate(), report, &meter);
     if (!counts) {
         return StoppedError();
     }
     if (input.table.size() == 0) {
         // Empty outputs would take the place of the earlier ones, and an
         // empty ready file is nothing to upload.
-        return NothingToUploadError(inputPath, outcome.reportFile.parent_path(), input.totalRows,
-                                    *counts);
+        return NothingToUploadError(inputPath, folder, input.totalRows, *counts);
     }
-    outcome.recordsFlagged = counts->flagged;
-    report.Flush();
-    return reportFile;
-}
-
-// Writes the ready files, at most `recordsPerFile` records each, into
-// temporary files beside outcome.readyFiles. Each part is finished (synced
-// and closed) as soon as it is written, so a long list holds one file open
-// at a time.
-Expected<std::vector<TemporaryFile>> WriteReadyFiles(const ReviewTable& table,
-                                                     const std::filesystem::path& folder,
-                                                     std::int64_t recordsPerFile,
-                                                     ProgressMeter& meter, ReviewOutcome& outcome) {
-    const std::int64_t partCount = ReadyFileCount(table.size(), recordsPerFile);
-    const auto perFile = static_cast<std::size_t>(recordsPerFile);
-    std::vector<TemporaryFile> parts;
-    parts.reserve(static_cast<std::size_t>(partCount));
-    if (!meter.Enter(JobPhase::kWritingFiles, table.size())) {
+    Expected<std::vector<TemporaryFile>> readyFiles =
+        WriteReadyFiles(input.table, folder, recordsPerFile, meter, outcome);
+    if (!readyFiles) {
+        return readyFiles.error();
+    }
+    const std::optional<std::int64_t> flagged =
+        FlagRecordsAndEndReport(input, counts->tins, report, recordsPerFile, &meter);
+    if (!flagged) {
         return StoppedError();
     }
-    for (std::int64_t part = 1; part <= partCount; ++part) {
-        outcome.readyFiles.push_back(folder / ReadyFileName(part));
-        Expected<TemporaryFile> readyFile = TemporaryFile::CreateBeside(outcome.readyFiles.back());
-        if (!readyFile) {
-            return readyFile.error();
-        }
-        WriteReadyFile(table, static_cast<std::size_t>(part - 1) * perFile, perFile,
-                       [&readyFile](std::string_view block) { readyFile->Write(block); });
-        if (Status finished = readyFile->Finish(); !finished) {
-            return finished.error();
-        }
-        parts.push_back(std::move(*readyFile));
-        if (!meter.Update(std::min(table.size(), static_cast<std::size_t>(part) * perFile))) {
-            return StoppedError();
-        }
+    outcome.recordsFlagged = *flagged;
+    report.Flush();
+    if (Status finished = FinishReadyFiles(*readyFiles, input.table.size(), meter); !finished) {
+        return finished.error();
     }
-    outcome.recordsReady = static_cast<std::int64_t>(table.size());
-    return parts;
+    return ReviewOutputs{std::move(*reportFile), std::move(*readyFiles)};
 }
 
 // The ready files, the removal of an earlier run's further parts and the
@@ -678,17 +747,13 @@ Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath,
     ReviewOutcome outcome;
     outcome.reportFile = *folder / kReportFileName;
     outcome.totalRows = input->totalRows;
-    Expected<TemporaryFile> reportFile =
-        WriteReportFile(*input, inputPath, recordsPerFile, meter, outcome);
-    if (!reportFile) {
-        return reportFile.error();
+    Expected<ReviewOutputs> outputs =
+        WriteOutputs(*input, inputPath, *folder, recordsPerFile, meter, outcome);
+    if (!outputs) {
+        return outputs.error();
     }
-    Expected<std::vector<TemporaryFile>> parts =
-        WriteReadyFiles(input->table, *folder, recordsPerFile, meter, outcome);
-    if (!parts) {
-        return parts.error();
-    }
-    if (Status committed = CommitOutputs(*folder, *parts, *reportFile, meter, outcome);
+    if (Status committed =
+            CommitOutputs(*folder, outputs->readyFiles, outputs->report, meter, outcome);
         !committed) {
         return committed.error();
     }

@@ -2,6 +2,7 @@
 #include "review_table.h"
 
 #include <algorithm>
+#include <array>
 
 namespace orrindale::review {
 
@@ -23,24 +24,38 @@ TinForm FormOfTin(std::string_view tin) {
 
 bool ReviewTable::Append(std::string_view type, std::string_view tin, std::string_view name,
                          std::string_view account) {
-    if (size() >= kMaxRecords || !types.HasRoomFor(type.size()) || !tins.HasRoomFor(tin.size()) ||
-        !names.HasRoomFor(name.size()) || !accounts.HasRoomFor(account.size())) {
+    FieldBytes& bytes = fields->bytes;
+    if (size() >= kMaxRecords ||
+        !bytes.HasRoomFor(type.size() + tin.size() + name.size() + account.size())) {
         return false;
     }
-    types.Append(type);
-    tins.Append(tin);
-    names.Append(name);
-    accounts.Append(account);
-    tinForms.push_back(FormOfTin(tin));
+    // Every position first: copying a field from elsewhere may move the
+    // block, and with it the fields that lie in it.
+    const std::array<std::string_view, TableFields::kFields> texts = {type, tin, name, account};
+    std::array<std::size_t, TableFields::kFields> positions{};
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        positions[k] = bytes.PositionOf(texts[k]);
+    }
+    const TinForm form = FormOfTin(tin);
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        if (positions[k] == SIZE_MAX) {
+            positions[k] = bytes.Append(texts[k]);
+        }
+    }
+    // Filled where it lies: a record built aside and copied in costs a
+    // stalled load on every append.
+    TableFields::Record& record = fields->records.emplace_back();
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        record[k].offset = static_cast<std::uint32_t>(positions[k]);
+        record[k].length = static_cast<std::uint32_t>(texts[k].size());
+    }
+    tinForms.push_back(form);
     return true;
 }
 
-void ReviewTable::Reserve(std::size_t records, std::size_t bytes) {
-    types.Reserve(records, records);
-    tins.Reserve(records, records * 9);
-    names.Reserve(records, bytes);
-    accounts.Reserve(records, 0);
-    tinForms.reserve(records);
+void ReviewTable::Reserve(std::size_t records) {
+    fields->records.reserve(size() + records);
+    tinForms.reserve(size() + records);
 }
 
 bool DeleteList::Mark(std::size_t i) {
@@ -63,18 +78,20 @@ std::vector<std::size_t> RemoveMarkedRecords(ReviewTable& table, const DeleteLis
         return {};
     }
     std::vector<std::size_t> positions = deleteList.SortedPositions();
-    for (FieldList* list : {&table.types, &table.tins, &table.names, &table.accounts}) {
-        list->Remove(positions);
-    }
-    std::size_t kept = 0;
+    auto& records = table.fields->records;
+    // The records before the first removed one stay where they are.
+    std::size_t kept = positions.front();
     auto removed = positions.begin();
-    for (std::size_t i = 0; i < table.tinForms.size(); ++i) {
+    for (std::size_t i = kept; i < records.size(); ++i) {
         if (removed != positions.end() && *removed == i) {
             ++removed;
         } else {
-            table.tinForms[kept++] = table.tinForms[i];
+            records[kept] = records[i];
+            table.tinForms[kept] = table.tinForms[i];
+            ++kept;
         }
     }
+    records.resize(kept);
     table.tinForms.resize(kept);
     return positions;
 }

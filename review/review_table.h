@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -15,28 +16,33 @@ namespace orrindale::review {
 enum class TinForm : std::uint8_t { kOther, kEin, kSsn };
 TinForm FormOfTin(std::string_view tin);
 
-// One record per position, counted from 0, kept in five parallel lists that
-// always have the same length. Records leave only through RemoveMarkedRecords.
+// One record per position, counted from 0: four fields kept in `fields`, and
+// the form of its TIN. Records leave only through RemoveMarkedRecords.
 struct ReviewTable {
-    FieldList types;  // the first character of a semicolon line, a whole field otherwise
-    FieldList tins;
-    FieldList names;
-    FieldList accounts;  // "" when the line carried no account number
+    // On the heap, so that the lists' hold on it survives a move of the table.
+    std::unique_ptr<TableFields> fields = std::make_unique<TableFields>();
+    FieldList types{*fields,
+                    0};  // the first character of a semicolon line, a whole field otherwise
+    FieldList tins{*fields, 1};
+    FieldList names{*fields, 2};
+    FieldList accounts{*fields, 3};  // "" when the line carried no account number
     // How each TIN was written before step 1 took out its dashes.
     std::vector<TinForm> tinForms;
 
-    std::size_t size() const { return tins.size(); }
-    bool empty() const { return tins.empty(); }
+    std::size_t size() const { return tinForms.size(); }
+    bool empty() const { return tinForms.empty(); }
 
     // Positions are kept in 32 bits (the duplicate search does so), which
     // even a list of empty comma-separated records can't outgrow.
     static constexpr std::size_t kMaxRecords = 0xFFFFFFF0;
 
     // Appends a record; false (and nothing appended) when the table is full.
+    // A field that lies in fields->bytes (a line read into them) is kept as
+    // its position there, and is then bytes that no other field holds.
     bool Append(std::string_view type, std::string_view tin, std::string_view name,
                 std::string_view account);
-    // Makes room for `records` records read from lines of `bytes` bytes in all.
-    void Reserve(std::size_t records, std::size_t bytes);
+    // Makes room for `records` more records.
+    void Reserve(std::size_t records);
 };
 
 // The positions that one step condemns, each at most once. A mark per record
@@ -58,9 +64,8 @@ private:
     std::vector<std::size_t> m_positions;
 };
 
-// Removes every marked record from all four lists in one pass, keeping the
-// survivors in order. Returns the removed positions in ascending order, for
-// the step to report as it words it.
+// Removes every marked record in one pass, keeping the survivors in order. Returns the removed
+// positions in ascending order, for the step to report as it words it.
 std::vector<std::size_t> RemoveMarkedRecords(ReviewTable& table, const DeleteList& deleteList);
 
 }  // namespace orrindale::review

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Measures the review of a 100,000-record list against awk copying the same
-# file durably (the copy synced to the disk, as the review syncs its outputs),
-# and the review's peak memory; then lists of 100,000 and 1,000,000 records,
+# Measures the review against its floor (reading the list, writing the
+# review's own outputs' bytes and syncing them) at 100,000 and 1,000,000
+# records, paired in one run of review_bench: whole processes, in process,
+# and with a progress meter against none; and the review on one processor,
+# its time and peak memory. Then lists of 100,000 and 1,000,000 records,
 # semicolon- and comma-separated and as Excel workbooks, to show that time and
 # memory grow in step with the list. Builds a Release tree in build-bench/.
-#   bench/review/run.sh [RECORDS]
+#   bench/review/run.sh [RECORDS...]        default: 100000 1000000
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-records=${1:-100000}
+sizes=("$@")
+[[ ${#sizes[@]} -gt 0 ]] || sizes=(100000 1000000)
 build="$root/build-bench"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -17,27 +20,18 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DORRINDALE_BUILD_GUI=OF
     -DORRINDALE_BUILD_TESTS=OFF -DORRINDALE_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target orrindale-cli make_tin_list review_bench >/dev/null
 
-list="$work/tin-list.txt"
-"$build/bench/review/make_tin_list" "$records" "$list"
-echo "List: $records records, $(stat -c %s "$list") bytes"
-
 cli="$build/cli/orrindale-cli"
-hyperfine --warmup 3 --runs 30 --export-json "$work/times.json" \
-    --command-name review "$cli review '$list'" \
-    --command-name awk "awk '{print}' '$list' > '$work/copy.txt' && sync '$work/copy.txt'"
-
-python3 - "$work/times.json" <<'PY'
-import json, sys
-results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
-review, awk = results["review"]["median"], results["awk"]["median"]
-print(f"median review {review * 1000:.1f} ms, durable awk copy {awk * 1000:.1f} ms, "
-      f"ratio {review / awk:.2f}x")
-PY
-
-peak_kb=$(/usr/bin/time -f "%M" "$cli" review "$list" 2>&1 >/dev/null | tail -n 1)
-echo "peak memory of the review: $((peak_kb / 1024)) MiB for a $(( $(stat -c %s "$list") / 1024 / 1024 )) MiB list"
-
-ORRINDALE_BENCH_TIN_LIST="$list" "$build/bench/review/review_bench"
+for size in "${sizes[@]}"; do
+    mkdir -p "$work/floor-$size"
+    list="$work/floor-$size/tin-list.txt"
+    "$build/bench/review/make_tin_list" "$size" "$list"
+    pairs=30
+    if (( size > 200000 )); then
+        pairs=10
+    fi
+    "$build/bench/review/review_bench" "$cli" "$list" "$pairs"
+    echo
+done
 
 # Lists of any length: each size in a folder of its own, as the outputs have
 # fixed names. Wall time is the median of five runs; peak memory is the

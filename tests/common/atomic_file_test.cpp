@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "common/commit_journal.h"
 #include "common/file_error.h"
 #include "common/folder_lock.h"
@@ -721,6 +725,36 @@ TEST(AtomicFile, EveryFileIsSyncedAndClosedBeforeItsRename) {
 }
 
 #ifndef _WIN32
+// The syncs that go on while a file is written are hints, but one that
+// fails is a failure all the same: the sync that completes the file may not
+// be told of it again.
+TEST(AtomicFile, ASyncThatFailsWhileTheFileIsWrittenIsToldAtTheEnd) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::FILE* writer = fdopen(ends[1], "w");
+    ASSERT_NE(writer, nullptr);
+    {
+        platform::BackgroundSync sync(writer);
+        sync.Push();
+        EXPECT_EQ(sync.Stop(), EINVAL);  // a pipe can't be synced
+    }
+    std::fclose(writer);
+    close(ends[0]);
+
+    // A file of ours is synced as it goes, and every byte arrives.
+    TempDir dir;
+    Expected<TemporaryFile> file = TemporaryFile::CreateBeside(dir / "out.txt");
+    ASSERT_TRUE(file.has_value());
+    std::string written;
+    for (int block = 0; block < 40; ++block) {
+        const std::string bytes(64 * 1024, static_cast<char>('a' + block % 26));
+        file->Write(bytes);
+        written += bytes;
+    }
+    ASSERT_TRUE(file->Commit().has_value());
+    EXPECT_EQ(ReadBytes(dir / "out.txt"), written);
+}
+
 TEST(AtomicFile, ReplacedFileKeepsItsPermissionsAndNewFileGetsTheUsualOnes) {
     TempDir dir;
     WriteBytes(dir / "private.txt", "old");

@@ -9,6 +9,8 @@
 #include <ostream>
 #include <string>
 
+#include "common/fields.h"
+
 namespace orrindale::results {
 
 void PrintTo(const ResultRow& row, std::ostream* out) {
@@ -74,6 +76,23 @@ TEST(ResultRows, LineToRow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(MakeResultRow(c.line), c.expected);
+    }
+}
+
+// A plain ASCII line is cut into its cells in one scan of its own; it must
+// cut where the field operations do, quirks and all (with one semicolon, the
+// name is what stands before it).
+TEST(ResultRows, APlainLineIsCutWhereTheFieldOperationsCutIt) {
+    for (const std::string line :
+         {"1", "1;", ";", ";;", ";;;", "1;A", "1;A;B", "NAME;0", "1;A;B;0", ";1;2;3;4",
+          "2;123;N;A;B;7", "3;;;;", "1;123456789;NAME;ACCT;0", ";;x;;0", "1;2;3;8 ", "x;;"}) {
+        SCOPED_TRACE(line);
+        const ResultRow row = MakeResultRow(line);
+        EXPECT_EQ(row.typeWord, TinTypeWord(ExtractTinType(line)));
+        EXPECT_EQ(row.tin, ExtractTin(line));
+        EXPECT_EQ(row.name, ExtractResultName(line));
+        EXPECT_EQ(row.account, ResultAccountNumber(line));
+        EXPECT_EQ(row.resultText, DescribeResultCode(ExtractResultCode(line)).text);
     }
 }
 

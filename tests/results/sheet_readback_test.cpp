@@ -1,5 +1,6 @@
 // The read-back of a written workbook: the sheet's XML tallied in pieces of any
-// size, and packages that were cut short or altered after they were written.
+// size, packages that were cut short or altered after they were written, and
+// parts that were cut short before they were packed.
 #include "results/sheet_readback.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include <zip.h>
+#include <zlib.h>
+
+#include "common/zip_package.h"
 #include "results/xlsx_workbook.h"
 #include "support/temp_dir.h"
 
@@ -188,6 +193,66 @@ TEST(ReadBackSheet, TalliesAWrittenWorkbookAndRefusesOneThatWasAltered) {
         ASSERT_FALSE(c.bytes == good);  // not EXPECT_NE: it would print both packages
         WriteBytes(dir / "altered.xlsx", c.bytes);
         EXPECT_EQ(ReadBackSheet(dir / "altered.xlsx", kSheetEntry), std::nullopt);
+    }
+}
+
+// The package `from` written again to `to`, every part deflated afresh as
+// the library would pack it, but with the last `cut` bytes of the part
+// `shortened` left out: a scratch file that the disk cut short gives such a
+// part, whose size and CRC-32 agree with the directory all the same. The
+// bytes are cut from the last that is not white space.
+void Repack(const std::filesystem::path& from, const std::filesystem::path& to,
+            std::string_view shortened, std::size_t cut) {
+    std::optional<ZipPackage> package = ZipPackage::Open(from);
+    ASSERT_TRUE(package.has_value());
+    const std::optional<std::vector<ZipPackage::Part>> parts = package->Parts();
+    ASSERT_TRUE(parts.has_value());
+    zipFile zip = zipOpen64(to.string().c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    for (const ZipPackage::Part& part : *parts) {
+        std::string bytes;
+        ASSERT_EQ(package->ReadPart(part.name,
+                                    [&bytes](std::string_view piece) {
+                                        bytes.append(piece);
+                                        return true;
+                                    }),
+                  ZipPackage::ReadResult::kWhole);
+        if (part.name == shortened) {
+            // A cut of the white space after the last tag alone leaves the
+            // document whole; the cuts go into the tags.
+            bytes.erase(bytes.find_last_not_of(" \r\n") + 1);
+            bytes.resize(bytes.size() - cut);
+        }
+        ASSERT_EQ(zipOpenNewFileInZip64(zip, part.name.c_str(), nullptr, nullptr, 0, nullptr, 0,
+                                        nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0),
+                  ZIP_OK);
+        ASSERT_EQ(zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size())),
+                  ZIP_OK);
+        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+    }
+    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+// Every part of the package is checked, not the worksheets alone: whichever
+// part a full disk cut short before it was packed, by a byte or by more, the
+// workbook is refused.
+TEST(ReadBackSheet, APartCutShortBeforeItWasPackedIsFoundWhicheverItIs) {
+    TempDir dir;
+    const SheetTally written = WriteWorkbook(dir, 200);
+    Repack(dir / "book.xlsx", dir / "whole.xlsx", "", 0);
+    ASSERT_EQ(ReadBackSheets(dir / "whole.xlsx"), std::vector<SheetTally>{written});
+
+    std::optional<ZipPackage> package = ZipPackage::Open(dir / "book.xlsx");
+    ASSERT_TRUE(package.has_value());
+    const std::optional<std::vector<ZipPackage::Part>> parts = package->Parts();
+    ASSERT_TRUE(parts.has_value());
+    ASSERT_GE(parts->size(), 8U);
+    for (const ZipPackage::Part& part : *parts) {
+        for (const std::size_t cut : {std::size_t{1}, std::size_t{9}, part.size / 2}) {
+            SCOPED_TRACE(part.name + " less " + std::to_string(cut) + " bytes");
+            Repack(dir / "book.xlsx", dir / "cut.xlsx", part.name, cut);
+            EXPECT_EQ(ReadBackSheets(dir / "cut.xlsx"), std::nullopt);
+        }
     }
 }
 

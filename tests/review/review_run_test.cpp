@@ -20,6 +20,7 @@
 #endif
 
 #include "common/atomic_file.h"
+#include "common/fields.h"
 #include "common/file_error.h"
 #include "common/folder_lock.h"
 #include "common/orrindale_config.h"
@@ -179,6 +180,47 @@ TEST(RunReview, AListThatLeavesNoRecordToUploadWritesNothingAndSaysWhy) {
                 EXPECT_EQ(dir.FileNames(), std::vector<std::string>{"list.txt"});
             }
         }
+    }
+}
+
+// A list is read in blocks, and its lines are split where they lie. Lines cut
+// by the end of a block, a CR LF cut between its CR and its LF (one at every
+// 4 KiB, where blocks end), and fields that are copies rather than parts of
+// their line (a name read without a TIN, an account number that loses its
+// semicolons) give each record what its line alone gives.
+TEST(ReadInputList, AListOfManyBlocksGivesEachLineItsOwnFields) {
+    std::string list;
+    std::vector<std::string> lines;
+    const char* const ends[] = {"\r\n", "\n", "\r"};
+    for (int i = 0; list.size() < 600000; ++i) {
+        const std::string number = std::to_string(i);
+        std::string line = i % 5 == 0   ? "2NO SEPARATOR " + number
+                           : i % 5 == 1 ? "1;12-34567" + number + ";DASHED " + number
+                           : i % 5 == 2 ? "1;123456789;NAME " + number + ";A;B;" + number
+                                        : "3;987654321;PAYEE " + number + ";ACCT" + number;
+        std::string end = ends[i % 3];
+        const std::size_t blockEnd = (list.size() / 4096 + 1) * 4096;
+        if (list.size() + line.size() + 2 > blockEnd && blockEnd - list.size() > 16) {
+            // Its CR is the last byte of one block, its LF the first of the next.
+            line = "3;123456789;" + std::string(blockEnd - 1 - list.size() - 12, 'P');
+            end = "\r\n";
+        }
+        list += line + end;
+        lines.push_back(line);
+    }
+    TempDir dir;
+    WriteBytes(dir / "list.txt", list);
+    const Expected<InputList> input = ReadInputList(dir / "list.txt");
+    ASSERT_TRUE(input.has_value()) << input.error().message;
+    ASSERT_EQ(input->table.size(), lines.size());
+    std::string scratch;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const InputFields fields = SplitInputLine(lines[i], scratch);
+        SCOPED_TRACE(lines[i]);
+        ASSERT_EQ(input->table.types[i], fields.type);
+        ASSERT_EQ(input->table.tins[i], fields.tin);
+        ASSERT_EQ(input->table.names[i], fields.name);
+        ASSERT_EQ(input->table.accounts[i], fields.account);
     }
 }
 

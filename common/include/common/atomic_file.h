@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -38,7 +39,10 @@ public:
     const std::filesystem::path& Target() const { return m_target; }
 
     // Appends bytes to the open file. A failure is remembered and reported by
-    // Commit(), so a writer may write everything and check once.
+    // Commit(), so a writer may write everything and check once. Every few
+    // hundred kilobytes, what was written is pushed on to the disk by a
+    // second thread (platform::BackgroundSync), so that Finish() waits for
+    // little more than the last of it.
     void Write(std::string_view bytes);
 
     // Makes what was written readable from its start, for a working file
@@ -103,6 +107,9 @@ private:
     // Deletes the file, waiting a little for a holder to let go; returns its
     // path when it is still there, empty otherwise.
     std::filesystem::path Discard() noexcept;
+    // Ends the background syncing of m_file, before the file is synced or
+    // closed; a sync of it that failed becomes the file's write failure.
+    void StopBackgroundSync() noexcept;
 
     // The commit of CommitTogether. With `journalLeftovers`, temporary files
     // and kept copies that can't be removed are named in a journal for the
@@ -121,6 +128,8 @@ private:
     int m_writeErrno = 0;          // errno of the first failed Write, 0 when none failed
     bool m_writtenByName = false;  // CloseStream() handed the file to another writer
     bool m_finished = false;       // Finish() has synced and closed the file
+    std::unique_ptr<platform::BackgroundSync> m_backgroundSync;  // made at the first push
+    std::size_t m_unpushedBytes = 0;                             // written since the last push
 };
 
 // The output that the temporary file `name` was made for ("out.txt" for

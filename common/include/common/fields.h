@@ -32,6 +32,32 @@ struct InputFields {
 };
 InputFields SplitInputLine(std::string_view line, std::string& scratch);
 
+// Where SplitInputLine splits a line: its first three semicolons after its
+// first byte (npos for those it lacks), and whether another follows them.
+struct InputSeparators {
+    std::size_t first = std::string_view::npos;
+    std::size_t second = std::string_view::npos;
+    std::size_t third = std::string_view::npos;
+    bool more = false;
+
+    // Notes a semicolon at `position` (>= 1) of the line, in order.
+    void Add(std::size_t position) {
+        if (first == std::string_view::npos) {
+            first = position;
+        } else if (second == std::string_view::npos) {
+            second = position;
+        } else if (third == std::string_view::npos) {
+            third = position;
+        } else {
+            more = true;
+        }
+    }
+};
+
+// SplitInputLine for a caller that found the separators of `line` itself,
+// while it looked for the line's end.
+InputFields SplitInputLine(std::string_view line, const InputSeparators& at, std::string& scratch);
+
 // The name of a results line: the text between the second and third semicolons.
 std::string ExtractResultName(std::string_view line);
 
@@ -39,5 +65,10 @@ std::string ExtractResultName(std::string_view line);
 // the line has three or more, since the service appends the code after every
 // field it was sent (an account number included). "" with fewer than three.
 std::string ExtractResultCode(std::string_view line);
+
+// ExtractResultName and ExtractResultCode as views of `line`, for a caller
+// that copies only what it keeps.
+std::string_view ResultNameIn(std::string_view line);
+std::string_view ResultCodeIn(std::string_view line);
 
 }  // namespace orrindale

@@ -61,6 +61,37 @@ bool WriteFile(std::FILE* file, std::string_view bytes);
 // leave an empty file behind after a power cut. Returns false with errno set.
 bool FlushToDisk(std::FILE* file);
 
+// Keeps what is written to a file flowing to the disk while its writer goes
+// on writing, so that the sync that completes the file (FlushToDisk) finds
+// little left to do: a second thread syncs the file whenever Push() says that
+// more was written. On a virtual machine's disk a sync costs about a
+// millisecond a megabyte, in the sync itself, however long the data has sat
+// in the cache; done beside the work that produces the file, it costs the
+// writer nothing. Only a hint: its syncs pass no fault point, and a failed
+// one is told by Stop(), since the sync that follows may not see it again.
+// On Windows it does nothing: a flush on another thread would hold up the
+// writes to the same handle, which Windows runs one at a time.
+class BackgroundSync {
+public:
+    // Syncs nothing until the first Push(). `file` stays the caller's and
+    // must stay open until Stop().
+    explicit BackgroundSync(std::FILE* file);
+    BackgroundSync(const BackgroundSync&) = delete;
+    BackgroundSync& operator=(const BackgroundSync&) = delete;
+    ~BackgroundSync();  // Stop()s
+
+    // What was written so far is to be synced soon.
+    void Push();
+
+    // Waits for the syncs asked for and ends the thread. Returns the errno
+    // value of the first sync that failed, 0 when none did.
+    int Stop();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
 // Pushes the entries of `folder` (new, renamed and deleted names) to the
 // disk, so that a power cut can't undo a rename that was already relied on.
 std::error_code SyncFolder(const std::filesystem::path& folder);

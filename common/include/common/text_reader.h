@@ -47,6 +47,13 @@ public:
     // holds, or at a line longer than the limit, when LineTooLong() is true.
     bool ReadLine(std::string& line);
 
+    // Reads the next bytes as they stand, line ends and all: what ReadLine has
+    // not returned yet, for a caller that keeps the text and splits its lines
+    // itself, as ReadLine would. Puts up to `size` bytes in `buffer` and
+    // returns how many; 0 at the end of the file and after a read error,
+    // which Failure() then holds.
+    std::size_t ReadBytes(char* buffer, std::size_t size);
+
     // Makes ReadLine stop at the first line longer than `maxBytes` rather than
     // hold it, so that one endless line (a device that never ends, a file
     // without line ends) can't use up the memory. No limit unless set.
@@ -69,6 +76,8 @@ private:
     TextFileReader(ByteSource source, ReadFailureError failureError);
     // Reads the next block into the buffer; returns false at the end or on error.
     bool Refill();
+    // Steps over a LF that completes the CR LF ending the last line read.
+    void SkipLineFeedAfterCr();
     // Appends `size` bytes at `begin` to `line`; false (and LineTooLong()) if
     // the line would grow past the limit.
     bool AppendWithinLimit(std::string& line, const char* begin, std::size_t size);
