@@ -618,15 +618,19 @@ std::string NumberedResults(int count) {
 }
 
 // The packing, which the library does in one call, is measured by the file
-// it writes against a guess from the cells, and reported in its own phase.
-TEST(ConvertResults, ThePackingIsMeasuredInItsOwnPhase) {
+// it writes against a guess from the cells, and the check of the packed file
+// by the bytes of its parts; each in a phase of its own.
+TEST(ConvertResults, ThePackingAndTheCheckAreMeasuredInPhasesOfTheirOwn) {
     TempDir dir;
     WriteBytes(dir / "results.txt", NumberedResults(100000));
     std::vector<JobProgress> packing;
+    std::vector<JobProgress> checking;
     JobControl control;
-    control.report = [&packing](const JobProgress& progress) {
+    control.report = [&](const JobProgress& progress) {
         if (progress.phase == JobPhase::kPackingWorkbook) {
             packing.push_back(progress);
+        } else if (progress.phase == JobPhase::kCheckingWorkbook) {
+            checking.push_back(progress);
         }
     };
     const Expected<ConversionOutcome> outcome = ConvertResults(dir / "results.txt", control);
@@ -637,48 +641,61 @@ TEST(ConvertResults, ThePackingIsMeasuredInItsOwnPhase) {
     // The guess lies within a factor of two of the file it guessed.
     EXPECT_GT(expected, packed / 2);
     EXPECT_LT(expected, packed * 2);
-    for (std::size_t k = 1; k < packing.size(); ++k) {
-        EXPECT_LT(packing[k].done, packing[k].total);
-        if (packing[k - 1].total == packing[k].total) {
-            EXPECT_GE(packing[k].done, packing[k - 1].done);
+    ASSERT_GE(checking.size(), 2U);
+    EXPECT_GT(checking.back().total, packed);  // the parts' XML, inflated
+    for (const std::vector<JobProgress>* phase : {&packing, &checking}) {
+        for (std::size_t k = 1; k < phase->size(); ++k) {
+            const JobProgress& now = (*phase)[k];
+            const JobProgress& before = (*phase)[k - 1];
+            EXPECT_LE(now.done, now.total);
+            if (before.total == now.total) {
+                EXPECT_GE(now.done, before.done);
+            }
         }
     }
 }
 
-// A stop while the library packs, which nothing can interrupt: the job ends
-// at once with nothing changed, and hands its caller the packing to finish,
-// after which no file of the job is left.
-TEST(ConvertResults, AStopWhilePackingEndsTheJobAndLeavesThePackingBehind) {
-    TempDir dir;
-    WriteBytes(dir / "results.txt", NumberedResults(100000));
-    WriteBytes(dir / kWorkbookName, "earlier workbook");
-    std::atomic<bool> stop{false};
-    std::vector<std::function<void()>> leftBehind;
-    JobControl control;
-    control.stop = &stop;
-    control.report = [&stop](const JobProgress& progress) {
-        if (progress.phase == JobPhase::kPackingWorkbook) {
-            stop = true;
+// A stop while the library packs, which nothing can interrupt, or while the
+// packed file is checked: the job ends at once with nothing changed, and
+// hands its caller what is left to finish, after which no file of the job
+// is left. Without a caller to take it, the job finishes it itself.
+TEST(ConvertResults, AStopWhilePackingOrCheckingEndsTheJobWithNothingChanged) {
+    for (const JobPhase phase : {JobPhase::kPackingWorkbook, JobPhase::kCheckingWorkbook}) {
+        for (const bool callerTakesIt : {true, false}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(phase)) +
+                         (callerTakesIt ? ", left behind" : ", finished by the job"));
+            TempDir dir;
+            WriteBytes(dir / "results.txt", NumberedResults(100000));
+            WriteBytes(dir / kWorkbookName, "earlier workbook");
+            std::atomic<bool> stop{false};
+            std::vector<std::function<void()>> leftBehind;
+            JobControl control;
+            control.stop = &stop;
+            control.report = [&stop, phase](const JobProgress& progress) {
+                if (progress.phase == phase) {
+                    stop = true;
+                }
+            };
+            if (callerTakesIt) {
+                control.leaveBehind = [&leftBehind](std::function<void()> work) {
+                    leftBehind.push_back(std::move(work));
+                };
+            }
+            const Expected<ConversionOutcome> outcome =
+                ConvertResults(dir / "results.txt", control);
+            ASSERT_FALSE(outcome.has_value());
+            EXPECT_EQ(outcome.error().code, ErrorCode::kStopped);
+            EXPECT_EQ(ReadBytes(dir / kWorkbookName), "earlier workbook");
+            if (callerTakesIt && phase == JobPhase::kPackingWorkbook) {
+                ASSERT_EQ(leftBehind.size(), 1U);
+            }
+            for (std::function<void()>& work : leftBehind) {
+                std::exchange(work, nullptr)();
+            }
+            EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{kWorkbookName, "results.txt"}));
+            EXPECT_EQ(ReadBytes(dir / kWorkbookName), "earlier workbook");
         }
-    };
-    control.leaveBehind = [&leftBehind](std::function<void()> work) {
-        leftBehind.push_back(std::move(work));
-    };
-    const Expected<ConversionOutcome> outcome = ConvertResults(dir / "results.txt", control);
-    ASSERT_FALSE(outcome.has_value());
-    EXPECT_EQ(outcome.error().code, ErrorCode::kStopped);
-    ASSERT_EQ(leftBehind.size(), 1U);
-    EXPECT_EQ(ReadBytes(dir / kWorkbookName), "earlier workbook");
-    std::exchange(leftBehind.front(), nullptr)();
-    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{kWorkbookName, "results.txt"}));
-    EXPECT_EQ(ReadBytes(dir / kWorkbookName), "earlier workbook");
-
-    // Without a caller to take it, the job finishes the packing itself.
-    stop = false;
-    control.leaveBehind = nullptr;
-    const Expected<ConversionOutcome> again = ConvertResults(dir / "results.txt", control);
-    ASSERT_FALSE(again.has_value());
-    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{kWorkbookName, "results.txt"}));
+    }
 }
 
 TEST(ConvertResults, RunningOutOfMemoryWritesNothing) {
