@@ -2,7 +2,7 @@
 // the dialog ends (OK, Esc, the close box); nothing is written on the way out.
 #include <QObject>
 
-#include "common/interrupt_cleanup.h"
+#include "platform/interrupt_cleanup.h"
 #include "orrindale_app.h"
 #include "orrindale_dlg.h"
 

@@ -2,7 +2,7 @@
 // released exactly once, on every way out.
 #pragma once
 
-#include "common/windows_api.h"
+#include "platform/windows_api.h"
 
 #include <utility>
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "app_icon.h"
-#include "common/platform.h"
+#include "platform/platform.h"
 #include "dialog_template.h"
 #include "handles.h"
 #include "main_dialog_state.h"

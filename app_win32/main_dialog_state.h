@@ -3,7 +3,7 @@
 // its own (the tests' hidden dialog) hands it the same.
 #pragma once
 
-#include "common/windows_api.h"
+#include "platform/windows_api.h"
 
 #include <filesystem>
 #include <functional>

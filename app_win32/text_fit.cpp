@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "common/platform.h"
+#include "platform/platform.h"
 #include "dialog_template.h"
 #include "window/jobs.h"
 #include "window/resources.h"

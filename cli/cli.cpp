@@ -22,7 +22,7 @@
 #include "common/folder.h"
 #include "common/job_progress.h"
 #include "common/orrindale_config.h"
-#include "common/platform.h"
+#include "platform/platform.h"
 #include "progress_line.h"
 #include "results/convert_results.h"
 #include "review/review_run.h"

@@ -12,7 +12,7 @@
 
 #include "common/commit_journal.h"
 #include "common/file_error.h"
-#include "common/platform.h"
+#include "platform/platform.h"
 #include "write_file_atomically.h"
 
 namespace orrindale {
@@ -34,11 +34,6 @@ std::filesystem::path TemporaryNameFor(const std::filesystem::path& target, unsi
 
 bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-}
-
-bool IsFolder(const std::filesystem::path& path) {
-    std::error_code ignored;  // a path we can't look at is no folder in the way
-    return std::filesystem::is_directory(std::filesystem::symlink_status(path, ignored));
 }
 
 // An earlier target kept under a temporary name while the new files go in.
@@ -162,7 +157,7 @@ std::vector<CommitStep> BackwardSteps(const std::vector<Change>& changes,
 Status FinishForCommit(std::span<TemporaryFile* const> files,
                        std::span<const std::filesystem::path> removals) {
     for (TemporaryFile* file : files) {
-        if (IsFolder(file->Target())) {
+        if (platform::IsFolderItself(file->Target())) {
             return WriteError(file->Target(), "a folder of that name is in the way");
         }
         if (Status finished = file->Finish(); !finished) {
@@ -170,7 +165,7 @@ Status FinishForCommit(std::span<TemporaryFile* const> files,
         }
     }
     for (const std::filesystem::path& removal : removals) {
-        if (IsFolder(removal)) {
+        if (platform::IsFolderItself(removal)) {
             return RemoveError(removal, "it is a folder, not a file");
         }
     }

@@ -16,7 +16,7 @@
 #include "common/file_error.h"
 #include "common/held_files.h"
 #include "common/output_names.h"
-#include "common/platform.h"
+#include "platform/platform.h"
 #include "write_file_atomically.h"
 
 namespace orrindale {

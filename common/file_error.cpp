@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "common/encoding.h"
-#include "common/platform.h"
+#include "platform/platform.h"
 
 namespace orrindale {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/file_error.h"
-#include "common/platform.h"
+#include "platform/platform.h"
 
 namespace orrindale {
 
@@ -16,7 +16,7 @@ Expected<std::filesystem::path> FolderOfPath(const std::filesystem::path& path) 
     std::filesystem::path absolute;
     // An empty path names the current directory itself, whose folder is its parent.
     if (path.empty()) {
-        absolute = std::filesystem::current_path(ec);
+        ec = platform::CurrentFolder(absolute);
     } else {
         ec = platform::AbsolutePath(path, absolute);
     }

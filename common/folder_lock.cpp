@@ -11,7 +11,7 @@
 #include "common/commit_journal.h"
 #include "common/file_error.h"
 #include "common/output_names.h"
-#include "common/platform.h"
+#include "platform/platform.h"
 
 namespace orrindale {
 

@@ -6,7 +6,7 @@
 
 #include "common/atomic_file.h"
 #include "common/file_error.h"
-#include "common/platform.h"
+#include "platform/platform.h"
 
 namespace orrindale {
 

@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "common/file_error.h"
-#include "common/platform.h"
+#include "platform/platform.h"
 
 namespace orrindale {
 namespace {

@@ -21,7 +21,7 @@
 
 #include "common/encoding.h"
 #include "common/file_error.h"
-#include "common/platform.h"
+#include "platform/platform.h"
 #include "common/zip_package.h"
 #include "workbook_numbers.h"
 

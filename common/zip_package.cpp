@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "common/platform.h"
+#include "platform/platform.h"
 
 namespace orrindale {
 namespace {

@@ -20,7 +20,7 @@
 #include "common/file_error.h"
 #include "common/folder.h"
 #include "common/folder_lock.h"
-#include "common/platform.h"
+#include "platform/platform.h"
 #include "common/text_reader.h"
 #include "conversion.h"
 #include "kept_lines.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/platform.h"
+#include "platform/platform.h"
 #include "common/zip_package.h"
 
 namespace orrindale::results {

@@ -19,7 +19,7 @@
 #include "common/file_error.h"
 #include "common/held_files.h"
 #include "common/job_progress.h"
-#include "common/platform.h"
+#include "platform/platform.h"
 
 namespace orrindale::results {
 namespace {

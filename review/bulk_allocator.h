@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <new>
 
-#include "common/platform.h"
+#include "platform/platform.h"
 
 namespace orrindale::review {
 

@@ -15,7 +15,7 @@
 #include "common/delimited_reader.h"
 #include "common/fields.h"
 #include "common/file_error.h"
-#include "common/platform.h"
+#include "platform/platform.h"
 #include "common/text_reader.h"
 #include "common/workbook_reader.h"
 #include "review_records.h"

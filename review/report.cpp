@@ -6,7 +6,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "common/platform.h"
+#include "platform/platform.h"
 
 namespace orrindale::review {
 

@@ -24,7 +24,7 @@
 #include "common/job_progress.h"
 #include "common/orrindale_config.h"
 #include "common/output_names.h"
-#include "common/platform.h"
+#include "platform/platform.h"
 #include "common/text_reader.h"
 #include "common/workbook_reader.h"
 #include "list_columns.h"

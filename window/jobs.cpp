@@ -11,7 +11,7 @@
 #include "common/counts.h"
 #include "common/error.h"
 #include "common/file_error.h"
-#include "common/platform.h"
+#include "platform/platform.h"
 #include "results/convert_results.h"
 #include "review/review_run.h"
 #include "window/resources.h"

@@ -2,7 +2,7 @@
 // into the picker it was dropped on (its edit box or its browse button), and a
 // drop anywhere else changes nothing. The drop is built as Explorer builds it,
 // a DROPFILES block with wide names, and sent to a hidden main dialog.
-#include "common/windows_api.h"
+#include "platform/windows_api.h"
 
 #include <shellapi.h>
 #include <shlobj.h>  // DROPFILES

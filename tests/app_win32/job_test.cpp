@@ -4,7 +4,7 @@
 // stopped, a held file's Try Again, "Open Folder" and the status lines, with
 // the boxes and the openers stubbed. And every static text measured in the
 // font the dialog got, against its place.
-#include "common/windows_api.h"
+#include "platform/windows_api.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>

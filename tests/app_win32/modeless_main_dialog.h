@@ -2,7 +2,7 @@
 // tests that send it messages (a drop, a command) and read its controls back.
 #pragma once
 
-#include "common/windows_api.h"
+#include "platform/windows_api.h"
 
 #include "app_win32/main_dialog_state.h"
 

@@ -22,7 +22,7 @@
 #include "common/commit_journal.h"
 #include "common/file_error.h"
 #include "common/folder_lock.h"
-#include "common/platform.h"
+#include "platform/platform.h"
 #include "common/write_file_atomically.h"
 #include "support/ending_walk.h"
 #include "support/fault_injector.h"
@@ -32,7 +32,7 @@
 #include "support/temp_dir.h"
 
 #ifdef _WIN32
-#include "common/windows_api.h"
+#include "platform/windows_api.h"
 #endif
 
 namespace orrindale {

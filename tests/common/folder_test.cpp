@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/platform.h"
+#include "platform/platform.h"
 #include "support/temp_dir.h"
 
 namespace orrindale {

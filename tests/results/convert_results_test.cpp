@@ -26,7 +26,7 @@
 
 #include "common/counts.h"
 #include "common/file_error.h"
-#include "common/platform.h"
+#include "platform/platform.h"
 #include "results/conversion.h"
 #include "results/results_rows.h"
 #include "support/fault_walk.h"

@@ -16,7 +16,7 @@
 
 #include "common/atomic_file.h"
 #include "common/file_error.h"
-#include "common/platform.h"
+#include "platform/platform.h"
 #include "results/convert_results.h"
 #include "results/results_rows.h"
 #include "support/fault_injector.h"

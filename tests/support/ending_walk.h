@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "common/interrupt_cleanup.h"
+#include "platform/interrupt_cleanup.h"
 #include "support/fault_injector.h"
 #include "support/fault_walk.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "common/fault_point.h"
+#include "fault_point.h"
 
 namespace orrindale::testing {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <thread>
 
-#include "common/windows_api.h"
+#include "platform/windows_api.h"
 
 namespace orrindale::testing {
 

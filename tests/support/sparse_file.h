@@ -9,7 +9,7 @@
 #include <string_view>
 
 #ifdef _WIN32
-#include "common/windows_api.h"
+#include "platform/windows_api.h"
 
 // after <windows.h>, which it needs
 #include <winioctl.h>

@@ -13,8 +13,8 @@
 
 #include "common/error.h"
 #include "common/held_files.h"
-#include "common/interrupt_cleanup.h"
-#include "common/platform.h"
+#include "platform/interrupt_cleanup.h"
+#include "platform/platform.h"
 
 namespace orrindale {
 

@@ -10,9 +10,9 @@
 #include "common/commit_journal.h"
 #include "common/error.h"
 #include "common/held_files.h"
-#include "common/interrupt_cleanup.h"
+#include "platform/interrupt_cleanup.h"
 #include "common/job_progress.h"
-#include "common/platform.h"
+#include "platform/platform.h"
 
 namespace orrindale {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/error.h"
-#include "common/platform.h"
+#include "platform/platform.h"
 
 namespace orrindale {
 

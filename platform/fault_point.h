@@ -1,5 +1,5 @@
 // The points in the platform seam where a test can make a file operation fail.
-// The programs build platform.cpp as it is: every fault point is a constant 0
+// The programs build the seam's sources as they are: every fault point is a constant 0
 // and its branch is gone. The test programs link a second build, made with
 // ORRINDALE_FAULT_POINTS, whose fault points ask the fault injector that the
 // tests' support library defines.

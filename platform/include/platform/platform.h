@@ -4,9 +4,10 @@
 //
 // The seam is where the code for one system or the other lives, and only
 // there (the Win32 window and the command line's entry point aside): this
-// header and platform.cpp; windows_api.h, the one way into <windows.h>; and
-// interrupt_cleanup.h/.cpp, whose signal and console handlers are system
-// code through and through.
+// header, with platform_posix.cpp and platform_win32.cpp side by side and
+// platform.cpp for what they share; windows_api.h, the one way into
+// <windows.h>; and interrupt_cleanup.h/.cpp, whose signal and console
+// handlers are system code through and through.
 #pragma once
 
 #include <chrono>
@@ -153,6 +154,9 @@ std::error_code ReplaceFile(const std::filesystem::path& from, const std::filesy
 // (\\server\share) whole.
 std::error_code AbsolutePath(const std::filesystem::path& path, std::filesystem::path& absolute);
 
+// The current folder, absolute, in `folder`.
+std::error_code CurrentFolder(std::filesystem::path& folder);
+
 // One entry of a folder: its name alone, what it is (a link counts as a
 // link, not as what it leads to) and when it was last written.
 struct FolderEntry {
@@ -192,6 +196,10 @@ std::error_code KeepCopy(const std::filesystem::path& original, const std::files
 // Whether anything is at `path`: a link counts, wherever it leads. A path
 // that can't be looked at counts as nothing.
 bool Exists(const std::filesystem::path& path);
+
+// Whether `path` itself is a folder: a link to one is not. False when it
+// can't be looked at.
+bool IsFolderItself(const std::filesystem::path& path);
 
 // What is at `path`, a link followed to what it leads to: a folder, a
 // regular file, something else (a device, a pipe), or not_found when nothing

@@ -4,17 +4,17 @@
 // each an atomic pointer to a path, so nothing in the handler allocates or
 // locks. Emptied slots are taken again, so the list grows only to the most
 // files a job held at once.
-#include "common/interrupt_cleanup.h"
+#include "platform/interrupt_cleanup.h"
 
 #include <atomic>
 #include <csignal>
 #include <cstring>
 #include <utility>
 
-#include "common/platform.h"
+#include "platform/platform.h"
 
 #ifdef _WIN32
-#include "common/windows_api.h"
+#include "platform/windows_api.h"
 #else
 #include <unistd.h>
 #endif
@@ -38,26 +38,29 @@ namespace {
 std::atomic<CleanupSlot*> g_slots{nullptr};
 // Set once a handler has started: a path it may be reading is then never freed.
 std::atomic<bool> g_cleaningUp{false};
-// How many InterruptHolds live, and the request that came while one did.
+// How many InterruptHolds live, and the request that came while one did (0: none).
 std::atomic<int> g_holds{0};
 std::atomic<int> g_pendingRequest{0};
 // The console code page to put back as the process ends; 0 when none.
 std::atomic<unsigned> g_consoleCodePage{0};
 
+// Deletes the file at `path` with the one call that a handler may make.
+void DeleteInHandler(const NativeChar* path);
+
 void RemoveRegisteredFiles() {
     g_cleaningUp.store(true);
     for (CleanupSlot* slot = g_slots.load(); slot != nullptr; slot = slot->next) {
         if (const NativeChar* path = slot->path.load()) {
-#ifdef _WIN32
-            DeleteFileW(path);
-#else
-            unlink(path);
-#endif
+            DeleteInHandler(path);
         }
     }
 }
 
 #ifdef _WIN32
+
+void DeleteInHandler(const NativeChar* path) {
+    DeleteFileW(path);
+}
 
 void RestoreConsoleCodePage() {
     if (const unsigned codePage = g_consoleCodePage.load()) {
@@ -75,6 +78,8 @@ void RestoreConsoleCodePage() {
 // process (and closing the console ends it whatever we return), so a commit
 // under way is waited for here.
 BOOL WINAPI OnConsoleEvent(DWORD event) {
+    // CTRL_C_EVENT is 0, which g_pendingRequest keeps for "none": one more
+    // tells every event from no request.
     g_pendingRequest.store(static_cast<int>(event) + 1);
     while (g_holds.load() > 0) {
         Sleep(10);
@@ -84,7 +89,17 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     return FALSE;
 }
 
+}  // namespace
+
+void RemoveTemporaryFilesOnInterrupt() {
+    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
 #else
+
+void DeleteInHandler(const NativeChar* path) {
+    unlink(path);
+}
 
 // In a handler, the signal raised again is blocked until the handler
 // returns, and then ends the process; elsewhere it ends it at once.
@@ -118,19 +133,15 @@ void InstallUnlessIgnored(int signalNumber) {
     sigaction(signalNumber, &handler, nullptr);
 }
 
-#endif
-
 }  // namespace
 
 void RemoveTemporaryFilesOnInterrupt() {
-#ifdef _WIN32
-    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
-#else
     InstallUnlessIgnored(SIGINT);
     InstallUnlessIgnored(SIGTERM);
     InstallUnlessIgnored(SIGHUP);
-#endif
 }
+
+#endif
 
 void RestoreConsoleCodePageOnInterrupt(unsigned codePage) {
     g_consoleCodePage.store(codePage);

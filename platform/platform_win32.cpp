@@ -1,6 +1,11 @@
-// Windows and POSIX versions of the file calls declared in platform.h, each
-// behind a fault point (fault_point.h) where a test can make it fail.
-#include "common/platform.h"
+// The platform seam (platform.h) on Windows: every file call through Win32's
+// wide calls, on paths in their long form where they need it, each behind a
+// fault point (fault_point.h) where a test can make it fail. platform.cpp
+// holds what both systems share; platform_posix.cpp is this file's twin.
+#include "platform/platform.h"
+
+#include <fcntl.h>
+#include <io.h>
 
 #include <array>
 #include <cerrno>
@@ -12,26 +17,10 @@
 #include <string_view>
 #include <utility>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-
-#include "common/windows_api.h"
+#include "fault_point.h"
+#include "platform/windows_api.h"
 // After <windows.h>, which it builds on.
 #include <restartmanager.h>
-#else
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/ioctl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-#endif
-
-#include "fault_point.h"
 
 namespace orrindale::platform {
 namespace {
@@ -51,15 +40,12 @@ std::error_code ErrorFromErrno(int value) {
 struct OpenMode {
     std::string_view mode;
     bool writes;
-#ifdef _WIN32
     DWORD access;
     DWORD sharing;
     DWORD disposition;
     const char* streamMode;
-#endif
 };
 
-#ifdef _WIN32
 constexpr std::array<OpenMode, 4> kOpenModes = {{
     {"rb", false, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, "rb"},
     {"r+b", true, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_EXISTING,
@@ -67,14 +53,6 @@ constexpr std::array<OpenMode, 4> kOpenModes = {{
     {"wbx", true, GENERIC_WRITE, FILE_SHARE_DELETE, CREATE_NEW, "wb"},
     {"w+bx", true, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, CREATE_NEW, "w+b"},
 }};
-#else
-constexpr std::array<OpenMode, 4> kOpenModes = {{
-    {"rb", false},
-    {"r+b", true},
-    {"wbx", true},
-    {"w+bx", true},
-}};
-#endif
 
 const OpenMode* FindOpenMode(std::string_view mode) {
     for (const OpenMode& known : kOpenModes) {
@@ -85,7 +63,6 @@ const OpenMode* FindOpenMode(std::string_view mode) {
     return nullptr;
 }
 
-#ifdef _WIN32
 std::error_code LastError() {
     return {static_cast<int>(GetLastError()), std::system_category()};
 }
@@ -328,281 +305,6 @@ DWORD RenameWithPosixSemantics(const std::wstring& from, const std::wstring& to)
     CloseHandle(handle);
     return failure;
 }
-#endif
-
-}  // namespace
-
-std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
-    if (const int failure = FaultAt(FileOperation::kOpen, path)) {
-        errno = failure;
-        return nullptr;
-    }
-    const OpenMode* how = FindOpenMode(mode);
-    if (how == nullptr) {
-        errno = EINVAL;
-        return nullptr;
-    }
-#ifdef _WIN32
-    errno = 0;
-    return OpenThroughHandle(path, *how);
-#else
-    std::FILE* file = std::fopen(path.c_str(), mode);
-    // POSIX has no sharing modes: a writer holds an advisory lock instead,
-    // which every writer that opens the file through here respects.
-    if (file != nullptr && how->writes && flock(fileno(file), LOCK_EX | LOCK_NB) != 0) {
-        const int failure = errno == EWOULDBLOCK ? EBUSY : errno;
-        std::fclose(file);
-        errno = failure;
-        return nullptr;
-    }
-    return file;
-#endif
-}
-
-std::optional<std::uint64_t> RegularFileSize(std::FILE* file) {
-#ifdef _WIN32
-    HANDLE handle = HandleOf(file);
-    LARGE_INTEGER size{};
-    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK ||
-        !GetFileSizeEx(handle, &size)) {
-        return std::nullopt;
-    }
-    return static_cast<std::uint64_t>(size.QuadPart);
-#else
-    struct stat status {};
-    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
-        return std::nullopt;
-    }
-    return static_cast<std::uint64_t>(status.st_size);
-#endif
-}
-
-bool SeekFile(std::FILE* file, std::uint64_t offset) {
-    if (const int failure = FaultAt(FileOperation::kRead)) {
-        errno = failure;
-        return false;
-    }
-    if (offset > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-        errno = EINVAL;
-        return false;
-    }
-#ifdef _WIN32
-    return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
-#else
-    return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
-#endif
-}
-
-std::int64_t FilePosition(std::FILE* file) {
-#ifdef _WIN32
-    return _ftelli64(file);
-#else
-    return ftello(file);
-#endif
-}
-
-int MoveFilePosition(std::FILE* file, std::int64_t offset, int origin) {
-#ifdef _WIN32
-    return _fseeki64(file, offset, origin);
-#else
-    return fseeko(file, static_cast<off_t>(offset), origin);
-#endif
-}
-
-std::size_t ReadFile(std::FILE* file, char* buffer, std::size_t size, int& failure) {
-    failure = FaultAt(FileOperation::kRead);
-    if (failure != 0) {
-        return 0;
-    }
-    errno = 0;
-    const std::size_t got = std::fread(buffer, 1, size, file);
-    if (got < size && std::ferror(file)) {
-        failure = errno != 0 ? errno : EIO;
-    }
-    return got;
-}
-
-bool WriteFile(std::FILE* file, std::string_view bytes) {
-    if (const int failure = FaultAt(FileOperation::kWrite)) {
-        errno = failure;
-        return false;
-    }
-    errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-        if (errno == 0) {
-            errno = EIO;
-        }
-        return false;
-    }
-    return true;
-}
-
-bool FlushToDisk(std::FILE* file) {
-    if (const int failure = FaultAt(FileOperation::kSync)) {
-        errno = failure;
-        return false;
-    }
-    if (std::fflush(file) != 0) {
-        return false;
-    }
-#ifdef _WIN32
-    if (!FlushFileBuffers(HandleOf(file))) {
-        errno = ErrnoFromWindowsError(GetLastError());
-        return false;
-    }
-    return true;
-#else
-    return fsync(fileno(file)) == 0;
-#endif
-}
-
-#ifdef _WIN32
-struct BackgroundSync::State {};
-
-BackgroundSync::BackgroundSync(std::FILE* /*file*/) {}
-
-void BackgroundSync::Push() {}
-
-int BackgroundSync::Stop() {
-    return 0;
-}
-#else
-struct BackgroundSync::State {
-    int fd = -1;
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool pending = false;  // written since the last sync began
-    bool stopping = false;
-    int failure = 0;  // errno of the first failed sync
-    std::thread thread;
-
-    void Run() {
-        std::unique_lock lock(mutex);
-        for (;;) {
-            wake.wait(lock, [this] { return pending || stopping; });
-            if (!pending) {
-                return;  // stopping, with every sync asked for done
-            }
-            pending = false;
-            lock.unlock();
-            const int result = fdatasync(fd);
-            const int error = result == 0 ? 0 : (errno != 0 ? errno : EIO);
-            lock.lock();
-            failure = failure != 0 ? failure : error;
-        }
-    }
-};
-
-BackgroundSync::BackgroundSync(std::FILE* file) : m_state(std::make_unique<State>()) {
-    m_state->fd = fileno(file);
-}
-
-void BackgroundSync::Push() {
-    if (!m_state || m_state->fd < 0) {
-        return;
-    }
-    {
-        const std::lock_guard lock(m_state->mutex);
-        if (m_state->stopping) {
-            return;
-        }
-        m_state->pending = true;
-    }
-    if (!m_state->thread.joinable()) {
-        m_state->thread = std::thread([state = m_state.get()] { state->Run(); });
-    } else {
-        m_state->wake.notify_one();
-    }
-}
-
-int BackgroundSync::Stop() {
-    if (!m_state) {
-        return 0;
-    }
-    {
-        const std::lock_guard lock(m_state->mutex);
-        m_state->stopping = true;
-    }
-    m_state->wake.notify_one();
-    if (m_state->thread.joinable()) {
-        m_state->thread.join();
-    }
-    return m_state->failure;
-}
-#endif
-
-BackgroundSync::~BackgroundSync() {
-    Stop();
-}
-
-bool CloseFile(std::FILE* file) {
-    const int failure = FaultAt(FileOperation::kClose);
-    errno = 0;
-    const bool closed = std::fclose(file) == 0;
-    if (failure != 0) {
-        errno = failure;
-        return false;
-    }
-    if (!closed && errno == 0) {
-        errno = EIO;
-    }
-    return closed;
-}
-
-bool IsTerminal(std::FILE* stream) {
-#ifdef _WIN32
-    return _isatty(_fileno(stream)) != 0;
-#else
-    return isatty(fileno(stream)) != 0;
-#endif
-}
-
-std::optional<int> TerminalColumns(std::FILE* stream) {
-#ifdef _WIN32
-    const auto console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    if (console == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(console, &info)) {
-        return std::nullopt;
-    }
-    const int columns = info.srWindow.Right - info.srWindow.Left + 1;
-#else
-    winsize size{};
-    if (ioctl(fileno(stream), TIOCGWINSZ, &size) != 0) {
-        return std::nullopt;
-    }
-    const int columns = size.ws_col;
-#endif
-    return columns > 0 ? std::optional<int>(columns) : std::nullopt;
-}
-
-void FileCloser::operator()(std::FILE* file) const noexcept {
-    std::fclose(file);
-}
-
-std::error_code SyncFolder(const std::filesystem::path& folder) {
-    if (const int failure = FaultAt(FileOperation::kSync, folder)) {
-        return ErrorFromErrno(failure);
-    }
-#ifdef _WIN32
-    // Windows has no call that syncs a folder. NTFS logs every change to a
-    // folder's entries in its own journal, which it replays after a power
-    // cut, so a rename is never half made.
-    (void)folder;
-    return {};
-#else
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return ErrorFromErrno(errno);
-    }
-    const bool synced = fsync(fd) == 0;
-    const int failure = errno;
-    close(fd);
-    return synced ? std::error_code() : ErrorFromErrno(failure);
-#endif
-}
-
-#ifdef _WIN32
-namespace {
 
 // The volume and the index of the file at `path`: one file has one pair,
 // whichever of its names leads to it.
@@ -618,179 +320,25 @@ bool FileIndex(const std::filesystem::path& path, BY_HANDLE_FILE_INFORMATION& in
     return got;
 }
 
-}  // namespace
-#endif
-
-bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
-#ifdef _WIN32
-    BY_HANDLE_FILE_INFORMATION first{};
-    BY_HANDLE_FILE_INFORMATION second{};
-    return FileIndex(a, first) && FileIndex(b, second) &&
-           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-           first.nFileIndexHigh == second.nFileIndexHigh &&
-           first.nFileIndexLow == second.nFileIndexLow;
-#else
-    struct stat first {};
-    struct stat second {};
-    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-#endif
-}
-
-bool HasOtherNames(const std::filesystem::path& path) {
-#ifdef _WIN32
-    const DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
+// What the file at `path` is, a link followed, and its size; false when
+// nothing is there or it can't be looked at. Device paths (\\.\pipe\...)
+// are refused unopened: opening a pipe would take its one connection.
+bool FollowedInfo(const std::filesystem::path& path, BY_HANDLE_FILE_INFORMATION& info) {
+    const std::wstring& text = path.native();
+    if (text.starts_with(L"\\\\.\\")) {
         return false;
     }
-    BY_HANDLE_FILE_INFORMATION info{};
-    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
-           (FileIndex(path, info) && info.nNumberOfLinks > 1);
-#else
-    struct stat status {};
-    return lstat(path.c_str(), &status) == 0 && (S_ISLNK(status.st_mode) || status.st_nlink > 1);
-#endif
-}
-
-bool IsDeviceFolder(const std::filesystem::path& folder) {
-#ifdef _WIN32
-    // \\.\pipe, \\.\C: and the like name devices, not folders.
-    if (folder.native().starts_with(L"\\\\.\\")) {
-        return true;
-    }
-    const DWORD attributes = GetFileAttributesW(SystemPath(folder).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-#else
-    std::error_code ec;
-    // /dev/fd leads into /proc, and a link may lead anywhere: the place counts.
-    const std::filesystem::path real = std::filesystem::canonical(folder, ec);
-    if (ec) {
+    HANDLE handle = CreateFileW(SystemPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
         return false;
     }
-    for (const char* system : {"/dev", "/proc", "/sys"}) {
-        const std::filesystem::path within = real.lexically_relative(system);
-        if (!within.empty() && *within.begin() != "..") {
-            return true;
-        }
-    }
-    return !std::filesystem::is_directory(real, ec);
-#endif
+    const bool got =
+        GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) != 0;
+    CloseHandle(handle);
+    return got;
 }
-
-std::error_code CopyPermissions(const std::filesystem::path& original, std::FILE* file) {
-    if (const int failure = FaultAt(FileOperation::kWrite, original)) {
-        return ErrorFromErrno(failure);
-    }
-#ifdef _WIN32
-    // A replaced file's access rules come from its folder on Windows; nothing
-    // travels with the file's own attributes that we need to keep.
-    (void)original;
-    (void)file;
-    return {};
-#else
-    struct stat status {};
-    if (stat(original.c_str(), &status) != 0) {
-        return errno == ENOENT ? std::error_code() : ErrorFromErrno(errno);
-    }
-    if (fchmod(fileno(file), status.st_mode & 07777) != 0) {
-        return ErrorFromErrno(errno);
-    }
-    return {};
-#endif
-}
-
-std::error_code ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (const int failure = FaultAt(FileOperation::kRename, to)) {
-        return ErrorFromErrno(failure);
-    }
-#ifdef _WIN32
-    const std::wstring fromName = SystemPath(from);
-    const std::wstring toName = SystemPath(to);
-    const DWORD failure = RenameWithPosixSemantics(fromName, toName);
-    if (failure == ERROR_SUCCESS) {
-        return {};
-    }
-    if (failure == ERROR_SHARING_VIOLATION || failure == ERROR_LOCK_VIOLATION) {
-        return HeldError();
-    }
-    // MOVEFILE_WRITE_THROUGH: a move that becomes a copy and a delete (another
-    // drive) returns only once it is on the disk.
-    if (!MoveFileExW(fromName.c_str(), toName.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return ClassifyFailure(GetLastError(), {&toName, &fromName});
-    }
-    return {};
-#else
-    // rename() replaces the target atomically: no moment without it.
-    if (std::rename(from.c_str(), to.c_str()) != 0) {
-        return ErrorFromErrno(errno);
-    }
-    return {};
-#endif
-}
-
-std::error_code AbsolutePath(const std::filesystem::path& path, std::filesystem::path& absolute) {
-#ifdef _WIN32
-    // The C++ library takes \\server\share\list.txt for a path on the
-    // current drive; the system's own resolver knows shares, per-drive current
-    // folders and paths of any length.
-    const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (needed == 0) {
-        return LastError();
-    }
-    std::wstring full(needed, L'\0');
-    const DWORD written = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
-    if (written == 0 || written >= needed) {
-        return written == 0 ? LastError() : std::make_error_code(std::errc::filename_too_long);
-    }
-    full.resize(written);
-    absolute = std::move(full);
-    return {};
-#else
-    std::error_code ec;
-    absolute = std::filesystem::absolute(path, ec);
-    return ec;
-#endif
-}
-
-std::filesystem::path FolderOfFullPath(const std::filesystem::path& full) {
-#ifdef _WIN32
-    // The system's resolver has taken out "." and "..": the text alone tells
-    // where the last component begins.
-    const std::wstring& text = full.native();
-    const std::size_t root = RootLength(text);
-    std::size_t end = text.size();
-    while (end > root && !IsSeparator(text[end - 1])) {
-        --end;  // the last component
-    }
-    while (end > root && IsSeparator(text[end - 1])) {
-        --end;  // its separators, doubled ones too
-    }
-    return text.substr(0, end);
-#else
-    // Dots are resolved by the text of the path alone, as Windows does. A path
-    // that ends in a separator names the file "" in its folder; separators left
-    // over from doubled ones are dropped after the file name.
-    std::filesystem::path folder = full.lexically_normal().parent_path();
-    while (folder.has_relative_path() && !folder.has_filename()) {
-        folder = folder.parent_path();
-    }
-    return folder;
-#endif
-}
-
-std::tm LocalTime(std::time_t time) {
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &time);
-#else
-    localtime_r(&time, &local);
-#endif
-    return local;
-}
-
-#ifdef _WIN32
-namespace {
 
 std::chrono::system_clock::time_point TimeFromFileTime(const FILETIME& time) {
     // FILETIME counts 100 ns ticks from 1601; the system clock, from 1970.
@@ -815,11 +363,221 @@ std::filesystem::file_type TypeFromAttributes(const WIN32_FIND_DATAW& found) {
 }
 
 }  // namespace
-#endif
+
+std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
+    if (const int failure = FaultAt(FileOperation::kOpen, path)) {
+        errno = failure;
+        return nullptr;
+    }
+    const OpenMode* how = FindOpenMode(mode);
+    if (how == nullptr) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    errno = 0;
+    return OpenThroughHandle(path, *how);
+}
+
+std::optional<std::uint64_t> RegularFileSize(std::FILE* file) {
+    HANDLE handle = HandleOf(file);
+    LARGE_INTEGER size{};
+    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK ||
+        !GetFileSizeEx(handle, &size)) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+bool SeekFile(std::FILE* file, std::uint64_t offset) {
+    if (const int failure = FaultAt(FileOperation::kRead)) {
+        errno = failure;
+        return false;
+    }
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        errno = EINVAL;
+        return false;
+    }
+    return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
+}
+
+std::int64_t FilePosition(std::FILE* file) {
+    return _ftelli64(file);
+}
+
+int MoveFilePosition(std::FILE* file, std::int64_t offset, int origin) {
+    return _fseeki64(file, offset, origin);
+}
+
+bool FlushToDisk(std::FILE* file) {
+    if (const int failure = FaultAt(FileOperation::kSync)) {
+        errno = failure;
+        return false;
+    }
+    if (std::fflush(file) != 0) {
+        return false;
+    }
+    if (!FlushFileBuffers(HandleOf(file))) {
+        errno = ErrnoFromWindowsError(GetLastError());
+        return false;
+    }
+    return true;
+}
+
+// A flush on another thread would hold up the writes to the same handle,
+// which Windows runs one at a time: nothing is synced beside the work.
+struct BackgroundSync::State {};
+
+BackgroundSync::BackgroundSync(std::FILE* /*file*/) {}
+
+void BackgroundSync::Push() {}
+
+int BackgroundSync::Stop() {
+    return 0;
+}
+
+BackgroundSync::~BackgroundSync() {
+    Stop();
+}
+
+bool IsTerminal(std::FILE* stream) {
+    return _isatty(_fileno(stream)) != 0;
+}
+
+std::optional<int> TerminalColumns(std::FILE* stream) {
+    const auto console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (console == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(console, &info)) {
+        return std::nullopt;
+    }
+    const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+    return columns > 0 ? std::optional<int>(columns) : std::nullopt;
+}
+
+std::error_code SyncFolder(const std::filesystem::path& folder) {
+    if (const int failure = FaultAt(FileOperation::kSync, folder)) {
+        return ErrorFromErrno(failure);
+    }
+    // Windows has no call that syncs a folder. NTFS logs every change to a
+    // folder's entries in its own journal, which it replays after a power
+    // cut, so a rename is never half made.
+    return {};
+}
+
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    BY_HANDLE_FILE_INFORMATION first{};
+    BY_HANDLE_FILE_INFORMATION second{};
+    return FileIndex(a, first) && FileIndex(b, second) &&
+           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh &&
+           first.nFileIndexLow == second.nFileIndexLow;
+}
+
+bool HasOtherNames(const std::filesystem::path& path) {
+    const DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+           (FileIndex(path, info) && info.nNumberOfLinks > 1);
+}
+
+bool IsDeviceFolder(const std::filesystem::path& folder) {
+    // \\.\pipe, \\.\C: and the like name devices, not folders.
+    if (folder.native().starts_with(L"\\\\.\\")) {
+        return true;
+    }
+    const DWORD attributes = GetFileAttributesW(SystemPath(folder).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::error_code CopyPermissions(const std::filesystem::path& original, std::FILE* /*file*/) {
+    if (const int failure = FaultAt(FileOperation::kWrite, original)) {
+        return ErrorFromErrno(failure);
+    }
+    // A replaced file's access rules come from its folder on Windows; nothing
+    // travels with the file's own attributes that we need to keep.
+    return {};
+}
+
+std::error_code ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (const int failure = FaultAt(FileOperation::kRename, to)) {
+        return ErrorFromErrno(failure);
+    }
+    const std::wstring fromName = SystemPath(from);
+    const std::wstring toName = SystemPath(to);
+    const DWORD failure = RenameWithPosixSemantics(fromName, toName);
+    if (failure == ERROR_SUCCESS) {
+        return {};
+    }
+    if (failure == ERROR_SHARING_VIOLATION || failure == ERROR_LOCK_VIOLATION) {
+        return HeldError();
+    }
+    // MOVEFILE_WRITE_THROUGH: a move that becomes a copy and a delete (another
+    // drive) returns only once it is on the disk.
+    if (!MoveFileExW(fromName.c_str(), toName.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return ClassifyFailure(GetLastError(), {&toName, &fromName});
+    }
+    return {};
+}
+
+std::error_code AbsolutePath(const std::filesystem::path& path, std::filesystem::path& absolute) {
+    // The C++ library takes \\server\share\list.txt for a path on the
+    // current drive; the system's own resolver knows shares, per-drive current
+    // folders and paths of any length.
+    const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) {
+        return LastError();
+    }
+    std::wstring full(needed, L'\0');
+    const DWORD written = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+    if (written == 0 || written >= needed) {
+        return written == 0 ? LastError() : std::make_error_code(std::errc::filename_too_long);
+    }
+    full.resize(written);
+    absolute = std::move(full);
+    return {};
+}
+
+std::error_code CurrentFolder(std::filesystem::path& folder) {
+    const DWORD needed = GetCurrentDirectoryW(0, nullptr);
+    if (needed == 0) {
+        return LastError();
+    }
+    std::wstring current(needed, L'\0');
+    const DWORD written = GetCurrentDirectoryW(needed, current.data());
+    if (written == 0 || written >= needed) {
+        return written == 0 ? LastError() : std::make_error_code(std::errc::filename_too_long);
+    }
+    current.resize(written);
+    folder = std::move(current);
+    return {};
+}
+
+std::filesystem::path FolderOfFullPath(const std::filesystem::path& full) {
+    // The system's resolver has taken out "." and "..": the text alone tells
+    // where the last component begins.
+    const std::wstring& text = full.native();
+    const std::size_t root = RootLength(text);
+    std::size_t end = text.size();
+    while (end > root && !IsSeparator(text[end - 1])) {
+        --end;  // the last component
+    }
+    while (end > root && IsSeparator(text[end - 1])) {
+        --end;  // its separators, doubled ones too
+    }
+    return text.substr(0, end);
+}
+
+std::tm LocalTime(std::time_t time) {
+    std::tm local{};
+    localtime_s(&local, &time);
+    return local;
+}
 
 std::error_code ListFolder(const std::filesystem::path& folder, std::vector<FolderEntry>& entries) {
     entries.clear();
-#ifdef _WIN32
     std::filesystem::path full;
     if (const std::error_code ec = AbsolutePath(folder, full)) {
         return ec;
@@ -849,48 +607,18 @@ std::error_code ListFolder(const std::filesystem::path& folder, std::vector<Fold
         return {static_cast<int>(failure), std::system_category()};
     }
     return {};
-#else
-    std::error_code ec;
-    std::filesystem::directory_iterator listing(folder, ec);
-    for (; !ec && listing != std::filesystem::directory_iterator(); listing.increment(ec)) {
-        FolderEntry entry{listing->path().filename(), std::filesystem::file_type::unknown, {}};
-        std::error_code statusError;
-        entry.type = listing->symlink_status(statusError).type();
-        const std::filesystem::file_time_type written = listing->last_write_time(statusError);
-        if (!statusError) {
-            entry.lastWrite = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-                std::chrono::file_clock::to_sys(written));
-        }
-        entries.push_back(std::move(entry));
-    }
-    if (ec) {
-        entries.clear();
-    }
-    return ec;
-#endif
 }
 
 bool IsFileInUse(const std::error_code& error) {
-#ifdef _WIN32
     return error.category() == std::system_category() &&
            (error.value() == ERROR_SHARING_VIOLATION || error.value() == ERROR_LOCK_VIOLATION);
-#else
-    (void)error;
-    return false;
-#endif
 }
 
 bool IsHeldOpen(const std::filesystem::path& path) {
-#ifdef _WIN32
     return IsHeldWithoutDeleteSharing(SystemPath(path));
-#else
-    (void)path;
-    return false;
-#endif
 }
 
 std::string ProgramHolding(const std::filesystem::path& path) {
-#ifdef _WIN32
     DWORD session = 0;
     WCHAR key[CCH_RM_SESSION_KEY + 1] = {};
     if (RmStartSession(&session, 0, key) != ERROR_SUCCESS) {
@@ -917,25 +645,16 @@ std::string ProgramHolding(const std::filesystem::path& path) {
     }
     RmEndSession(session);
     return holder;
-#else
-    (void)path;
-    return {};
-#endif
 }
 
 std::filesystem::path PathForSystemCalls(const std::filesystem::path& path) {
-#ifdef _WIN32
     return SystemPath(path);
-#else
-    return path;
-#endif
 }
 
 std::error_code KeepCopy(const std::filesystem::path& original, const std::filesystem::path& copy) {
     if (const int failure = FaultAt(FileOperation::kRename, copy)) {
         return ErrorFromErrno(failure);
     }
-#ifdef _WIN32
     const std::wstring originalName = SystemPath(original);
     const std::wstring copyName = SystemPath(copy);
     if (CreateHardLinkW(copyName.c_str(), originalName.c_str(), nullptr)) {
@@ -950,20 +669,8 @@ std::error_code KeepCopy(const std::filesystem::path& original, const std::files
     return failure == ERROR_ALREADY_EXISTS || failure == ERROR_FILE_EXISTS
                ? std::make_error_code(std::errc::file_exists)
                : ClassifyFailure(failure, {&originalName});
-#else
-    std::error_code ec;
-    std::filesystem::create_hard_link(original, copy, ec);
-    if (!ec) {
-        return {};
-    }
-    // Some drives (FAT, some network shares) have no hard links.
-    ec.clear();
-    std::filesystem::copy_file(original, copy, ec);
-    return ec;
-#endif
 }
 
-#ifdef _WIN32
 std::wstring WideFromUtf8(std::string_view text) {
     if (text.empty() || text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
         return {};
@@ -992,46 +699,21 @@ std::string Utf8FromWide(std::wstring_view text) {
     WideCharToMultiByte(CP_UTF8, 0, text.data(), length, utf8.data(), size, nullptr, nullptr);
     return utf8;
 }
-#endif
 
 bool Exists(const std::filesystem::path& path) {
-#ifdef _WIN32
     // The attributes of a link are its own, wherever it leads.
     return GetFileAttributesW(SystemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-#else
-    std::error_code ignored;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
-#endif
 }
 
-#ifdef _WIN32
-namespace {
-
-// What the file at `path` is, a link followed, and its size; false when
-// nothing is there or it can't be looked at. Device paths (\\.\pipe\...)
-// are refused unopened: opening a pipe would take its one connection.
-bool FollowedInfo(const std::filesystem::path& path, BY_HANDLE_FILE_INFORMATION& info) {
-    const std::wstring& text = path.native();
-    if (text.starts_with(L"\\\\.\\")) {
-        return false;
-    }
-    HANDLE handle = CreateFileW(SystemPath(path).c_str(), FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    const bool got =
-        GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) != 0;
-    CloseHandle(handle);
-    return got;
+bool IsFolderItself(const std::filesystem::path& path) {
+    // A link to a folder carries the directory attribute too, beside its own.
+    const DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
+               FILE_ATTRIBUTE_DIRECTORY;
 }
-
-}  // namespace
-#endif
 
 std::filesystem::file_type TypeOf(const std::filesystem::path& path) {
-#ifdef _WIN32
     BY_HANDLE_FILE_INFORMATION info{};
     if (!FollowedInfo(path, info)) {
         return Exists(path) ? std::filesystem::file_type::unknown
@@ -1040,36 +722,20 @@ std::filesystem::file_type TypeOf(const std::filesystem::path& path) {
     return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
                ? std::filesystem::file_type::directory
                : std::filesystem::file_type::regular;
-#else
-    std::error_code ec;
-    const std::filesystem::file_type type = std::filesystem::status(path, ec).type();
-    return ec || type == std::filesystem::file_type::none ? std::filesystem::file_type::not_found
-                                                          : type;
-#endif
 }
 
 std::optional<std::uint64_t> FileSizeOf(const std::filesystem::path& path) {
-#ifdef _WIN32
     BY_HANDLE_FILE_INFORMATION info{};
     if (!FollowedInfo(path, info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         return std::nullopt;
     }
     return (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-#else
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        return std::nullopt;
-    }
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    return ec ? std::nullopt : std::optional<std::uint64_t>(size);
-#endif
 }
 
 std::error_code RemoveFile(const std::filesystem::path& path) {
     if (const int failure = FaultAt(FileOperation::kRemove, path)) {
         return ErrorFromErrno(failure);
     }
-#ifdef _WIN32
     const std::wstring name = SystemPath(path);
     if (!DeleteFileW(name.c_str())) {
         const DWORD failure = GetLastError();
@@ -1078,43 +744,12 @@ std::error_code RemoveFile(const std::filesystem::path& path) {
         }
     }
     return {};
-#else
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-    return ec;
-#endif
 }
 
-void AdviseHugePages(void* begin, std::size_t size) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    // Only a hint: where the system won't, ordinary pages serve as well.
-    (void)madvise(begin, size, MADV_HUGEPAGE);
-#else
-    (void)begin;
-    (void)size;
-#endif
+void AdviseHugePages(void* /*begin*/, std::size_t /*size*/) {
+    // Windows gives large pages only to a process with the right to lock
+    // memory, which ours never has: ordinary pages serve.
 }
-
-FileLock::FileLock(FileLock&& other) noexcept
-    : m_path(std::move(other.m_path)), m_handle(std::exchange(other.m_handle, kNoHandle)) {
-    other.m_path.clear();
-}
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-    if (this != &other) {
-        Release();
-        m_path = std::move(other.m_path);
-        other.m_path.clear();
-        m_handle = std::exchange(other.m_handle, kNoHandle);
-    }
-    return *this;
-}
-
-FileLock::~FileLock() {
-    Release();
-}
-
-#ifdef _WIN32
 
 std::error_code FileLock::TryLock(const std::filesystem::path& path, FileLock& lock) {
     if (const int failure = FaultAt(FileOperation::kLock, path)) {
@@ -1164,93 +799,5 @@ void FileLock::Release() noexcept {
     }
     m_path.clear();
 }
-
-#else
-
-namespace {
-
-// Opens the lock file at `path` without following a link, creating it if it
-// is missing; -1 with errno set on failure. A lock file that another user
-// left behind, which we may not write, serves read-only: flock() needs no
-// write access.
-int OpenLockFile(const std::filesystem::path& path) {
-    // O_NONBLOCK: a named pipe in the lock file's place must not hang us.
-    constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0666);
-    if (fd < 0 && errno == EACCES) {
-        fd = open(path.c_str(), O_RDONLY | kFlags);
-        if (fd < 0 && errno == ENOENT) {
-            errno = EACCES;  // no lock file, and no right to make one
-        }
-    }
-    return fd;
-}
-
-// Why the open file `fd` can't be a lock file, or no error when it can.
-std::error_code UnusableLockFile(int fd) {
-    struct stat status {};
-    if (fstat(fd, &status) != 0) {
-        return ErrorFromErrno(errno);
-    }
-    if (S_ISDIR(status.st_mode)) {
-        return std::make_error_code(std::errc::is_a_directory);
-    }
-    return S_ISREG(status.st_mode) ? std::error_code()
-                                   : std::make_error_code(std::errc::invalid_argument);
-}
-
-}  // namespace
-
-std::error_code FileLock::TryLock(const std::filesystem::path& path, FileLock& lock) {
-    if (const int failure = FaultAt(FileOperation::kLock, path)) {
-        return ErrorFromErrno(failure);
-    }
-    // The holder deletes the lock file when done. A process that opened it
-    // just before may then lock a file that is no longer in the folder, so a
-    // lock only counts while the name still leads to the file we locked.
-    for (;;) {
-        const int fd = OpenLockFile(path);
-        if (fd < 0) {
-            // O_NOFOLLOW fails with ELOOP at a link, which must not lead us
-            // to create or lock a file elsewhere.
-            return errno == ELOOP ? std::make_error_code(std::errc::too_many_symbolic_link_levels)
-                                  : ErrorFromErrno(errno);
-        }
-        if (const std::error_code unusable = UnusableLockFile(fd)) {
-            close(fd);
-            return unusable;
-        }
-        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int failure = errno;
-            close(fd);
-            return failure == EWOULDBLOCK
-                       ? std::make_error_code(std::errc::resource_unavailable_try_again)
-                       : ErrorFromErrno(failure);
-        }
-        struct stat locked {};
-        struct stat named {};
-        if (fstat(fd, &locked) == 0 && lstat(path.c_str(), &named) == 0 &&
-            locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
-            lock = FileLock();
-            lock.m_path = path;
-            lock.m_handle = fd;
-            return {};
-        }
-        close(fd);
-    }
-}
-
-void FileLock::Release() noexcept {
-    if (m_handle != kNoHandle) {
-        // Deleted while still locked, so no other process can lock this file
-        // and then find it gone.
-        unlink(m_path.c_str());
-        close(static_cast<int>(m_handle));
-        m_handle = kNoHandle;
-    }
-    m_path.clear();
-}
-
-#endif
 
 }  // namespace orrindale::platform

@@ -1,0 +1,79 @@
+// What the platform seam (platform.h) does alike on every system: the reads,
+// writes and closes of streams, which the C library does the same everywhere,
+// and the ownership of files and locks (BackgroundSync's State is each system's own).
+// platform_posix.cpp and platform_win32.cpp hold the rest, one for each system.
+#include "platform/platform.h"
+
+#include <cerrno>
+#include <utility>
+
+#include "fault_point.h"
+
+namespace orrindale::platform {
+
+std::size_t ReadFile(std::FILE* file, char* buffer, std::size_t size, int& failure) {
+    failure = FaultAt(FileOperation::kRead);
+    if (failure != 0) {
+        return 0;
+    }
+    errno = 0;
+    const std::size_t got = std::fread(buffer, 1, size, file);
+    if (got < size && std::ferror(file)) {
+        failure = errno != 0 ? errno : EIO;
+    }
+    return got;
+}
+
+bool WriteFile(std::FILE* file, std::string_view bytes) {
+    if (const int failure = FaultAt(FileOperation::kWrite)) {
+        errno = failure;
+        return false;
+    }
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+        if (errno == 0) {
+            errno = EIO;
+        }
+        return false;
+    }
+    return true;
+}
+
+bool CloseFile(std::FILE* file) {
+    const int failure = FaultAt(FileOperation::kClose);
+    errno = 0;
+    const bool closed = std::fclose(file) == 0;
+    if (failure != 0) {
+        errno = failure;
+        return false;
+    }
+    if (!closed && errno == 0) {
+        errno = EIO;
+    }
+    return closed;
+}
+
+void FileCloser::operator()(std::FILE* file) const noexcept {
+    std::fclose(file);
+}
+
+FileLock::FileLock(FileLock&& other) noexcept
+    : m_path(std::move(other.m_path)), m_handle(std::exchange(other.m_handle, kNoHandle)) {
+    other.m_path.clear();
+}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+    if (this != &other) {
+        Release();
+        m_path = std::move(other.m_path);
+        other.m_path.clear();
+        m_handle = std::exchange(other.m_handle, kNoHandle);
+    }
+    return *this;
+}
+
+FileLock::~FileLock() {
+    Release();
+}
+
+}  // namespace orrindale::platform
