@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <string>
 
-#include "common/file_error.h"
+#include "base/file_error.h"
 
 namespace orrindale::app {
 

@@ -15,17 +15,18 @@
 #include <utility>
 #include <vector>
 
-#include "common/commit_journal.h"
-#include "common/counts.h"
-#include "common/error.h"
-#include "common/file_error.h"
-#include "common/folder.h"
-#include "common/job_progress.h"
-#include "common/orrindale_config.h"
+#include "base/counts.h"
+#include "base/error.h"
+#include "base/file_error.h"
+#include "base/job_progress.h"
+#include "base/orrindale_config.h"
 #include "platform/platform.h"
 #include "progress_line.h"
 #include "results/convert_results.h"
 #include "review/review_run.h"
+#include "safe_output/commit_journal.h"
+#include "safe_output/folder.h"
+#include "user_input/encoding.h"
 
 namespace orrindale::cli {
 namespace {

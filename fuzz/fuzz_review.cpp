@@ -9,11 +9,11 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "common/encoding.h"
 #include "fuzz_check.h"
 #include "review/report.h"
 #include "review/review_records.h"
 #include "scratch_file.h"
+#include "user_input/encoding.h"
 
 namespace orrindale::fuzz {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "common/counts.h"
-#include "common/file_error.h"
+#include "base/counts.h"
+#include "base/file_error.h"
 
 namespace orrindale::results {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "common/zip_package.h"
+#include "user_input/zip_package.h"
 
 namespace orrindale::results {
 namespace {

@@ -15,11 +15,11 @@
 #include <system_error>
 #include <utility>
 
-#include "common/encoding.h"
-#include "common/file_error.h"
-#include "common/held_files.h"
-#include "common/job_progress.h"
+#include "base/file_error.h"
+#include "base/job_progress.h"
 #include "platform/platform.h"
+#include "safe_output/held_files.h"
+#include "user_input/encoding.h"
 
 namespace orrindale::results {
 namespace {

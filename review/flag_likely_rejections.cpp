@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/encoding.h"
 #include "steps.h"
+#include "user_input/encoding.h"
 
 namespace orrindale::review {
 namespace {

@@ -12,14 +12,14 @@
 #include <span>
 #include <utility>
 
-#include "common/delimited_reader.h"
-#include "common/fields.h"
-#include "common/file_error.h"
+#include "base/file_error.h"
 #include "platform/platform.h"
-#include "common/text_reader.h"
-#include "common/workbook_reader.h"
 #include "review_records.h"
 #include "steps.h"
+#include "user_input/delimited_reader.h"
+#include "user_input/fields.h"
+#include "user_input/text_reader.h"
+#include "user_input/workbook_reader.h"
 
 namespace orrindale::review {
 namespace {

@@ -11,14 +11,14 @@
 #include <string_view>
 #include <vector>
 
-#include "common/delimited_reader.h"
-#include "common/error.h"
-#include "common/job_progress.h"
+#include "base/error.h"
+#include "base/job_progress.h"
 #include "list_columns.h"
 #include "report.h"
 #include "review/review_run.h"
 #include "review_table.h"
 #include "steps.h"
+#include "user_input/delimited_reader.h"
 
 namespace orrindale::review {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <utility>
 
-#include "common/delimited_reader.h"
-#include "common/fields.h"
+#include "user_input/delimited_reader.h"
+#include "user_input/fields.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

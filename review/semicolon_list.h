@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <string_view>
 
-#include "common/job_progress.h"
-#include "common/text_reader.h"
+#include "base/job_progress.h"
 #include "review_records.h"
+#include "user_input/text_reader.h"
 
 namespace orrindale::review {
 

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "common/file_error.h"
+#include "base/file_error.h"
 #include "window/resources.h"
 
 namespace orrindale::window {

@@ -7,13 +7,14 @@
 #include <utility>
 #include <vector>
 
-#include "common/commit_journal.h"
-#include "common/counts.h"
-#include "common/error.h"
-#include "common/file_error.h"
+#include "base/counts.h"
+#include "base/error.h"
+#include "base/file_error.h"
 #include "platform/platform.h"
 #include "results/convert_results.h"
 #include "review/review_run.h"
+#include "safe_output/commit_journal.h"
+#include "user_input/encoding.h"
 #include "window/resources.h"
 
 namespace orrindale::window {

@@ -20,8 +20,8 @@
 
 #include "app/browse_ctrl.h"
 #include "app/qt_text.h"
-#include "common/folder.h"
 #include "file_dialog_answerer.h"
+#include "safe_output/folder.h"
 
 using orrindale::app::AllFilesFilter;
 using orrindale::app::CBrowseCtrl;

@@ -34,7 +34,7 @@
 #include "app/browse_ctrl.h"
 #include "app/orrindale_dlg.h"
 #include "app/qt_text.h"
-#include "common/job_progress.h"
+#include "base/job_progress.h"
 #include "file_dialog_answerer.h"
 #include "results/convert_results.h"
 #include "review/review_run.h"

@@ -10,9 +10,9 @@
 #include <system_error>
 #include <vector>
 
-#include "common/commit_journal.h"
-#include "common/file_error.h"
-#include "common/orrindale_config.h"
+#include "base/file_error.h"
+#include "base/orrindale_config.h"
+#include "safe_output/commit_journal.h"
 #include "support/temp_dir.h"
 
 namespace orrindale::cli {

@@ -24,8 +24,8 @@
 #include <unistd.h>
 #endif
 
-#include "common/counts.h"
-#include "common/file_error.h"
+#include "base/counts.h"
+#include "base/file_error.h"
 #include "platform/platform.h"
 #include "results/conversion.h"
 #include "results/results_rows.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/file_error.h"
+#include "base/file_error.h"
 #include "results/conversion.h"
 #include "results/convert_results.h"
 #include "results/xlsx_workbook.h"

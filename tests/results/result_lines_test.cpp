@@ -14,11 +14,11 @@
 #include <unistd.h>
 #endif
 
-#include "common/atomic_file.h"
-#include "common/file_error.h"
+#include "base/file_error.h"
 #include "platform/platform.h"
 #include "results/convert_results.h"
 #include "results/results_rows.h"
+#include "safe_output/atomic_file.h"
 #include "support/fault_injector.h"
 #include "support/named_pipe.h"
 #include "support/temp_dir.h"

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "common/fields.h"
+#include "user_input/fields.h"
 
 namespace orrindale::results {
 

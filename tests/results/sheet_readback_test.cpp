@@ -14,9 +14,9 @@
 #include <zip.h>
 #include <zlib.h>
 
-#include "common/zip_package.h"
 #include "results/xlsx_workbook.h"
 #include "support/temp_dir.h"
+#include "user_input/zip_package.h"
 
 namespace orrindale::results {
 

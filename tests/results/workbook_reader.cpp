@@ -13,8 +13,8 @@
 #include <string_view>
 #include <thread>
 
-#include "common/encoding.h"
-#include "common/zip_package.h"
+#include "user_input/encoding.h"
+#include "user_input/zip_package.h"
 
 namespace orrindale::testing {
 namespace {

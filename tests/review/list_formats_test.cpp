@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "common/delimited_reader.h"
-#include "common/error.h"
+#include "base/error.h"
 #include "field_strings.h"
 #include "report_text.h"
 #include "review/review_records.h"
 #include "review/review_run.h"
 #include "review_files.h"
 #include "support/temp_dir.h"
+#include "user_input/delimited_reader.h"
 
 namespace orrindale::review {
 namespace {

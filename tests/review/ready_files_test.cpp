@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "common/atomic_file.h"
-#include "common/error.h"
-#include "common/file_error.h"
-#include "common/folder_lock.h"
+#include "base/error.h"
+#include "base/file_error.h"
 #include "report_text.h"
 #include "review/review_records.h"
 #include "review/review_run.h"
+#include "safe_output/atomic_file.h"
+#include "safe_output/folder_lock.h"
 #include "support/ending_walk.h"
 #include "support/fault_injector.h"
 #include "support/fault_walk.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/orrindale_config.h"
+#include "base/orrindale_config.h"
 #include "review/report.h"
 #include "support/temp_dir.h"
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "common/error.h"
+#include "base/error.h"
 #include "review/review_run.h"
 #include "support/temp_dir.h"
 

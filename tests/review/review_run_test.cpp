@@ -19,19 +19,19 @@
 #include <sys/stat.h>
 #endif
 
-#include "common/atomic_file.h"
-#include "common/fields.h"
-#include "common/file_error.h"
-#include "common/folder_lock.h"
-#include "common/orrindale_config.h"
+#include "base/file_error.h"
+#include "base/orrindale_config.h"
 #include "report_text.h"
 #include "review/report.h"
 #include "review/review_records.h"
 #include "review/steps.h"
 #include "review_files.h"
+#include "safe_output/atomic_file.h"
+#include "safe_output/folder_lock.h"
 #include "support/fault_injector.h"
 #include "support/fault_walk.h"
 #include "support/temp_dir.h"
+#include "user_input/fields.h"
 
 namespace orrindale::review {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "common/fields.h"
 #include "field_strings.h"
+#include "user_input/fields.h"
 
 namespace orrindale::review {
 namespace {

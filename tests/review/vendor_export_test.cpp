@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/error.h"
+#include "base/error.h"
 #include "report_text.h"
 #include "review/review_run.h"
 #include "support/temp_dir.h"

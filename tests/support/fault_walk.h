@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "common/commit_journal.h"
-#include "common/folder_lock.h"
+#include "safe_output/commit_journal.h"
+#include "safe_output/folder_lock.h"
 #include "support/fault_injector.h"
 
 namespace orrindale::testing {

@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "common/commit_journal.h"
-#include "common/file_error.h"
+#include "base/file_error.h"
 #include "review/review_run.h"
+#include "safe_output/commit_journal.h"
 #include "support/temp_dir.h"
+#include "user_input/encoding.h"
 #include "window/resources.h"
 
 namespace orrindale::window {

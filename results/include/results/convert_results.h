@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "common/error.h"
-#include "common/job_progress.h"
-#include "common/output_names.h"
+#include "base/error.h"
+#include "base/job_progress.h"
+#include "safe_output/output_names.h"
 
 namespace orrindale::results {
 

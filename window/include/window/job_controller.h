@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "common/error.h"
-#include "common/job_progress.h"
+#include "base/error.h"
+#include "base/job_progress.h"
 #include "window/jobs.h"
 
 namespace orrindale::window {
