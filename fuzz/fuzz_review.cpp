@@ -14,6 +14,7 @@
 #include "review/review_records.h"
 #include "scratch_file.h"
 #include "user_input/encoding.h"
+#include "user_input/tin_list.h"
 
 namespace orrindale::fuzz {
 namespace {
@@ -104,17 +105,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace orrindale;
     using namespace orrindale::fuzz;
     const ScratchFile file = WriteScratchFile(data, size);
-    Expected<review::InputList> input = review::ReadInputList(file.path);
-    if (!input) {
+    Expected<TinList> list = ReadTinList(file.path);
+    if (!list) {
         return 0;  // refused as the user would be told, e.g. a UTF-16 list
     }
+    review::InputList input(std::move(*list));
     review::Report report;
-    review::ReviewRecords(*input, file.path.string(), "03/07/24", report);
+    review::ReviewRecords(input, file.path.string(), "03/07/24", report);
     std::string readyFile;
-    review::WriteReadyFile(input->table,
+    review::WriteReadyFile(input.table,
                            [&readyFile](std::string_view block) { readyFile += block; });
 
-    CheckReadyFile(readyFile, input->table.size());
+    CheckReadyFile(readyFile, input.table.size());
     // Fields are cut on ASCII separators only, and a long name on a character
     // boundary, so a list in UTF-8 gives a ready file in UTF-8.
     if (IsValidUtf8(file.text)) {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bulk_allocator.h"
+#include "platform/bulk_allocator.h"
 #include "steps.h"
 
 namespace orrindale::review {
@@ -91,7 +91,7 @@ private:
 
     const FieldList& m_tins;
     int m_shift;
-    std::vector<Slot, BulkAllocator<Slot>> m_slots;
+    std::vector<Slot, platform::BulkAllocator<Slot>> m_slots;
 };
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The parts of a review between the files: the list read into records, the
+// The parts of a review between the files: the list under review, the
 // six steps with the report around them, and the lines of the ready file.
 #pragma once
 
@@ -13,55 +13,24 @@
 
 #include "base/error.h"
 #include "base/job_progress.h"
-#include "list_columns.h"
 #include "report.h"
 #include "review/review_run.h"
 #include "review_table.h"
 #include "steps.h"
-#include "user_input/delimited_reader.h"
+#include "user_input/tin_list.h"
 
 namespace orrindale::review {
 
-// A record line that holds none of the list's separator but another one, so
-// that it was read as one field: the steps will find no TIN in it.
-struct ForeignSeparatorLine {
-    std::size_t position;     // the record's position, counting from 0
-    ListSeparator separator;  // the first of semicolon, comma and tab that it holds
-};
-
+// A TIN list under review: its records in the table that the steps clean,
+// beside how the list was read.
 struct InputList {
-    ReviewTable table;
-    std::int64_t totalRows = 0;  // records read, a heading row not counted
-    ListSeparator separator = ListSeparator::kSemicolon;
-    bool headingSkipped = false;  // a spreadsheet's list began with column headings
-    // The name of the sheet read, for a list kept in an Excel workbook.
-    std::optional<std::string> sheetName;
-    // The columns that the headings named; by position when there are none.
-    std::optional<ListColumns> columns;
-    std::vector<ForeignSeparatorLine> foreignSeparatorLines;  // in ascending order of position
-};
+    InputList() = default;
+    explicit InputList(TinList list)
+        : table(std::move(list.fields)), layout(std::move(list.layout)) {}
 
-// Reads every record of `path` into a table. An Excel workbook (told by its
-// content) is read from its first sheet. Otherwise the first line that is
-// not blank (IsBlankLine) decides the separator (DetectListSeparator). In a
-// comma- or tab-separated list or a workbook, a first row of column headings
-// (ReadHeadingRow) is skipped, and says which columns hold the TIN, the name,
-// the type and the account number when it names a TIN and a name column;
-// otherwise fields 1 to 4 are the type, the TIN, the name and the account
-// number. Any other list is read line by line, "type;TIN;name;account". An
-// empty line or row is no record, and neither are the blank lines before the
-// first record; a blank line after it is one. Record lines that use another
-// separator than the list are noted in foreignSeparatorLines. Fails with
-// kCannotRead (also for a quoted field still open at the end of the file, or
-// running on into a line that looks like a record, an Excel 97-2003,
-// encrypted or damaged workbook, or another zip archive) or
-// kUnsupportedEncoding, and with kTooLarge when the file is larger than the
-// lists can hold, the records outgrow the lists or a line or record is longer
-// than `maxLineBytes` (the reading stops there). With a `meter`, reports the
-// bytes (a workbook: the rows) read, and fails with kStopped on request.
-Expected<InputList> ReadInputList(const std::filesystem::path& path,
-                                  std::size_t maxLineBytes = FieldList::kMaxBytes,
-                                  ProgressMeter* meter = nullptr);
+    ReviewTable table;
+    ListLayout layout;
+};
 
 // How many ready files `records` records take: one per `recordsPerFile`, and
 // one (empty) file for none.

@@ -17,7 +17,6 @@
 #include "base/file_error.h"
 #include "base/job_progress.h"
 #include "base/orrindale_config.h"
-#include "list_columns.h"
 #include "platform/platform.h"
 #include "report.h"
 #include "review_records.h"
@@ -26,7 +25,6 @@
 #include "safe_output/folder.h"
 #include "safe_output/folder_lock.h"
 #include "safe_output/output_names.h"
-#include "semicolon_list.h"
 #include "steps.h"
 #include "user_input/delimited_reader.h"
 #include "user_input/fields.h"
@@ -53,22 +51,24 @@ void WriteReportHeader(Report& report, std::string_view reportDate, std::string_
                        const InputList& input) {
     report.WriteLine("Today's Date: ", reportDate);
     report.WriteLine("File being reviewed: ", reviewedPath);
-    if (input.sheetName) {
-        report.WriteLine("Read from the Excel workbook, sheet \"", *input.sheetName, "\".");
-    } else if (input.separator == ListSeparator::kComma) {
+    if (input.layout.sheetName) {
+        report.WriteLine("Read from the Excel workbook, sheet \"", *input.layout.sheetName, "\".");
+    } else if (input.layout.separator == ListSeparator::kComma) {
         report.WriteLine("Read as comma-separated values.");
-    } else if (input.separator == ListSeparator::kTab) {
+    } else if (input.layout.separator == ListSeparator::kTab) {
         report.WriteLine("Read as tab-separated values.");
     }
-    if (input.columns) {
-        report.WriteLine(ColumnsUsedLine(*input.columns));
-    } else if (input.headingSkipped) {
-        report.WriteLine(input.sheetName ? "The first row holds column headings and was skipped."
-                                         : "The first line holds column headings and was skipped.");
+    if (input.layout.columns) {
+        report.WriteLine(ColumnsUsedLine(*input.layout.columns));
+    } else if (input.layout.headingSkipped) {
+        report.WriteLine(input.layout.sheetName
+                             ? "The first row holds column headings and was skipped."
+                             : "The first line holds column headings and was skipped.");
     }
-    for (const ForeignSeparatorLine& line : input.foreignSeparatorLines) {
+    for (const ForeignSeparatorLine& line : input.layout.foreignSeparatorLines) {
         report.WriteLine("Line ", line.position, " uses ", SeparatorsName(line.separator), ", not ",
-                         SeparatorsName(input.separator), ", and could not be read as fields.");
+                         SeparatorsName(input.layout.separator),
+                         ", and could not be read as fields.");
     }
     report.WriteLine();
 }
@@ -100,140 +100,6 @@ void WriteReportFooter(Report& report, std::int64_t totalRows, const TinCounters
     report.WriteLine(site, "/learning_center/tin_matching/index.htm");
 }
 
-Error TooLargeError(const std::filesystem::path& path) {
-    return {ErrorCode::kTooLarge,
-            Quoted(path) +
-                " holds more text than one review can take. Split the list into smaller files."};
-}
-
-bool IsLargerThanAReviewTakes(const std::filesystem::path& path) {
-    // A file we can't look at is left for the read to report.
-    const std::optional<std::uint64_t> size = platform::FileSizeOf(path);
-    return size && *size > FieldList::kMaxBytes;
-}
-
-// The cells that the first row is searched for column headings in: a
-// payer's export may hold many columns before the TIN.
-constexpr std::size_t kHeadingCells = 256;
-
-std::string_view CellAt(std::span<const std::string> cells, std::size_t index) {
-    return index < cells.size() ? std::string_view(cells[index]) : std::string_view();
-}
-
-// Turns the rows of a spreadsheet (comma- or tab-separated, or a workbook's
-// sheet) into records: a first row of headings is skipped, and says which
-// cells hold the fields.
-class RowRecords {
-public:
-    explicit RowRecords(InputList& input) : m_input(input) {}
-
-    // How many cells of each row after the first hold a field.
-    std::size_t CellsWanted() const {
-        const std::optional<ListColumns>& columns = m_input.columns;
-        if (!columns) {
-            return 4;
-        }
-        std::size_t last = std::max(columns->tin.index, columns->name.index);
-        for (const auto& column : {columns->type, columns->account}) {
-            last = column ? std::max(last, column->index) : last;
-        }
-        return last + 1;
-    }
-
-    // Appends the record of one row; false when the table is full.
-    bool Take(std::span<std::string> cells) {
-        if (std::exchange(m_first, false)) {
-            HeadingRow heading = ReadHeadingRow(cells);
-            if (heading.isHeadings) {
-                m_input.headingSkipped = true;
-                m_input.columns = std::move(heading.columns);
-                return true;
-            }
-        }
-        std::string_view type;
-        std::string_view tin;
-        std::string_view name;
-        std::size_t account = 3;
-        if (const std::optional<ListColumns>& columns = m_input.columns) {
-            tin = CellAt(cells, columns->tin.index);
-            name = CellAt(cells, columns->name.index);
-            type = columns->type ? CellAt(cells, columns->type->index) : TypeFromTinForm(tin);
-            account = columns->account ? columns->account->index : cells.size();
-        } else {
-            type = CellAt(cells, 0);
-            tin = CellAt(cells, 1);
-            name = CellAt(cells, 2);
-        }
-        // The ready file is semicolon-separated. A semicolon in a name is
-        // left for step 4 to remove and report; account numbers, which no
-        // step reads, lose theirs as in a semicolon list.
-        std::string_view accountText;
-        if (account < cells.size()) {
-            std::erase(cells[account], ';');
-            accountText = cells[account];
-        }
-        if (!m_input.table.Append(type, tin, name, accountText)) {
-            return false;
-        }
-        ++m_input.totalRows;
-        return true;
-    }
-
-private:
-    InputList& m_input;
-    bool m_first = true;
-};
-
-// Reads the records of a comma- or tab-separated list, the first of them
-// starting on `firstLine` (line `lineNumber` of the file).
-Status ReadDelimitedRecords(const std::filesystem::path& path, TextFileReader& reader,
-                            std::string firstLine, std::uint64_t lineNumber,
-                            std::size_t maxRecordBytes, InputList& input, ProgressMeter* meter) {
-    DelimitedRecordReader records(reader, input.separator, std::move(firstLine), lineNumber);
-    records.LimitRecordLength(maxRecordBytes);
-    RowRecords rows(input);
-    std::vector<std::string> fields(kHeadingCells);
-    bool first = true;
-    while (records.ReadRecord(fields)) {
-        const std::size_t position = input.table.size();
-        if (!rows.Take(fields)) {
-            return TooLargeError(path);
-        }
-        if (std::exchange(first, false)) {
-            fields.resize(rows.CellsWanted());
-        }
-        // A heading row adds no record, and its separators are no finding.
-        if (input.table.size() > position) {
-            if (const std::optional<ListSeparator> other = records.ForeignSeparatorOfRecord()) {
-                input.foreignSeparatorLines.push_back({position, *other});
-            }
-        }
-        if (meter != nullptr && !meter->Tick(reader.BytesRead())) {
-            return StoppedError();
-        }
-    }
-    if (reader.Failure()) {
-        return *reader.Failure();
-    }
-    if (reader.LineTooLong() || records.RecordTooLong()) {
-        return TooLargeError(path);
-    }
-    if (const std::optional<std::uint64_t> line = records.UnclosedQuoteLine()) {
-        return ReadError(path, "the quoted field that opens on line " + std::to_string(*line) +
-                                   " never closes. A field in quotes must end in a quote, and a "
-                                   "quote inside it is written twice (\"\")");
-    }
-    if (const std::optional<DelimitedRecordReader::RunOn> runOn = records.RunOnQuote()) {
-        const std::string opened = std::to_string(runOn->openedOn);
-        return ReadError(path, "the quoted field that opens on line " + opened +
-                                   " runs on into line " + std::to_string(runOn->recordLine) +
-                                   ", which looks like a record of its own. Check the quotes on "
-                                   "line " +
-                                   opened);
-    }
-    return Ok();
-}
-
 }  // namespace
 
 std::string FlaggedRecordsLine(std::int64_t recordsFlagged) {
@@ -241,121 +107,7 @@ std::string FlaggedRecordsLine(std::int64_t recordsFlagged) {
            " may come back with an error code: see step 6 of Potential Errors.txt.";
 }
 
-namespace {
-
-// A workbook's rows, from its first sheet, measured in the bytes of the
-// sheet's XML: the workbook's size says nothing of how much is to come.
-Expected<InputList> ReadWorkbookList(const std::filesystem::path& path, ProgressMeter* meter) {
-    if (meter != nullptr && !meter->Enter(JobPhase::kReadingList)) {
-        return StoppedError();
-    }
-    InputList input;
-    RowRecords rows(input);
-    bool full = false;
-    bool stopped = false;
-    std::uint64_t sheetBytes = 0;
-    const auto progress = [&](std::uint64_t done, std::uint64_t total) {
-        if (meter != nullptr && sheetBytes == 0) {
-            stopped = !meter->Enter(JobPhase::kReadingList, total);
-        }
-        sheetBytes = done;
-    };
-    Expected<std::string> sheet = ReadFirstSheet(
-        path,
-        [&](std::span<std::string> cells) {
-            full = !rows.Take(cells);
-            stopped = stopped || (!full && meter != nullptr && !meter->Tick(sheetBytes));
-            return !full && !stopped;
-        },
-        progress);
-    if (stopped) {
-        return StoppedError();
-    }
-    if (!sheet) {
-        return sheet.error();
-    }
-    if (full) {
-        return TooLargeError(path);
-    }
-    input.sheetName = std::move(*sheet);
-    return input;
-}
-
-}  // namespace
-
-Expected<InputList> ReadInputList(const std::filesystem::path& path, std::size_t maxLineBytes,
-                                  ProgressMeter* meter) {
-    // A file larger than the lists can hold is refused from its size alone,
-    // before a long read that could only end in the same refusal.
-    if (IsLargerThanAReviewTakes(path)) {
-        return TooLargeError(path);
-    }
-    const Expected<ListFileKind> kind = SniffListFile(path);
-    if (!kind) {
-        return kind.error();
-    }
-    switch (*kind) {
-        case ListFileKind::kText:
-            break;
-        case ListFileKind::kWorkbook:
-            return ReadWorkbookList(path, meter);
-        default:
-            return UnreadableListError(path, *kind);
-    }
-    Expected<TextFileReader> reader = TextFileReader::Open(path);
-    if (!reader) {
-        return reader.error();
-    }
-    if (meter != nullptr &&
-        !meter->Enter(JobPhase::kReadingList, reader->RegularFileSize().value_or(0))) {
-        return StoppedError();
-    }
-    // No record can hold more than the lists do: a longer line (one endless
-    // line from a device, say) ends the read before it takes all the memory.
-    reader->LimitLineLength(maxLineBytes);
-
-    InputList input;
-    // The first line that is not blank tells how the list is separated; the
-    // blank ones before it are no records.
-    std::string line;
-    std::uint64_t lineNumber = 0;
-    bool anyLine = false;
-    while (reader->ReadLine(line)) {
-        ++lineNumber;
-        if (!IsBlankLine(line)) {
-            anyLine = true;
-            break;
-        }
-    }
-    input.separator = anyLine ? DetectListSeparator(line) : ListSeparator::kSemicolon;
-    if (input.separator != ListSeparator::kSemicolon) {
-        if (Status read = ReadDelimitedRecords(path, *reader, std::move(line), lineNumber,
-                                               maxLineBytes, input, meter);
-            !read) {
-            return read.error();
-        }
-        return input;
-    }
-
-    if (reader->Failure()) {
-        return *reader->Failure();
-    }
-    if (reader->LineTooLong()) {
-        return TooLargeError(path);
-    }
-    switch (anyLine ? ReadSemicolonRecords(*reader, line, maxLineBytes, input, meter)
-                    : SemicolonListEnd::kRead) {
-        case SemicolonListEnd::kRead:
-            return input;
-        case SemicolonListEnd::kTooLarge:
-            return TooLargeError(path);
-        case SemicolonListEnd::kStopped:
-            return StoppedError();
-        case SemicolonListEnd::kFailed:
-            break;
-    }
-    return *reader->Failure();
-}
+namespace {}  // namespace
 
 std::int64_t ReadyFileCount(std::size_t records, std::int64_t recordsPerFile) {
     const auto perFile = static_cast<std::size_t>(recordsPerFile);
@@ -367,7 +119,7 @@ namespace {
 // Whether the four fields of `record` still stand side by side in `bytes`,
 // one semicolon apart, as in the line they were read from: its ready line is
 // then that stretch of the list, copied whole.
-bool IsWholeLine(const char* bytes, const TableFields::Record& record) {
+bool IsWholeLine(const char* bytes, const ListFields::Record& record) {
     for (std::size_t k = 0; k + 1 < record.size(); ++k) {
         const std::size_t end = record[k].offset + record[k].length;
         if (record[k + 1].offset != end + 1 || bytes[end] != ';') {
@@ -382,13 +134,13 @@ bool IsWholeLine(const char* bytes, const TableFields::Record& record) {
 void WriteReadyFile(const ReviewTable& table, std::size_t first, std::size_t count,
                     const std::function<void(std::string_view)>& readyFile) {
     constexpr std::size_t kBlockSize = 64 * 1024;
-    const TableFields& fields = *table.fields;
+    const ListFields& fields = *table.fields;
     const char* bytes = fields.bytes.data();
     std::string block(kBlockSize, '\0');
     std::size_t used = 0;
     const std::size_t end = std::min(table.size(), first + count);
     for (std::size_t i = first; i < end; ++i) {
-        const TableFields::Record& record = fields.records[i];
+        const ListFields::Record& record = fields.records[i];
         // The fields, three semicolons and CR LF.
         const std::size_t size =
             record[0].length + record[1].length + record[2].length + record[3].length + 5;
@@ -468,7 +220,7 @@ std::optional<std::int64_t> FlagRecordsAndEndReport(const InputList& input,
     if (meter != nullptr && !meter->Update(kSteps)) {
         return std::nullopt;
     }
-    WriteReportFooter(report, input.totalRows, counters, input.table.size(), recordsPerFile);
+    WriteReportFooter(report, input.layout.totalRows, counters, input.table.size(), recordsPerFile);
     return flagged;
 }
 
@@ -666,7 +418,7 @@ Expected<ReviewOutputs> WriteOutputs(InputList& input, const std::filesystem::pa
     if (input.table.size() == 0) {
         // Empty outputs would take the place of the earlier ones, and an
         // empty ready file is nothing to upload.
-        return NothingToUploadError(inputPath, folder, input.totalRows, *counts);
+        return NothingToUploadError(inputPath, folder, input.layout.totalRows, *counts);
     }
     Expected<std::vector<TemporaryFile>> readyFiles =
         WriteReadyFiles(input.table, folder, recordsPerFile, meter, outcome);
@@ -740,15 +492,16 @@ Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath,
         return folder.error();
     }
     ProgressMeter meter(control);
-    Expected<InputList> input = ReadInputList(inputPath, FieldList::kMaxBytes, &meter);
-    if (!input) {
-        return input.error();
+    Expected<TinList> list = ReadTinList(inputPath, FieldBytes::kMaxBytes, &meter);
+    if (!list) {
+        return list.error();
     }
+    InputList input(std::move(*list));
     ReviewOutcome outcome;
     outcome.reportFile = *folder / kReportFileName;
-    outcome.totalRows = input->totalRows;
+    outcome.totalRows = input.layout.totalRows;
     Expected<ReviewOutputs> outputs =
-        WriteOutputs(*input, inputPath, *folder, recordsPerFile, meter, outcome);
+        WriteOutputs(input, inputPath, *folder, recordsPerFile, meter, outcome);
     if (!outputs) {
         return outputs.error();
     }

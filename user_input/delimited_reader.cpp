@@ -86,7 +86,7 @@ bool DelimitedRecordReader::NextLine() {
     return true;
 }
 
-void DelimitedRecordReader::NoteForeignSeparator(std::string_view unquotedText) {
+void DelimitedRecordReader::NoteForeignSeparatorOfRecord(std::string_view unquotedText) {
     // Quotes here are text: only a field that starts with one is quoted.
     SeparatorsFound found;
     found.semicolon = unquotedText.find(';') != std::string_view::npos;
@@ -193,7 +193,7 @@ bool DelimitedRecordReader::ReadRecord(std::span<std::string> fields) {
         }
         if (separator == std::string_view::npos) {
             if (index == 0) {
-                NoteForeignSeparator(line.substr(at));
+                NoteForeignSeparatorOfRecord(line.substr(at));
             }
             return true;
         }

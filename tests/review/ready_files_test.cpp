@@ -333,9 +333,9 @@ TEST(ReviewRecords, TheFooterSaysHowManyReadyFilesTheRecordsTake) {
         SCOPED_TRACE(c.records);
         InputList input;
         for (int i = 0; i < c.records; ++i) {
-            ASSERT_TRUE(input.table.Append("1", std::to_string(100000000 + i), "A", ""));
+            ASSERT_TRUE(input.table.fields->Append("1", std::to_string(100000000 + i), "A", ""));
         }
-        input.totalRows = c.records;
+        input.layout.totalRows = c.records;
         Report report;
         ReviewRecords(input, "list.txt", "03/07/24", report, 2);
         const std::string footer = c.records == 0

@@ -1,6 +1,6 @@
 // The whole review of a semicolon TIN list on disk: both outputs byte for
 // byte, and the ways a run can fail without touching the user's earlier
-// outputs; the list as it is read.
+// outputs.
 #include "review/review_run.h"
 
 #include <gtest/gtest.h>
@@ -183,60 +183,6 @@ TEST(RunReview, AListThatLeavesNoRecordToUploadWritesNothingAndSaysWhy) {
     }
 }
 
-// A list is read in blocks, and its lines are split where they lie. Lines cut
-// by the end of a block, a CR LF cut between its CR and its LF (one at every
-// 4 KiB, where blocks end), and fields that are copies rather than parts of
-// their line (a name read without a TIN, an account number that loses its
-// semicolons) give each record what its line alone gives.
-TEST(ReadInputList, AListOfManyBlocksGivesEachLineItsOwnFields) {
-    std::string list;
-    std::vector<std::string> lines;
-    const char* const ends[] = {"\r\n", "\n", "\r"};
-    for (int i = 0; list.size() < 600000; ++i) {
-        const std::string number = std::to_string(i);
-        std::string line = i % 5 == 0   ? "2NO SEPARATOR " + number
-                           : i % 5 == 1 ? "1;12-34567" + number + ";DASHED " + number
-                           : i % 5 == 2 ? "1;123456789;NAME " + number + ";A;B;" + number
-                                        : "3;987654321;PAYEE " + number + ";ACCT" + number;
-        std::string end = ends[i % 3];
-        const std::size_t blockEnd = (list.size() / 4096 + 1) * 4096;
-        if (list.size() + line.size() + 2 > blockEnd && blockEnd - list.size() > 16) {
-            // Its CR is the last byte of one block, its LF the first of the next.
-            line = "3;123456789;" + std::string(blockEnd - 1 - list.size() - 12, 'P');
-            end = "\r\n";
-        }
-        list += line + end;
-        lines.push_back(line);
-    }
-    TempDir dir;
-    WriteBytes(dir / "list.txt", list);
-    const Expected<InputList> input = ReadInputList(dir / "list.txt");
-    ASSERT_TRUE(input.has_value()) << input.error().message;
-    ASSERT_EQ(input->table.size(), lines.size());
-    std::string scratch;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const InputFields fields = SplitInputLine(lines[i], scratch);
-        SCOPED_TRACE(lines[i]);
-        ASSERT_EQ(input->table.types[i], fields.type);
-        ASSERT_EQ(input->table.tins[i], fields.tin);
-        ASSERT_EQ(input->table.names[i], fields.name);
-        ASSERT_EQ(input->table.accounts[i], fields.account);
-    }
-}
-
-TEST(ReadInputList, StopsAtALineLongerThanAReviewCanHold) {
-    TempDir dir;
-    WriteBytes(dir / "list.txt", "1;123456789;A;\n2;987654321;" + std::string(100, 'N') + "\n" +
-                                     "3;111111111;NEVER READ;\n");
-    const Expected<InputList> input = ReadInputList(dir / "list.txt", 64);
-    ASSERT_FALSE(input.has_value());
-    EXPECT_EQ(input.error().code, ErrorCode::kTooLarge);
-    EXPECT_EQ(input.error().message, "\"" + (dir / "list.txt").string() +
-                                         "\" holds more text than one review can take. Split "
-                                         "the list into smaller files.");
-    EXPECT_TRUE(ReadInputList(dir / "list.txt", 200).has_value());
-}
-
 #ifndef _WIN32
 // A pipe has no size to reserve by; the list is read as it comes.
 TEST(RunReview, ReadsAListFromAPipe) {
@@ -319,7 +265,7 @@ TEST(RunReview, AListReadFromADeviceIsRefusedForWantOfAFolder) {
 TEST(RunReview, AFileLargerThanAReviewTakesIsRefusedFromItsSize) {
     TempDir dir;
     { std::ofstream make(dir / "huge.txt"); }
-    std::filesystem::resize_file(dir / "huge.txt", FieldList::kMaxBytes + 1);  // sparse
+    std::filesystem::resize_file(dir / "huge.txt", FieldBytes::kMaxBytes + 1);  // sparse
     Expected<ReviewOutcome> outcome = ReviewOutcome{};
     {
         // A read would mean the size was not enough; it fails at once.

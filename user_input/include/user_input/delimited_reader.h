@@ -114,7 +114,7 @@ private:
     bool Append(std::string* field, std::string_view text);
     // Called for a record read as one field: notes which other separator,
     // if any, stands in its `unquotedText`.
-    void NoteForeignSeparator(std::string_view unquotedText);
+    void NoteForeignSeparatorOfRecord(std::string_view unquotedText);
 
     TextFileReader& m_lines;
     char m_separator;

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace orrindale::review {
+namespace orrindale {
 
 // The cells that hold a record's fields. A heading is the first row's cell as
 // it was written, for the report.
@@ -47,4 +47,4 @@ std::string_view TypeFromTinForm(std::string_view tin);
 // from "Tax ID", name from "Vendor Name", ...".
 std::string ColumnsUsedLine(const ListColumns& columns);
 
-}  // namespace orrindale::review
+}  // namespace orrindale

@@ -1,4 +1,4 @@
-// The semicolon list read in blocks into the table's bytes and split into
+// The semicolon list read in blocks into its fields' bytes and split into
 // records in one scan a line, while each block is still in the processor's
 // cache.
 #include "semicolon_list.h"
@@ -12,12 +12,13 @@
 
 #include "user_input/delimited_reader.h"
 #include "user_input/fields.h"
+#include "user_input/list_fields.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-namespace orrindale::review {
+namespace orrindale {
 namespace {
 
 // The bytes read at a time.
@@ -25,7 +26,7 @@ constexpr std::size_t kReadBlock = 128 * 1024;
 
 // What one scan of a line finds: where the line ends (at its first CR or LF,
 // as ReadLine ends lines), where SplitInputLine splits it, and whether it
-// holds a semicolon and a quote, which NoteForeignSeparator asks.
+// holds a semicolon and a quote, which NoteLineInForeignSeparator asks.
 struct ScannedLine {
     std::size_t length = 0;  // the bytes before the line end, once it is found
     bool ended = false;
@@ -140,36 +141,36 @@ std::size_t ScanLine(const char* begin, std::size_t size, std::size_t from, Scan
 // Notes a line that holds no semicolon but a comma or a tab, outside quotes:
 // the steps would find no TIN in it. The usual line, with a semicolon and no
 // quote, needs no second look.
-void NoteForeignSeparator(std::string_view text, const ScannedLine& line, InputList& input) {
+void NoteLineInForeignSeparator(std::string_view text, const ScannedLine& line, TinList& list) {
     if (line.semicolon && !line.quote) {
         return;
     }
     if (const std::optional<ListSeparator> other =
             ForeignSeparator(FindSeparatorsOutsideQuotes(text), ListSeparator::kSemicolon)) {
-        input.foreignSeparatorLines.push_back({input.table.size(), *other});
+        list.layout.foreignSeparatorLines.push_back({list.fields->size(), *other});
     }
 }
 
-// Makes room in `table` for the records still to come, judged by the
+// Makes room in `records` for the records still to come, judged by the
 // records read from the first `bytesRead` bytes of a file of `fileSize`.
-void ReserveForTheRest(ReviewTable& table, std::uint64_t bytesRead, std::uint64_t fileSize) {
+void ReserveForTheRest(ListFields& records, std::uint64_t bytesRead, std::uint64_t fileSize) {
     if (bytesRead == 0 || fileSize <= bytesRead) {
         return;
     }
-    const double perByte = static_cast<double>(table.size()) / static_cast<double>(bytesRead);
+    const double perByte = static_cast<double>(records.size()) / static_cast<double>(bytesRead);
     // A tenth over, so that a list whose lines grow shorter further on
     // doesn't copy its records once more near the end.
-    table.Reserve(
+    records.Reserve(
         static_cast<std::size_t>(perByte * static_cast<double>(fileSize - bytesRead) * 1.1) + 64);
 }
 
 }  // namespace
 
 SemicolonListEnd ReadSemicolonRecords(TextFileReader& reader, std::string_view firstLine,
-                                      std::size_t maxLineBytes, InputList& input,
+                                      std::size_t maxLineBytes, TinList& list,
                                       ProgressMeter* meter) {
-    ReviewTable& table = input.table;
-    FieldBytes& bytes = table.fields->bytes;
+    ListFields& records = *list.fields;
+    FieldBytes& bytes = records.bytes;
     // The whole list is kept, in one block that is not moved again: room for
     // all of a regular file, a read block more, and a little over for the
     // TINs that step 1 pads and the fields rebuilt without their semicolons.
@@ -180,12 +181,12 @@ SemicolonListEnd ReadSemicolonRecords(TextFileReader& reader, std::string_view f
     }
     std::string scratch;
     const auto takeLine = [&](std::string_view text, const ScannedLine& line) {
-        NoteForeignSeparator(text, line, input);
+        NoteLineInForeignSeparator(text, line, list);
         const InputFields fields = SplitInputLine(text, line.separators, scratch);
-        if (!table.Append(fields.type, fields.tin, fields.name, fields.account)) {
+        if (!records.Append(fields.type, fields.tin, fields.name, fields.account)) {
             return false;
         }
-        ++input.totalRows;
+        ++list.layout.totalRows;
         return true;
     };
     {
@@ -247,10 +248,10 @@ SemicolonListEnd ReadSemicolonRecords(TextFileReader& reader, std::string_view f
             parsed = bytes.Append({bytes.data() + parsed, end - parsed});
         }
         if (!std::exchange(reserved, true)) {
-            ReserveForTheRest(table, parsed, fileSize);
+            ReserveForTheRest(records, parsed, fileSize);
         }
     }
     return reader.Failure() ? SemicolonListEnd::kFailed : SemicolonListEnd::kRead;
 }
 
-}  // namespace orrindale::review
+}  // namespace orrindale

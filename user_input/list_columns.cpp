@@ -1,13 +1,13 @@
 // Column headings: the names a payer's export gives its columns, and the
 // records' fields taken from the cells under them.
-#include "list_columns.h"
+#include "user_input/list_columns.h"
 
 #include <algorithm>
 #include <array>
 
-#include "review_table.h"
+#include "user_input/list_fields.h"
 
-namespace orrindale::review {
+namespace orrindale {
 namespace {
 
 enum class ColumnKind { kType, kTin, kName, kAccount, kNone };
@@ -162,4 +162,4 @@ std::string ColumnsUsedLine(const ListColumns& columns) {
     return line;
 }
 
-}  // namespace orrindale::review
+}  // namespace orrindale

@@ -1,5 +1,5 @@
-// The allocator of the review's large blocks: the bytes of the list, its
-// records, and the duplicate search's index. A 100,000-record list fills
+// The allocator of the large blocks of a long list: its bytes, its records,
+// and the review's index for its duplicate search. A 100,000-record list fills
 // several megabytes of fresh memory, and on virtual machines each 4 KiB page
 // touched for the first time costs a fault that can take longer than
 // reviewing the records on it: 2.5 us a page, against 0.06 ms for a whole
@@ -17,7 +17,7 @@
 
 #include "platform/platform.h"
 
-namespace orrindale::review {
+namespace orrindale::platform {
 
 template <class T>
 class BulkAllocator {
@@ -37,7 +37,7 @@ public:
         const std::size_t advised = bytes - whole >= kHugePage / 2 ? whole + kHugePage : whole;
         void* block = ::operator new(RoundedToHugePages(bytes), std::align_val_t(kHugePage));
         if (advised > 0) {
-            platform::AdviseHugePages(block, advised);
+            AdviseHugePages(block, advised);
         }
         return static_cast<T*>(block);
     }
@@ -64,4 +64,4 @@ private:
     }
 };
 
-}  // namespace orrindale::review
+}  // namespace orrindale::platform

@@ -1,13 +1,13 @@
 // Column headings: which first rows are headings, which columns they name,
 // the type told by how a TIN is written, and the report's line about them.
-#include "review/list_columns.h"
+#include "user_input/list_columns.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace orrindale::review {
+namespace orrindale {
 namespace {
 
 TEST(ListColumns, FindsTheColumnsThatAFirstRowNames) {
@@ -69,4 +69,4 @@ TEST(ListColumns, TellsTheTypeFromHowTheTinIsWritten) {
 }
 
 }  // namespace
-}  // namespace orrindale::review
+}  // namespace orrindale
