@@ -5,11 +5,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 
 #include "fuzz_check.h"
+#include "review/ready_files.h"
 #include "review/report.h"
 #include "review/review_records.h"
 #include "scratch_file.h"
@@ -111,9 +113,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     review::InputList input(std::move(*list));
     review::Report report;
-    review::ReviewRecords(input, file.path.string(), "03/07/24", report);
+    const std::optional<review::CleaningCounts> counts =
+        review::CleanRecords(input, file.path.string(), "03/07/24", report);
+    (void)review::FlagRecordsAndEndReport(input, counts->tins, report);
     std::string readyFile;
-    review::WriteReadyFile(input.table,
+    review::WriteReadyFile(input.table, 0, input.table.size(),
                            [&readyFile](std::string_view block) { readyFile += block; });
 
     CheckReadyFile(readyFile, input.table.size());

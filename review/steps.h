@@ -11,11 +11,6 @@
 
 namespace orrindale::review {
 
-struct TinCounters {
-    std::int64_t tinTooLong = 0;   // TINs longer than 9 characters
-    std::int64_t tinTooShort = 0;  // TINs shorter than 9 characters, padded with zeros
-};
-
 // Step 1: strips dashes and spaces from every TIN and pads short ones with
 // zeros; removes records whose TIN is too long, holds a non-digit or is all
 // zeros. Every surviving TIN is nine digits.

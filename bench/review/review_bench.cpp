@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
         "memory %.1f MiB, %.2f times the list\n",
         list.filename().c_str(), listMiB, one->medianMs, one->peakMiB, one->peakMiB / listMiB);
 
-    auto outcome = orrindale::review::RunReview(list);
+    auto outcome = orrindale::review::RunReview(list, orrindale::JobControl{});
     if (!outcome) {
         std::fprintf(stderr, "review_bench: %s\n", outcome.error().message.c_str());
         return 1;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "review/review_run.h"
+#include "support/plain_review.h"
 #include "support/temp_dir.h"
 
 #ifndef _WIN32

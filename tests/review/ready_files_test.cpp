@@ -15,8 +15,9 @@
 #include "base/error.h"
 #include "base/file_error.h"
 #include "report_text.h"
-#include "review/review_records.h"
+#include "review/report.h"
 #include "review/review_run.h"
+#include "review_files.h"
 #include "safe_output/atomic_file.h"
 #include "safe_output/folder_lock.h"
 #include "support/ending_walk.h"
@@ -317,7 +318,7 @@ TEST(ReadyFiles, StaleTemporaryFilesOfAnyPartAreCleared) {
                                         "list.txt", "notes.txt.0123abcd.tmp"}));
 }
 
-TEST(ReviewRecords, TheFooterSaysHowManyReadyFilesTheRecordsTake) {
+TEST(ReportFooter, SaysHowManyReadyFilesTheRecordsTake) {
     struct Case {
         int records;
         std::string partsLine;
@@ -331,13 +332,8 @@ TEST(ReviewRecords, TheFooterSaysHowManyReadyFilesTheRecordsTake) {
                "The list is longer than one upload takes: it was written as 4 files of at most 2 "
                "records, Ready for TIN Match.txt to Ready for TIN Match 4.txt."}}) {
         SCOPED_TRACE(c.records);
-        InputList input;
-        for (int i = 0; i < c.records; ++i) {
-            ASSERT_TRUE(input.table.fields->Append("1", std::to_string(100000000 + i), "A", ""));
-        }
-        input.layout.totalRows = c.records;
         Report report;
-        ReviewRecords(input, "list.txt", "03/07/24", report, 2);
+        WriteReportFooter(report, c.records, TinCounters{}, static_cast<std::size_t>(c.records), 2);
         const std::string footer = c.records == 0
                                        ? report_text::NoRecordFooter(0, 0, 0)
                                        : report_text::Footer(c.records, 0, 0, c.partsLine);

@@ -11,6 +11,7 @@
 #include "base/error.h"
 #include "report_text.h"
 #include "review/review_run.h"
+#include "support/plain_review.h"
 #include "support/temp_dir.h"
 
 namespace orrindale::review {
