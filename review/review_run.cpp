@@ -16,33 +16,12 @@
 #include "review_in_parts.h"
 #include "review_records.h"
 #include "safe_output/atomic_file.h"
-#include "safe_output/commit_journal.h"
-#include "safe_output/folder.h"
-#include "safe_output/folder_lock.h"
+#include "safe_output/job_outline.h"
 #include "safe_output/output_names.h"
 #include "user_input/tin_list.h"
 
 namespace orrindale::review {
 namespace {
-
-// The folder that the outputs of a review of `inputPath` go in, once the
-// list is known to be none of them.
-Expected<std::filesystem::path> OutputFolderOf(const std::filesystem::path& inputPath) {
-    if (inputPath.empty()) {
-        return NoFileChosen();
-    }
-    Expected<std::filesystem::path> folder = FolderOfPath(inputPath);
-    if (!folder) {
-        return folder.error();
-    }
-    // The commit would replace or delete a list that is one of the outputs.
-    if (Status checked =
-            CheckInputAndOutputs(inputPath, *folder, "review", "list", IsReviewOutputName);
-        !checked) {
-        return checked.error();
-    }
-    return folder;
-}
 
 // The error of a review whose list leaves no record to upload: why, in one
 // short line per step that removed records.
@@ -122,28 +101,6 @@ Expected<ReviewOutputs> WriteOutputs(InputList& input, const std::filesystem::pa
     return ReviewOutputs{std::move(*reportFile), std::move(*readyFiles)};
 }
 
-// Puts the ready files and the report in place, and removes the further
-// ready files of an earlier run, which would be uploaded a second time.
-Status CommitOutputs(const std::filesystem::path& folder, std::vector<TemporaryFile>& parts,
-                     TemporaryFile& reportFile, ProgressMeter& meter, ReviewOutcome& outcome) {
-    // One job at a time puts its files in a folder, so two reviews side by
-    // side never leave one's ready files beside the other's report. Holding
-    // the folder, we may also clear what killed runs left.
-    const HeldFileWatch heldFiles = meter.HeldFiles();
-    Expected<FolderLock> lock = AcquireForCommit(folder, meter, heldFiles);
-    if (!lock) {
-        return lock.error();
-    }
-    outcome.finishedInterruptedCommit = lock->FinishedInterruptedCommit();
-    RemoveStaleTemporaryFiles(folder);
-    if (Status committed =
-            CommitReadyFilesAndReport(folder, parts, reportFile, heldFiles, outcome.removedFiles);
-        !committed) {
-        return AfterFinishedCommit(committed.error(), outcome.finishedInterruptedCommit);
-    }
-    return Ok();
-}
-
 }  // namespace
 
 std::string FlaggedRecordsLine(std::int64_t recordsFlagged) {
@@ -161,7 +118,9 @@ Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath,
 // temporary outputs go with the unwinding, so nothing is written.
 Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath,
                                   std::int64_t recordsPerFile, const JobControl& control) try {
-    Expected<std::filesystem::path> folder = OutputFolderOf(inputPath);
+    // The commit would replace or delete a list that is one of the outputs.
+    Expected<std::filesystem::path> folder =
+        OutputFolderOf(inputPath, "review", "list", IsReviewOutputName);
     if (!folder) {
         return folder.error();
     }
@@ -179,8 +138,14 @@ Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath,
     if (!outputs) {
         return outputs.error();
     }
+    // The ready files, the removal of an earlier list's further parts (which
+    // would be uploaded a second time) and the report: all, or none.
+    const auto commit = [&](const HeldFileWatch& heldFiles) {
+        return CommitReadyFilesAndReport(*folder, outputs->readyFiles, outputs->report, heldFiles,
+                                         outcome.removedFiles);
+    };
     if (Status committed =
-            CommitOutputs(*folder, outputs->readyFiles, outputs->report, meter, outcome);
+            CommitJobOutputs(*folder, meter, commit, outcome.finishedInterruptedCommit);
         !committed) {
         return committed.error();
     }

@@ -244,13 +244,6 @@ Status MakeStep(const std::filesystem::path& folder, const CommitStep& step, Jou
 
 }  // namespace
 
-Error AfterFinishedCommit(Error error, bool finished) {
-    if (finished) {
-        error.message = std::string(kFinishedInterruptedCommit) + " " + error.message;
-    }
-    return error;
-}
-
 Status WriteCommitJournal(const std::filesystem::path& folder, std::span<const CommitStep> steps,
                           JournalKind kind) {
     const std::filesystem::path journal = folder / kCommitJournalName;

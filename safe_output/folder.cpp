@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <vector>
 
 #include "base/file_error.h"
 #include "platform/platform.h"
@@ -47,58 +46,6 @@ std::string InCaseOf(std::string_view name, std::string_view stem) {
         spelled += lower(c);
     }
     return spelled;
-}
-
-namespace {
-
-std::string NameText(const std::filesystem::path& name) {
-    const std::u8string text = name.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-// Whether `input` is, under any of its names, an output in `folder`.
-bool IsOwnOutput(const std::filesystem::path& input, const std::filesystem::path& folder,
-                 const std::function<bool(std::string_view name)>& isOutput) {
-    if (isOutput(NameText(input.filename()))) {
-        return true;
-    }
-    // Only a file of several names can be an output under another name. On
-    // Windows, looking at the outputs opens them, and an output held open
-    // can't be replaced: a job committing in this folder meanwhile would fail.
-    if (!platform::HasOtherNames(input)) {
-        return false;
-    }
-    std::vector<platform::FolderEntry> entries;
-    // A folder we can't list has no outputs we could find; the job reports
-    // what it can't do there.
-    (void)platform::ListFolder(folder, entries);
-    for (const platform::FolderEntry& entry : entries) {
-        if (isOutput(NameText(entry.name)) && platform::SameFile(input, folder / entry.name)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
-
-Status CheckInputAndOutputs(const std::filesystem::path& input, const std::filesystem::path& folder,
-                            std::string_view job, std::string_view inputKind,
-                            const std::function<bool(std::string_view name)>& isOutput) {
-    const std::string refused = "Could not " + std::string(job) + " " + Quoted(input) + ": ";
-    if (platform::IsDeviceFolder(folder)) {
-        return Error{ErrorCode::kCannotRead,
-                     refused + "a " + std::string(inputKind) +
-                         " read from a device or a pipe has no folder for the outputs. Save it "
-                         "as a file first."};
-    }
-    if (IsOwnOutput(input, folder, isOutput)) {
-        return Error{ErrorCode::kCannotRead,
-                     refused + "Orrindale writes its own outputs under that name. Copy the " +
-                         std::string(inputKind) + " to another name and " + std::string(job) +
-                         " the copy."};
-    }
-    return Ok();
 }
 
 }  // namespace orrindale

@@ -33,14 +33,6 @@ std::string UnusableReason(const std::error_code& ec) {
 
 }  // namespace
 
-Expected<FolderLock> AcquireForCommit(const std::filesystem::path& folder, ProgressMeter& meter,
-                                      const HeldFileWatch& watch) {
-    if (!meter.EnterCommit()) {
-        return StoppedError();
-    }
-    return FolderLock::Acquire(folder, std::chrono::seconds(5), watch);
-}
-
 Expected<FolderLock> FolderLock::Acquire(const std::filesystem::path& folder,
                                          std::chrono::milliseconds patience,
                                          const HeldFileWatch& watch) {

@@ -22,7 +22,7 @@ namespace {
 
 // The message, after the note of a job that first finished an earlier run's
 // commit in its folder.
-JobMessage AfterFinishedCommit(bool finished, JobMessage message) {
+JobMessage MessageAfterFinishedCommit(bool finished, JobMessage message) {
     if (finished) {
         message.text = std::string(kFinishedInterruptedCommit) + " " + message.text;
     }
@@ -68,7 +68,8 @@ JobEnd ReviewEnd(const std::filesystem::path& inputPath, const JobControl& contr
         return FailedEnd(outcome.error());
     }
     JobEnd end;
-    end.message = AfterFinishedCommit(outcome->finishedInterruptedCommit, ReviewMessage(*outcome));
+    end.message =
+        MessageAfterFinishedCommit(outcome->finishedInterruptedCommit, ReviewMessage(*outcome));
     end.readyFile = outcome->readyFiles.front();
     return end;
 }
@@ -85,7 +86,7 @@ JobEnd ConversionEnd(const JobFiles& files, const JobControl& control) {
     if (outcome->list && outcome->list->mostlyUnmatched) {
         // The workbook is written, but its Your List sheet is likely of the
         // wrong list.
-        end.message = AfterFinishedCommit(
+        end.message = MessageAfterFinishedCommit(
             outcome->finishedInterruptedCommit,
             JobMessage{results::UnmatchedListMessage(*outcome->list, files.input),
                        MessageIcon::kWarning});

@@ -13,6 +13,7 @@
 #include "base/file_error.h"
 #include "base/orrindale_config.h"
 #include "safe_output/commit_journal.h"
+#include "support/plain_command_line.h"
 #include "support/temp_dir.h"
 
 namespace orrindale::cli {

@@ -34,10 +34,6 @@ struct CommitStep {
 // because another program held them.
 enum class JournalKind { kCommit, kPuttingBack, kCleanUp };
 
-// `error`, after kFinishedInterruptedCommit when `finished`: a job that
-// finished an earlier commit says so even when it then fails.
-Error AfterFinishedCommit(Error error, bool finished);
-
 // Writes the journal of `steps` into `folder`, in place only once it is
 // complete and synced, and syncs the folder. Every file the steps rename
 // must already be complete and synced. Replaces an earlier journal in one

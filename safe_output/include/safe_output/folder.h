@@ -2,7 +2,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -23,16 +22,5 @@ Expected<std::filesystem::path> FolderOfPath(const std::filesystem::path& path);
 // in the case of "Ready for TIN Match" is "Ready for TIN Match 2.txt". Names
 // are left as they are elsewhere.
 std::string InCaseOf(std::string_view name, std::string_view stem);
-
-// Checks made before a job reads its input `input`, whose outputs go into
-// `folder` under the names that `isOutput` accepts (as InCaseOf spells them):
-// fails when the folder is a device's ("/dev/stdin" has "/dev"), and when the
-// input is one of the outputs, by its name or as the same file under another
-// name (a hard or symbolic link), since the job would replace or delete it.
-// `job` is "review" or "convert"; `input` names what the job reads ("list",
-// "results file").
-Status CheckInputAndOutputs(const std::filesystem::path& input, const std::filesystem::path& folder,
-                            std::string_view job, std::string_view inputKind,
-                            const std::function<bool(std::string_view name)>& isOutput);
 
 }  // namespace orrindale

@@ -54,14 +54,6 @@ private:
     std::optional<JournalKind> m_finishedJournal;
 };
 
-// Takes `folder` for the commit of a job's outputs, as FolderLock::Acquire
-// does, and moves `meter` to its commit phase. A stop asked for before then is
-// the job's last chance to end with nothing changed (the caller may hold
-// the job there while it asks, JobControl::beforeCommit): it fails with
-// StoppedError() and takes nothing.
-Expected<FolderLock> AcquireForCommit(const std::filesystem::path& folder, ProgressMeter& meter,
-                                      const HeldFileWatch& watch = {});
-
 // Deletes the temporary files and kept copies of Orrindale's outputs
 // (IsOwnTemporaryName in output_names.h), and of the commit journal, in
 // `folder` that were last written more than `age` ago: what a run killed
