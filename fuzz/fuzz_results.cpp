@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "results/results_rows.h"
+#include "results_rows.h"
 #include "scratch_file.h"
 #include "user_input/encoding.h"
 #include "user_input/text_reader.h"

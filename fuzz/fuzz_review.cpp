@@ -11,9 +11,9 @@
 #include <unordered_set>
 
 #include "fuzz_check.h"
-#include "review/ready_files.h"
-#include "review/report.h"
-#include "review/review_records.h"
+#include "ready_files.h"
+#include "report.h"
+#include "review_records.h"
 #include "scratch_file.h"
 #include "user_input/encoding.h"
 #include "user_input/tin_list.h"

@@ -421,15 +421,6 @@ Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsF
     }
 }
 
-Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsFile) {
-    return ConvertResults(resultsFile, MakeResultRow);
-}
-
-Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsFile,
-                                           const JobControl& control) {
-    return ConvertResults(resultsFile, MakeResultRow, control);
-}
-
 Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsFile,
                                            const ConversionOptions& options,
                                            const JobControl& control) {

@@ -198,8 +198,6 @@ public:
         return m_workbook.WriteText(m_row++, 0, text, m_styles.header);
     }
 
-    std::uint32_t NextRow() const { return m_row; }
-
     // The widths, the frozen header, the filter and the print settings.
     Status Finish() {
         double total = 0;

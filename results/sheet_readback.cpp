@@ -411,13 +411,4 @@ std::optional<std::vector<SheetTally>> ReadBackSheets(
     return tallies;
 }
 
-std::optional<SheetTally> ReadBackSheet(const std::filesystem::path& file, std::string_view entry) {
-    const std::size_t sheet = WorksheetNumber(entry);
-    const std::optional<std::vector<SheetTally>> sheets = ReadBackSheets(file);
-    if (sheet == 0 || !sheets || sheets->size() < sheet) {
-        return std::nullopt;
-    }
-    return (*sheets)[sheet - 1];
-}
-
 }  // namespace orrindale::results

@@ -43,11 +43,6 @@ void JobController::JoinEndedWorkers(bool all) {
     });
 }
 
-bool JobController::HeldAtCommit() const {
-    const std::lock_guard lock(m_mutex);
-    return m_atGate;
-}
-
 void JobController::OnButton(JobKind kind, std::string_view path, std::string_view listPath) {
     if (m_screen.job) {
         if (*m_screen.job == kind) {

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/paired.h"
 #include "floor_workbook.h"
+#include "paired.h"
 #include "results/convert_results.h"
 
 namespace {
@@ -33,7 +33,7 @@ using orrindale::bench::TimePaired;
 using orrindale::bench::WriteFloorWorkbook;
 
 bool Convert(const fs::path& results, const JobControl& control) {
-    return orrindale::results::ConvertResults(results, control).has_value();
+    return orrindale::results::ConvertResults(results, {}, control).has_value();
 }
 
 }  // namespace

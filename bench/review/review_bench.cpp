@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/paired.h"
+#include "paired.h"
 #include "review/review_run.h"
 
 namespace {

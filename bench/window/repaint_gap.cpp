@@ -10,8 +10,8 @@
 #include <QTextStream>
 #include <QTimer>
 
-#include "app/browse_ctrl.h"
-#include "app/orrindale_dlg.h"
+#include "browse_ctrl.h"
+#include "orrindale_dlg.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 
 #include <filesystem>
 
-#include "app/browse_ctrl.h"
-#include "app/qt_text.h"
+#include "browse_ctrl.h"
 #include "file_dialog_answerer.h"
+#include "qt_text.h"
 #include "safe_output/folder.h"
 
 using orrindale::app::AllFilesFilter;

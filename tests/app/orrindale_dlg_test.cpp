@@ -29,15 +29,16 @@
 #include <memory>
 #include <thread>
 
-#include "app/about_dlg.h"
-#include "app/base_dialog.h"
-#include "app/browse_ctrl.h"
-#include "app/orrindale_dlg.h"
-#include "app/qt_text.h"
+#include "about_dlg.h"
 #include "base/job_progress.h"
+#include "base_dialog.h"
+#include "browse_ctrl.h"
 #include "file_dialog_answerer.h"
+#include "orrindale_dlg.h"
+#include "qt_text.h"
 #include "results/convert_results.h"
 #include "review/review_run.h"
+#include "support/plain_conversion.h"
 
 using orrindale::JobPhase;
 using orrindale::JobProgress;

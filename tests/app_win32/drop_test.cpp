@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app_win32/dialog_template.h"
-#include "app_win32/main_dialog_state.h"
+#include "dialog_template.h"
+#include "main_dialog_state.h"
 #include "modeless_main_dialog.h"
 #include "window/resources.h"
 

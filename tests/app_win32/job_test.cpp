@@ -18,11 +18,11 @@
 #include <thread>
 #include <vector>
 
-#include "app_win32/dialog_template.h"
-#include "app_win32/main_dialog_state.h"
-#include "app_win32/text_fit.h"
+#include "dialog_template.h"
+#include "main_dialog_state.h"
 #include "modeless_main_dialog.h"
 #include "support/temp_dir.h"
+#include "text_fit.h"
 #include "window/resources.h"
 
 namespace orrindale::win32 {
@@ -222,12 +222,24 @@ TEST(Win32Job, AStopAtEachPhase) {
         std::atomic<bool> reached{false};
         std::atomic<bool> escaped{false};
         const ModelessMainDialog* host = nullptr;
-        hooks.runJob = HoldAt(c.phase, reached, [&](const JobControl&) { return escaped.load(); });
+        std::atomic<bool> atCommit{false};
+        const window::JobRunner held =
+            HoldAt(c.phase, reached, [&](const JobControl&) { return escaped.load(); });
+        // The job is at its commit once it asks the window whether to begin it.
+        hooks.runJob = [&atCommit, held](window::JobKind kind, const window::JobFiles& files,
+                                         const JobControl& control) {
+            JobControl gated = control;
+            gated.beforeCommit = [&atCommit, &control] {
+                atCommit = true;
+                return control.beforeCommit();
+            };
+            return held(kind, files, gated);
+        };
         // The question stays open until the job waits at its commit.
         hooks.askToStop = [&](HWND, const std::wstring& question) {
             seen.questions.push_back(question);
             escaped = true;
-            EXPECT_TRUE(PumpUntil([&] { return host->HeldAtCommit(); }));
+            EXPECT_TRUE(PumpUntil([&] { return atCommit.load(); }));
             for (const std::filesystem::path& output : outputs) {
                 EXPECT_EQ(testing::ReadBytes(output), "earlier");
             }

@@ -1,6 +1,6 @@
 // orrindale-cli run in-process: commands, messages, exit statuses, and the
 // checks made before any file is done.
-#include "cli/cli.h"
+#include "cli.h"
 
 #include <gtest/gtest.h>
 

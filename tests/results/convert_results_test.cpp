@@ -26,12 +26,13 @@
 
 #include "base/counts.h"
 #include "base/file_error.h"
+#include "conversion.h"
 #include "platform/platform.h"
-#include "results/conversion.h"
-#include "results/results_rows.h"
+#include "results_rows.h"
 #include "support/fault_walk.h"
 #include "support/file_size_limit.h"
 #include "support/held_file.h"
+#include "support/plain_conversion.h"
 #include "support/temp_dir.h"
 #include "workbook_reader.h"
 

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "base/file_error.h"
-#include "results/conversion.h"
+#include "conversion.h"
 #include "results/convert_results.h"
-#include "results/xlsx_workbook.h"
 #include "support/fault_walk.h"
+#include "support/plain_conversion.h"
 #include "support/temp_dir.h"
 #include "workbook_reader.h"
+#include "xlsx_workbook.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>

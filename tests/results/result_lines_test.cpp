@@ -1,6 +1,6 @@
 // The results file read twice, and where a pipe's lines are kept between the
 // two readings: in the workbook's folder, and nowhere else.
-#include "results/result_lines.h"
+#include "result_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include "base/file_error.h"
 #include "platform/platform.h"
 #include "results/convert_results.h"
-#include "results/results_rows.h"
+#include "results_rows.h"
 #include "safe_output/atomic_file.h"
 #include "support/fault_injector.h"
 #include "support/named_pipe.h"

@@ -1,6 +1,6 @@
 // Rows of the results workbook from single lines: type words, result codes,
 // account numbers, encodings and the cleaning of cell text; the Summary's rows.
-#include "results/results_rows.h"
+#include "results_rows.h"
 
 #include <gtest/gtest.h>
 

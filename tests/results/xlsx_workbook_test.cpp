@@ -1,7 +1,7 @@
 // The workbook type over the spreadsheet library: styles, text as shown, a
 // frozen top row, later sheets with numbers, filters, print settings and
 // charts, the order of cells, and what an unfinished workbook leaves behind.
-#include "results/xlsx_workbook.h"
+#include "xlsx_workbook.h"
 
 #include <gtest/gtest.h>
 

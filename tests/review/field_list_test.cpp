@@ -1,7 +1,7 @@
 // The compact field lists: fields kept as positions in the bytes that a
 // list was read into, replaced in place or at the end, and records removed
 // in runs.
-#include "review/field_list.h"
+#include "field_list.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "field_strings.h"
-#include "review/review_table.h"
+#include "review_table.h"
 
 namespace orrindale::review {
 namespace {

@@ -8,9 +8,9 @@
 #include "base/error.h"
 #include "field_strings.h"
 #include "report_text.h"
-#include "review/review_records.h"
 #include "review/review_run.h"
 #include "review_files.h"
+#include "review_records.h"
 #include "support/temp_dir.h"
 #include "user_input/delimited_reader.h"
 

@@ -14,8 +14,8 @@
 
 #include "base/error.h"
 #include "base/file_error.h"
+#include "report.h"
 #include "report_text.h"
-#include "review/report.h"
 #include "review/review_run.h"
 #include "review_files.h"
 #include "safe_output/atomic_file.h"

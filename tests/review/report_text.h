@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/orrindale_config.h"
-#include "review/report.h"
+#include "report.h"
 #include "support/temp_dir.h"
 
 namespace orrindale::review::report_text {

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "base/error.h"
-#include "review/review_in_parts.h"
 #include "review/review_run.h"
+#include "review_in_parts.h"
 #include "support/plain_review.h"
 #include "support/temp_dir.h"
 

@@ -1,6 +1,6 @@
 // The six review steps: their findings, the order of their report lines, and
 // which records survive with which values.
-#include "review/steps.h"
+#include "steps.h"
 
 #include <gtest/gtest.h>
 

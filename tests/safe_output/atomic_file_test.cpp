@@ -23,13 +23,13 @@
 #include "platform/platform.h"
 #include "safe_output/commit_journal.h"
 #include "safe_output/folder_lock.h"
-#include "safe_output/write_file_atomically.h"
 #include "support/ending_walk.h"
 #include "support/fault_injector.h"
 #include "support/fault_walk.h"
 #include "support/file_size_limit.h"
 #include "support/held_file.h"
 #include "support/temp_dir.h"
+#include "write_file_atomically.h"
 
 #ifdef _WIN32
 #include "platform/windows_api.h"

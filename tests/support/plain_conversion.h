@@ -16,4 +16,10 @@ inline Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& r
     return ConvertResults(resultsFile, options, JobControl{});
 }
 
+// The same with its progress reported, and a stop heeded, through `control`.
+inline Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsFile,
+                                                  const JobControl& control) {
+    return ConvertResults(resultsFile, ConversionOptions{}, control);
+}
+
 }  // namespace orrindale::results

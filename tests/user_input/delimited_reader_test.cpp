@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "record_start.h"
 #include "support/temp_dir.h"
-#include "user_input/record_start.h"
 
 namespace orrindale {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/file_error.h"
-#include "user_input/windows_1252.h"
+#include "windows_1252.h"
 
 namespace orrindale {
 namespace {

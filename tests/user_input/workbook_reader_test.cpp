@@ -11,7 +11,7 @@
 
 #include "support/temp_dir.h"
 #include "support/zip_builder.h"
-#include "user_input/workbook_numbers.h"
+#include "workbook_numbers.h"
 
 namespace orrindale {
 namespace {

@@ -135,9 +135,6 @@ public:
     void Shutdown();
 
     const JobScreen& Screen() const { return m_screen; }
-    // True while the job's thread waits at its commit for the stop
-    // question's answer.
-    bool HeldAtCommit() const;
 
 private:
     // What the job's thread tells the window's.
