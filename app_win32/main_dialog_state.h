@@ -63,7 +63,7 @@ public:
     bool AskTryAgain(std::string_view text) override;
     bool ShowMessage(const window::JobMessage& message, bool withOpenFolder) override;
     bool OpenFolder(const std::filesystem::path& file) override;
-    bool OpenFile(const std::filesystem::path& file) override;
+    bool OpenInItsProgram(const std::filesystem::path& file) override;
     void StartTimer(int milliseconds) override;
     void FocusButton(window::JobKind kind) override;
     void CloseWindow() override;

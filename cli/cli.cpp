@@ -295,8 +295,8 @@ int RunJobOn(const std::filesystem::path& file, std::string_view verb, std::ostr
     return tell(*outcome);
 }
 
-int Review(const std::filesystem::path& file, std::ostream& out, std::ostream& err,
-           std::optional<int> columns) {
+int ReviewFile(const std::filesystem::path& file, std::ostream& out, std::ostream& err,
+               std::optional<int> columns) {
     const auto job = [&file](const JobControl& control) {
         return review::RunReview(file, control);
     };
@@ -319,8 +319,8 @@ int Review(const std::filesystem::path& file, std::ostream& out, std::ostream& e
     });
 }
 
-int Convert(const std::filesystem::path& file, const results::ConversionOptions& options,
-            std::ostream& out, std::ostream& err, std::optional<int> columns) {
+int ConvertFile(const std::filesystem::path& file, const results::ConversionOptions& options,
+                std::ostream& out, std::ostream& err, std::optional<int> columns) {
     const auto job = [&](const JobControl& control) {
         return results::ConvertResults(file, options, control);
     };
@@ -395,7 +395,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
     if (jobs.front()->get_name() == "review") {
         return ForEachFile(files, "Review", err, [&](const std::filesystem::path& file) {
-            return Review(file, out, err, errColumns);
+            return ReviewFile(file, out, err, errColumns);
         });
     }
     results::ConversionOptions options;
@@ -412,7 +412,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         options.list = PathFromText(*list);
     }
     return ForEachFile(files, "Convert", err, [&](const std::filesystem::path& file) {
-        return Convert(file, options, out, err, errColumns);
+        return ConvertFile(file, options, out, err, errColumns);
     });
 }
 

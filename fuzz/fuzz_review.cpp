@@ -45,7 +45,7 @@ bool IsTin(std::string_view tin) {
     return true;
 }
 
-void CheckName(std::string_view name, std::string_view line) {
+void CheckCleanName(std::string_view name, std::string_view line) {
     Require(name.size() <= kMaxNameBytes, "a name holds at most 70 bytes", line);
     Require(name.find_first_of(kForbiddenNameCharacters) == std::string_view::npos,
             "a name holds no forbidden punctuation", line);
@@ -79,7 +79,7 @@ void CheckReadyLine(std::string_view line, std::unordered_set<std::string_view>&
     Require(type == "1" || type == "2" || type == "3", "the TIN type is 1, 2 or 3", line);
     Require(IsTin(tin), "the TIN is nine digits and not 000000000", line);
     Require(tins.insert(tin).second, "no TIN is ready twice", line);
-    CheckName(name, line);
+    CheckCleanName(name, line);
     for (const char c : account) {
         Require(!IsControlByte(c), "an account number holds no control byte", line);
     }

@@ -13,6 +13,7 @@ namespace orrindale::platform {
 enum class FileOperation {
     kOpen,    // opening or creating a file
     kRead,    // reading from an open file
+    kSeek,    // moving to another place in an open file
     kWrite,   // writing to an open file, or setting its permissions
     kSync,    // pushing a file's written data, or a folder's entries, to the disk
     kClose,   // closing a file, which can report a late write failure

@@ -11,7 +11,7 @@
 
 namespace orrindale::platform {
 
-std::size_t ReadFile(std::FILE* file, char* buffer, std::size_t size, int& failure) {
+std::size_t ReadFromFile(std::FILE* file, char* buffer, std::size_t size, int& failure) {
     failure = FaultAt(FileOperation::kRead);
     if (failure != 0) {
         return 0;
@@ -24,7 +24,7 @@ std::size_t ReadFile(std::FILE* file, char* buffer, std::size_t size, int& failu
     return got;
 }
 
-bool WriteFile(std::FILE* file, std::string_view bytes) {
+bool WriteToFile(std::FILE* file, std::string_view bytes) {
     if (const int failure = FaultAt(FileOperation::kWrite)) {
         errno = failure;
         return false;

@@ -32,7 +32,7 @@ std::error_code ErrorFromErrno(int value) {
     return {value, std::generic_category()};
 }
 
-// The modes OpenFile takes, and whether each writes: POSIX has no sharing
+// The modes OpenFileStream takes, and whether each writes: POSIX has no sharing
 // modes, so a writer holds an advisory lock instead.
 struct OpenMode {
     std::string_view mode;
@@ -87,7 +87,7 @@ std::error_code UnusableLockFile(int fd) {
 
 }  // namespace
 
-std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
+std::FILE* OpenFileStream(const std::filesystem::path& path, const char* mode) {
     if (const int failure = FaultAt(FileOperation::kOpen, path)) {
         errno = failure;
         return nullptr;
@@ -118,7 +118,7 @@ std::optional<std::uint64_t> RegularFileSize(std::FILE* file) {
 }
 
 bool SeekFile(std::FILE* file, std::uint64_t offset) {
-    if (const int failure = FaultAt(FileOperation::kRead)) {
+    if (const int failure = FaultAt(FileOperation::kSeek)) {
         errno = failure;
         return false;
     }
@@ -284,7 +284,7 @@ std::error_code CopyPermissions(const std::filesystem::path& original, std::FILE
     return {};
 }
 
-std::error_code ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+std::error_code MoveIntoPlace(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (const int failure = FaultAt(FileOperation::kRename, to)) {
         return ErrorFromErrno(failure);
     }

@@ -29,7 +29,7 @@ std::error_code ErrorFromErrno(int value) {
     return {value, std::generic_category()};
 }
 
-// The modes OpenFile takes, with what each means on Windows: the access asked
+// The modes OpenFileStream takes, with what each means on Windows: the access asked
 // for, what others may do with the file meanwhile, whether it must be new, and
 // the letters of the stream made from the handle (which msvcrt.dll's _fdopen
 // takes: no "x"). A new file of ours shares nothing but deletion, which the
@@ -364,7 +364,7 @@ std::filesystem::file_type TypeFromAttributes(const WIN32_FIND_DATAW& found) {
 
 }  // namespace
 
-std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
+std::FILE* OpenFileStream(const std::filesystem::path& path, const char* mode) {
     if (const int failure = FaultAt(FileOperation::kOpen, path)) {
         errno = failure;
         return nullptr;
@@ -389,7 +389,7 @@ std::optional<std::uint64_t> RegularFileSize(std::FILE* file) {
 }
 
 bool SeekFile(std::FILE* file, std::uint64_t offset) {
-    if (const int failure = FaultAt(FileOperation::kRead)) {
+    if (const int failure = FaultAt(FileOperation::kSeek)) {
         errno = failure;
         return false;
     }
@@ -500,7 +500,7 @@ std::error_code CopyPermissions(const std::filesystem::path& original, std::FILE
     return {};
 }
 
-std::error_code ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+std::error_code MoveIntoPlace(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (const int failure = FaultAt(FileOperation::kRename, to)) {
         return ErrorFromErrno(failure);
     }

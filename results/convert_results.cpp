@@ -320,8 +320,9 @@ void LeaveToFinish(const JobControl& control, XlsxWorkbook workbook, TemporaryFi
     }
 }
 
-Expected<ConversionOutcome> Convert(const std::filesystem::path& resultsFile, RowMaker makeRow,
-                                    const JobControl& control, const ConversionOptions& options) {
+Expected<ConversionOutcome> RunConversion(const std::filesystem::path& resultsFile,
+                                          RowMaker makeRow, const JobControl& control,
+                                          const ConversionOptions& options) {
     // The commit would replace a results file that is the workbook itself.
     Expected<std::filesystem::path> folder =
         OutputFolderOf(resultsFile, "convert", "results file", [](std::string_view name) {
@@ -415,7 +416,7 @@ Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsF
     // Memory can run out on any line; whatever was begun is thrown away as
     // the stack unwinds, so nothing is written.
     try {
-        return Convert(resultsFile, makeRow, control, options);
+        return RunConversion(resultsFile, makeRow, control, options);
     } catch (const std::bad_alloc&) {
         return OutOfMemoryError("convert", resultsFile);
     }

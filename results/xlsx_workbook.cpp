@@ -544,7 +544,7 @@ Status XlsxWorkbook::Close(const PackWatch& watch) {
     // The workbook goes on to the disk while it is checked, so that the
     // commit's own sync of it finds little left to do.
     errno = 0;
-    const platform::File written(platform::OpenFile(m_options.file, "rb"));
+    const platform::File written(platform::OpenFileStream(m_options.file, "rb"));
     if (!written) {
         return Failure("it could not be opened again to be checked", FromErrno(errno));
     }

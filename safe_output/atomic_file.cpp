@@ -31,7 +31,7 @@ std::filesystem::path TemporaryNameFor(const std::filesystem::path& target, unsi
     return name;
 }
 
-bool IsHexDigit(char c) {
+bool IsLowerHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
 
@@ -278,7 +278,7 @@ ChangesMade MakeChanges(const std::vector<Change>& changes, const HeldFileWatch&
             change.file != nullptr ? *change.target : std::filesystem::path();
         made.failure = RetryWhileHeld(
             [&] {
-                return change.file != nullptr ? platform::ReplaceFile(file, *change.target)
+                return change.file != nullptr ? platform::MoveIntoPlace(file, *change.target)
                                               : platform::RemoveFile(*change.target);
             },
             file, other, watch);
@@ -315,7 +315,7 @@ std::vector<NotPutBack> RestoreTargets(std::vector<KeptCopy>& kept, std::size_t 
             entry.copy.empty()
                 ? RetryWhileHeld([&] { return platform::RemoveFile(entry.target); }, entry.target,
                                  {}, watch)
-                : RetryWhileHeld([&] { return platform::ReplaceFile(entry.copy, entry.target); },
+                : RetryWhileHeld([&] { return platform::MoveIntoPlace(entry.copy, entry.target); },
                                  entry.copy, entry.target, watch);
         if (failure) {
             notBack.push_back({entry.target, failure});
@@ -430,7 +430,7 @@ std::optional<std::string_view> OutputOfTemporaryName(std::string_view name) {
     }
     const std::string_view salt = name.substr(name.size() - tail + 1, kSaltDigits);
     for (const char c : salt) {
-        if (!IsHexDigit(c)) {
+        if (!IsLowerHexDigit(c)) {
             return std::nullopt;
         }
     }
@@ -521,7 +521,7 @@ Expected<TemporaryFile> TemporaryFile::CreateBeside(const std::filesystem::path&
         std::filesystem::path path = TemporaryNameFor(target, entropy());
         CleanupRegistration cleanup(path);
         errno = 0;
-        if (std::FILE* file = platform::OpenFile(path, "w+bx")) {
+        if (std::FILE* file = platform::OpenFileStream(path, "w+bx")) {
             return TemporaryFile(target, std::move(path), std::move(cleanup), file);
         }
         lastErrno = errno;
@@ -536,7 +536,7 @@ void TemporaryFile::Write(std::string_view bytes) {
     if (m_writeErrno != 0 || !m_file || bytes.empty()) {
         return;
     }
-    if (!platform::WriteFile(m_file.get(), bytes)) {
+    if (!platform::WriteToFile(m_file.get(), bytes)) {
         m_writeErrno = errno != 0 ? errno : EIO;
         return;
     }
@@ -573,7 +573,7 @@ std::size_t TemporaryFile::Read(char* buffer, std::size_t size, int& failure) {
         failure = EBADF;
         return 0;
     }
-    return platform::ReadFile(m_file.get(), buffer, size, failure);
+    return platform::ReadFromFile(m_file.get(), buffer, size, failure);
 }
 
 void TemporaryFile::CloseStream() {
@@ -601,7 +601,7 @@ Status TemporaryFile::Finish() {
         const std::filesystem::path held = WaitWhileHeld(
             [this, &failure] {
                 errno = 0;
-                m_file.reset(platform::OpenFile(m_path, "r+b"));
+                m_file.reset(platform::OpenFileStream(m_path, "r+b"));
                 failure = errno != 0 ? errno : EIO;
                 return !m_file && platform::IsHeldOpen(m_path) ? m_path : std::filesystem::path();
             },

@@ -30,11 +30,6 @@ constexpr std::string_view kEnd = "end\n";
 // takes about 150.
 constexpr std::size_t kMaxJournalBytes = 16 * 1024 * 1024;
 
-std::string NameText(const std::filesystem::path& name) {
-    const std::u8string text = name.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 std::filesystem::path NameFromText(std::string_view text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
@@ -72,10 +67,10 @@ std::string JournalText(std::span<const CommitStep> steps, JournalKind kind) {
     std::string text(HeaderOf(kind));
     for (const CommitStep& step : steps) {
         text += step.to.empty() ? 'D' : 'R';
-        text += NameText(step.from);
+        text += PathText(step.from);
         text += '\0';
         if (!step.to.empty()) {
-            text += NameText(step.to);
+            text += PathText(step.to);
             text += '\0';
         }
     }
@@ -139,13 +134,13 @@ std::optional<Journal> ParseJournal(std::string_view text) {
 // A journal is plain text that anyone who can write in the folder may leave,
 // so it is trusted with nothing else.
 std::optional<std::filesystem::path> ForeignName(const CommitStep& step) {
-    const std::string from = NameText(step.from);
+    const std::string from = PathText(step.from);
     if (step.to.empty()) {
         return IsOwnOutputName(from) || IsOwnTemporaryName(from)
                    ? std::nullopt
                    : std::optional<std::filesystem::path>(step.from);
     }
-    const std::string to = NameText(step.to);
+    const std::string to = PathText(step.to);
     if (!IsOwnOutputName(to)) {
         return step.to;
     }
@@ -171,7 +166,7 @@ Expected<std::optional<Journal>> ReadJournal(const std::filesystem::path& folder
         return std::optional<Journal>();
     }
     errno = 0;
-    const platform::File file(platform::OpenFile(journal, "rb"));
+    const platform::File file(platform::OpenFileStream(journal, "rb"));
     if (!file) {
         if (errno == ENOENT) {
             return std::optional<Journal>();
@@ -182,7 +177,7 @@ Expected<std::optional<Journal>> ReadJournal(const std::filesystem::path& folder
     char block[4096];
     for (;;) {
         int failure = 0;
-        const std::size_t got = platform::ReadFile(file.get(), block, sizeof block, failure);
+        const std::size_t got = platform::ReadFromFile(file.get(), block, sizeof block, failure);
         if (failure != 0) {
             return ReadError(journal, SystemReason(failure));
         }
@@ -224,7 +219,7 @@ Status MakeStep(const std::filesystem::path& folder, const CommitStep& step, Jou
     if (step.to.empty()) {
         ec = RetryWhileHeld([&] { return platform::RemoveFile(from); }, from, {}, watch);
     } else if (platform::Exists(from)) {
-        ec = RetryWhileHeld([&] { return platform::ReplaceFile(from, to); }, from, to, watch);
+        ec = RetryWhileHeld([&] { return platform::MoveIntoPlace(from, to); }, from, to, watch);
     }
     if (!ec) {
         return Ok();

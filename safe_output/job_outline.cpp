@@ -15,15 +15,10 @@
 namespace orrindale {
 namespace {
 
-std::string NameText(const std::filesystem::path& name) {
-    const std::u8string text = name.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 // Whether `input` is, under any of its names, an output in `folder`.
 bool IsOwnOutput(const std::filesystem::path& input, const std::filesystem::path& folder,
                  const std::function<bool(std::string_view name)>& isOutput) {
-    if (isOutput(NameText(input.filename()))) {
+    if (isOutput(PathText(input.filename()))) {
         return true;
     }
     // Only a file of several names can be an output under another name. On
@@ -37,7 +32,7 @@ bool IsOwnOutput(const std::filesystem::path& input, const std::filesystem::path
     // what it can't do there.
     (void)platform::ListFolder(folder, entries);
     for (const platform::FolderEntry& entry : entries) {
-        if (isOutput(NameText(entry.name)) && platform::SameFile(input, folder / entry.name)) {
+        if (isOutput(PathText(entry.name)) && platform::SameFile(input, folder / entry.name)) {
             return true;
         }
     }

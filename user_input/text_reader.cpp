@@ -75,7 +75,7 @@ Expected<TextFileReader> TextFileReader::Open(const std::filesystem::path& path)
     if (platform::TypeOf(path) == std::filesystem::file_type::directory) {
         return ReadError(path, "it is a folder, not a file");
     }
-    std::FILE* file = platform::OpenFile(path, "rb");
+    std::FILE* file = platform::OpenFileStream(path, "rb");
     if (file == nullptr) {
         return ReadError(path, FromErrno(errno));
     }
@@ -125,7 +125,7 @@ bool TextFileReader::Refill() {
     }
     int failure = 0;
     char* const into = m_buffer.data() + m_end;
-    const std::size_t got = m_file ? platform::ReadFile(m_file.get(), into, kBlockSize, failure)
+    const std::size_t got = m_file ? platform::ReadFromFile(m_file.get(), into, kBlockSize, failure)
                                    : m_source(into, kBlockSize, failure);
     m_end += got;
     m_bytesRead += got;
@@ -173,7 +173,7 @@ std::size_t TextFileReader::ReadBytes(char* buffer, std::size_t size) {
     }
     // Straight into the caller's buffer: the bytes are copied once.
     int failure = 0;
-    const std::size_t got = m_file ? platform::ReadFile(m_file.get(), buffer, size, failure)
+    const std::size_t got = m_file ? platform::ReadFromFile(m_file.get(), buffer, size, failure)
                                    : m_source(buffer, size, failure);
     m_bytesRead += got;
     if (failure != 0) {

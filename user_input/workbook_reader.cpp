@@ -51,7 +51,7 @@ bool HoldsEncryptedPackage(std::FILE* file) {
     for (;;) {
         int failure = 0;
         const std::size_t got =
-            platform::ReadFile(file, piece.data() + kept, piece.size() - kept, failure);
+            platform::ReadFromFile(file, piece.data() + kept, piece.size() - kept, failure);
         const std::string_view text(piece.data(), kept + got);
         if (text.find(kEncryptedPackageName) != std::string_view::npos) {
             return true;
@@ -520,13 +520,13 @@ Expected<ListFileKind> SniffListFile(const std::filesystem::path& path) {
     if (platform::TypeOf(path) != std::filesystem::file_type::regular) {
         return ListFileKind::kText;
     }
-    const platform::File file(platform::OpenFile(path, "rb"));
+    const platform::File file(platform::OpenFileStream(path, "rb"));
     if (!file) {
         return ReadError(path, SystemReason(errno));
     }
     std::array<char, 8> start{};
     int failure = 0;
-    const std::size_t got = platform::ReadFile(file.get(), start.data(), start.size(), failure);
+    const std::size_t got = platform::ReadFromFile(file.get(), start.data(), start.size(), failure);
     if (failure != 0) {
         return ReadError(path, SystemReason(failure));
     }

@@ -1,5 +1,5 @@
 // minizip's unz* calls over the platform's file calls: the package is opened
-// with platform::OpenFile, so a workbook behind a path outside the ANSI code
+// with platform::OpenFileStream, so a workbook behind a path outside the ANSI code
 // page opens on Windows too, and tests can make its opening fail.
 #include "user_input/zip_package.h"
 
@@ -26,7 +26,7 @@ voidpf OpenCallback(voidpf, const void* path, int mode) {
     if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) {
         return nullptr;
     }
-    return platform::OpenFile(*static_cast<const std::filesystem::path*>(path), "rb");
+    return platform::OpenFileStream(*static_cast<const std::filesystem::path*>(path), "rb");
 }
 
 // minizip reads its directory a few bytes at a time: the C library's

@@ -75,7 +75,7 @@ bool JobController::OnClose() {
 }
 
 void JobController::OnOpenLink() {
-    if (m_workbook.empty() || m_view.OpenFile(m_workbook)) {
+    if (m_workbook.empty() || m_view.OpenInItsProgram(m_workbook)) {
         return;
     }
     m_view.ShowMessage(OpenFileFailedMessage(m_workbook), false);

@@ -28,8 +28,8 @@
 namespace orrindale::win32 {
 namespace {
 
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 // Runs the window's messages until `done` holds, at most 20 seconds.
 bool PumpUntil(const std::function<bool()>& done) {
@@ -241,7 +241,7 @@ TEST(Win32Job, AStopAtEachPhase) {
             escaped = true;
             EXPECT_TRUE(PumpUntil([&] { return atCommit.load(); }));
             for (const std::filesystem::path& output : outputs) {
-                EXPECT_EQ(testing::ReadBytes(output), "earlier");
+                EXPECT_EQ(test_support::ReadBytes(output), "earlier");
             }
             return true;
         };
@@ -267,7 +267,7 @@ TEST(Win32Job, AStopAtEachPhase) {
                                    : L"Stop the conversion? Nothing will be changed."});
             EXPECT_EQ(dir.FileNames(), before);
             for (const std::filesystem::path& output : outputs) {
-                EXPECT_EQ(testing::ReadBytes(output), "earlier");
+                EXPECT_EQ(test_support::ReadBytes(output), "earlier");
             }
             EXPECT_TRUE(seen.messages.empty());
             const int statusId = c.review ? window::kReviewStatusId : window::kConvertStatusId;
@@ -276,7 +276,7 @@ TEST(Win32Job, AStopAtEachPhase) {
         } else {
             EXPECT_TRUE(seen.questions.empty());
             for (const std::filesystem::path& output : outputs) {
-                EXPECT_NE(testing::ReadBytes(output), "earlier");
+                EXPECT_NE(test_support::ReadBytes(output), "earlier");
             }
             EXPECT_EQ(seen.messages.size(), c.review ? 1U : 0U);
             EXPECT_EQ(Shown(target, window::kConvertStatusId), !c.review);

@@ -19,9 +19,9 @@
 namespace orrindale::cli {
 namespace {
 
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 struct CliRun {
     int status;

@@ -24,14 +24,14 @@
 namespace orrindale::results {
 namespace {
 
-using testing::ReadBytes;
-using testing::ReadPackagePart;
-using testing::ReadWorkbook;
-using testing::SeenSheet;
-using testing::SeenWorkbook;
-using testing::TempDir;
-using testing::WriteBytes;
-using testing::XmlElement;
+using test_support::ReadBytes;
+using test_support::ReadPackagePart;
+using test_support::ReadWorkbook;
+using test_support::SeenSheet;
+using test_support::SeenWorkbook;
+using test_support::TempDir;
+using test_support::WriteBytes;
+using test_support::XmlElement;
 using Cells = std::vector<std::string>;
 
 const std::string kWorkbookName(kWorkbookFileName);
@@ -155,7 +155,7 @@ Joined ConvertWithList(const TempDir& dir, const std::string& results,
                        const std::filesystem::path& list) {
     WriteBytes(dir / "results.txt", results);
     Joined done{ConvertResults(dir / "results.txt", ConversionOptions{list}), {}};
-    if (done.outcome && testing::CanReadWorkbooks()) {
+    if (done.outcome && test_support::CanReadWorkbooks()) {
         done.book = ReadWorkbook(done.outcome->workbookFile);
     }
     return done;
@@ -431,7 +431,7 @@ TEST(ConvertResultsWithAList, EveryFailingFileOperationKeepsTheEarlierWorkbook) 
         outcome = ConvertResults(dir / "results.txt", ConversionOptions{dir / "list.csv"});
     };
     std::size_t failures = 0;
-    testing::WalkFaults(prepare, job, [&](const testing::FaultPoint& point) {
+    test_support::WalkFaults(prepare, job, [&](const test_support::FaultPoint& point) {
         SCOPED_TRACE(point.Describe());
         ASSERT_FALSE(outcome.has_value());
         ++failures;

@@ -26,8 +26,8 @@
 namespace orrindale::results {
 namespace {
 
-using testing::NamedPipe;
-using testing::TempDir;
+using test_support::NamedPipe;
+using test_support::TempDir;
 
 const std::string kWorkbookName(kWorkbookFileName);
 
@@ -115,7 +115,7 @@ TEST(ResultLines, AWorkingCopyThatCanNotBeReadBackIsAReadErrorOfThePipe) {
     EXPECT_EQ(line, "1;111111111;FIRST;0");
     ASSERT_TRUE(lines.Rewind().has_value());
     {
-        testing::ScopedFaultInjector failReads(
+        test_support::ScopedFaultInjector failReads(
             [](platform::FileOperation operation, const std::filesystem::path&) {
                 return operation == platform::FileOperation::kRead ? EIO : 0;
             });

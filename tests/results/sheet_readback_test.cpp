@@ -29,9 +29,9 @@ void PrintTo(const SheetTally& tally, std::ostream* out) {
 
 namespace {
 
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 constexpr std::string_view kSheetEntry = "xl/worksheets/sheet1.xml";
 

@@ -20,9 +20,9 @@ namespace {
 using report_text::CrLf;
 using report_text::Footer;
 using report_text::ReportAfterDate;
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 TEST(ListFormats, AnExcelCommaSeparatedListIsReviewedAndWrittenWithSemicolons) {
     TempDir dir;

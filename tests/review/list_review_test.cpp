@@ -21,9 +21,9 @@
 namespace orrindale::review {
 namespace {
 
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 const std::vector<std::string> kHeadings = {"Vendor ID", "Vendor Name", "Tax ID", "Type", "E-mail"};
 

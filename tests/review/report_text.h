@@ -90,7 +90,7 @@ inline std::string SectionsWithoutFindings() {
 
 // Checks the header's date line and returns the report without it.
 inline std::string ReportAfterDate(const std::filesystem::path& reportFile) {
-    const std::string report = orrindale::testing::ReadBytes(reportFile);
+    const std::string report = orrindale::test_support::ReadBytes(reportFile);
     const std::string dateLine = "Today's Date: " + MakeReportDate() + "\r\n";
     EXPECT_EQ(report.substr(0, dateLine.size()), dateLine);
     return report.substr(std::min(dateLine.size(), report.size()));

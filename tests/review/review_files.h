@@ -26,19 +26,19 @@ inline Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath,
 // Writes `bytes` to `path` and reviews it.
 inline Expected<ReviewOutcome> ReviewFile(const std::filesystem::path& path,
                                           std::string_view bytes) {
-    testing::WriteBytes(path, bytes);
+    test_support::WriteBytes(path, bytes);
     return RunReview(path);
 }
 
 // Earlier outputs in `dir`, to show that a failed run leaves them alone.
-inline void WriteEarlierOutputs(const testing::TempDir& dir) {
-    testing::WriteBytes(dir / "Ready for TIN Match.txt", "earlier ready");
-    testing::WriteBytes(dir / "Potential Errors.txt", "earlier report");
+inline void WriteEarlierOutputs(const test_support::TempDir& dir) {
+    test_support::WriteBytes(dir / "Ready for TIN Match.txt", "earlier ready");
+    test_support::WriteBytes(dir / "Potential Errors.txt", "earlier report");
 }
 
-inline void ExpectEarlierOutputsUntouched(const testing::TempDir& dir) {
-    EXPECT_EQ(testing::ReadBytes(dir / "Ready for TIN Match.txt"), "earlier ready");
-    EXPECT_EQ(testing::ReadBytes(dir / "Potential Errors.txt"), "earlier report");
+inline void ExpectEarlierOutputsUntouched(const test_support::TempDir& dir) {
+    EXPECT_EQ(test_support::ReadBytes(dir / "Ready for TIN Match.txt"), "earlier ready");
+    EXPECT_EQ(test_support::ReadBytes(dir / "Potential Errors.txt"), "earlier report");
 }
 
 }  // namespace orrindale::review

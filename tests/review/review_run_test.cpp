@@ -36,9 +36,9 @@
 namespace orrindale::review {
 namespace {
 
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 using report_text::CrLf;
 using report_text::Footer;
@@ -200,7 +200,7 @@ TEST(RunReview, ReadsAListFromAPipe) {
 // The operations that `job` makes on files.
 std::vector<platform::FileOperation> OperationsOf(const std::function<void()>& job) {
     std::vector<platform::FileOperation> seen;
-    for (const testing::FaultPoint& point : testing::RecordOperations(job)) {
+    for (const test_support::FaultPoint& point : test_support::RecordOperations(job)) {
         seen.push_back(point.operation);
     }
     return seen;
@@ -269,7 +269,7 @@ TEST(RunReview, AFileLargerThanAReviewTakesIsRefusedFromItsSize) {
     Expected<ReviewOutcome> outcome = ReviewOutcome{};
     {
         // A read would mean the size was not enough; it fails at once.
-        testing::ScopedFaultInjector noRead(
+        test_support::ScopedFaultInjector noRead(
             [](platform::FileOperation operation, const std::filesystem::path&) {
                 return operation == platform::FileOperation::kRead ? EIO : 0;
             });
@@ -369,13 +369,13 @@ TEST(RunReview, EveryFailingFileOperationKeepsTheEarlierOutputsAndLeavesNoTempor
     Expected<ReviewOutcome> outcome = Error{};
     const auto job = [&] { outcome = RunReview(input); };
     std::size_t failures = 0;
-    testing::WalkFaults(prepare, job, [&](const testing::FaultPoint& point) {
+    test_support::WalkFaults(prepare, job, [&](const test_support::FaultPoint& point) {
         SCOPED_TRACE(point.Describe());
         const std::vector<std::string> inputAndOutputs = {"Potential Errors.txt",
                                                           "Ready for TIN Match.txt", "list.txt"};
         if (outcome) {
-            EXPECT_TRUE(testing::IsCleanUpAfterTheCommit(point));
-            testing::ClearWhatTheCommitLeft(dir.path());
+            EXPECT_TRUE(test_support::IsCleanUpAfterTheCommit(point));
+            test_support::ClearWhatTheCommitLeft(dir.path());
             EXPECT_NE(ReadBytes(dir / "Ready for TIN Match.txt"), "earlier ready");
             EXPECT_EQ(dir.FileNames(), inputAndOutputs);
             return;
@@ -396,7 +396,7 @@ TEST(RunReview, AKillBetweenTheTwoRenamesLeavesANewReadyFileBesideTheOldReport) 
     WriteEarlierOutputs(dir);
     EXPECT_EXIT(
         {
-            testing::ScopedFaultInjector killer(
+            test_support::ScopedFaultInjector killer(
                 [](platform::FileOperation operation, const std::filesystem::path& path) {
                     if (operation == platform::FileOperation::kRename &&
                         path.filename() == "Potential Errors.txt") {

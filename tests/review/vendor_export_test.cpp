@@ -18,9 +18,9 @@ namespace orrindale::review {
 namespace {
 
 using report_text::CrLf;
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 struct Vendor {
     std::string id;

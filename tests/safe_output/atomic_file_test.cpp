@@ -38,16 +38,16 @@
 namespace orrindale {
 namespace {
 
-using testing::FaultPoint;
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::FaultPoint;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 // A commit that went through although `point` failed; what it left, the
 // next jobs in the folder clear.
 void ExpectCommittedDespite(const FaultPoint& point, const TempDir& dir) {
-    EXPECT_TRUE(testing::IsCleanUpAfterTheCommit(point));
-    testing::ClearWhatTheCommitLeft(dir.path());
+    EXPECT_TRUE(test_support::IsCleanUpAfterTheCommit(point));
+    test_support::ClearWhatTheCommitLeft(dir.path());
 }
 
 // A failed commit names the output it could not write, or the journal.
@@ -126,18 +126,18 @@ TEST(AtomicFile, UncommittedFileIsRemoved) {
 TEST(AtomicFile, ATakenTemporaryNameIsNeverOpenedAndAnotherIsPicked) {
     TempDir dir;
     const std::filesystem::path path = dir / "out.txt.0123abcd.tmp";
-    std::FILE* first = platform::OpenFile(path, "wbx");
+    std::FILE* first = platform::OpenFileStream(path, "wbx");
     ASSERT_NE(first, nullptr);
-    ASSERT_TRUE(platform::WriteFile(first, "first"));
+    ASSERT_TRUE(platform::WriteToFile(first, "first"));
     ASSERT_TRUE(platform::FlushToDisk(first));
     for (const char* mode : {"wbx", "w+bx"}) {
         errno = 0;
-        EXPECT_EQ(platform::OpenFile(path, mode), nullptr) << mode << ", while it is open";
+        EXPECT_EQ(platform::OpenFileStream(path, mode), nullptr) << mode << ", while it is open";
         EXPECT_EQ(errno, EEXIST) << mode;
     }
     ASSERT_TRUE(platform::CloseFile(first));
     errno = 0;
-    EXPECT_EQ(platform::OpenFile(path, "wbx"), nullptr) << "once it is closed";
+    EXPECT_EQ(platform::OpenFileStream(path, "wbx"), nullptr) << "once it is closed";
     EXPECT_EQ(errno, EEXIST);
     EXPECT_EQ(ReadBytes(path), "first");
 
@@ -152,7 +152,7 @@ TEST(AtomicFile, ATakenTemporaryNameIsNeverOpenedAndAnotherIsPicked) {
         return 0;
     };
     Expected<TemporaryFile> file = [&] {
-        testing::ScopedFaultInjector injector(takeTheFirstName);
+        test_support::ScopedFaultInjector injector(takeTheFirstName);
         return TemporaryFile::CreateBeside(dir / "out.txt");
     }();
     ASSERT_TRUE(file.has_value()) << file.error().message;
@@ -176,7 +176,7 @@ TEST(AtomicFile, ATemporaryOutputTakesNoSecondWriterWhileItIsWritten) {
     ASSERT_TRUE(file.has_value());
     file->Write("ours");
     errno = 0;
-    std::FILE* second = platform::OpenFile(file->Path(), "r+b");
+    std::FILE* second = platform::OpenFileStream(file->Path(), "r+b");
     EXPECT_EQ(second, nullptr);
 #ifdef _WIN32
     EXPECT_EQ(errno, EACCES);
@@ -198,7 +198,7 @@ TEST(AtomicFile, ATemporaryOutputTakesNoSecondWriterWhileItIsWritten) {
 
     // Handed to a library that writes it by name, it is free to open again.
     file->CloseStream();
-    second = platform::OpenFile(file->Path(), "r+b");
+    second = platform::OpenFileStream(file->Path(), "r+b");
     ASSERT_NE(second, nullptr);
     std::fclose(second);
     ASSERT_TRUE(file->Commit().has_value());
@@ -264,7 +264,7 @@ TEST(AtomicFile, TargetOpenInAnotherProgramIsWaitedForThenNamedWithEveryFileKept
     TempDir dir;
     WriteBytes(dir / "Ready for TIN Match.txt", "old ready");
     WriteBytes(dir / "Potential Errors.txt", "old report");
-    testing::HeldFile excel(dir / "Potential Errors.txt", testing::kSharesReading);
+    test_support::HeldFile excel(dir / "Potential Errors.txt", test_support::kSharesReading);
     ASSERT_TRUE(excel.IsHeld());
     const std::string held = "Could not write " + Quoted(dir / "Potential Errors.txt") +
                              ": it is open in another program. Close it there and try again; "
@@ -304,7 +304,7 @@ TEST(AtomicFile, AFileHeldForAMomentIsWaitedFor) {
         TempDir dir;
         WriteBytes(dir / "Ready for TIN Match.txt", "old ready");
         WriteBytes(dir / "Potential Errors.txt", "old report");
-        testing::HeldFile scanner(dir / name, testing::kSharesReading);
+        test_support::HeldFile scanner(dir / name, test_support::kSharesReading);
         scanner.ReleaseAfter(std::chrono::milliseconds(400));
         const Status committed = CommitReadyAndReport(dir);
         ASSERT_TRUE(committed.has_value()) << committed.error().message;
@@ -323,7 +323,7 @@ TEST(AtomicFile, AHeldTemporaryFileOfOursIsNamedAsSuchAndRemovedLater) {
     file->Write("new");
     ASSERT_TRUE(file->Finish().has_value());
     const std::filesystem::path temporary = file->Path();
-    testing::HeldFile scanner(temporary, testing::kSharesReading);
+    test_support::HeldFile scanner(temporary, test_support::kSharesReading);
     WatchRecord record;
     const Status refused = file->Commit(record.Watch());
     ASSERT_FALSE(refused.has_value());
@@ -349,7 +349,7 @@ TEST(AtomicFile, AHolderThatSharesDeletionGetsNoAccessDeniedAdvice) {
     TempDir dir;
     WriteBytes(dir / "Ready for TIN Match.txt", "old ready");
     WriteBytes(dir / "Potential Errors.txt", "old report");
-    testing::HeldFile indexer(dir / "Potential Errors.txt", testing::kSharesEverything);
+    test_support::HeldFile indexer(dir / "Potential Errors.txt", test_support::kSharesEverything);
     ASSERT_TRUE(indexer.IsHeld());
     WatchRecord record;
     const Status status = CommitReadyAndReport(dir, record.Watch());
@@ -373,16 +373,16 @@ TEST(AtomicFile, AFileHeldWhilePuttingBackIsPutBackByTheNextJob) {
     TempDir dir;
     WriteBytes(dir / "Ready for TIN Match.txt", "old ready");
     WriteBytes(dir / "Potential Errors.txt", "old report");
-    std::optional<testing::HeldFile> scanner;
+    std::optional<test_support::HeldFile> scanner;
     Status status = Ok();
     {
-        testing::ScopedFaultInjector failReport(
+        test_support::ScopedFaultInjector failReport(
             [&](platform::FileOperation operation, const std::filesystem::path& path) {
                 if (operation != platform::FileOperation::kRename ||
                     path != dir / "Potential Errors.txt") {
                     return 0;
                 }
-                scanner.emplace(dir / "Ready for TIN Match.txt", testing::kSharesReading);
+                scanner.emplace(dir / "Ready for TIN Match.txt", test_support::kSharesReading);
                 return EIO;
             });
         WatchRecord record;
@@ -417,7 +417,7 @@ TEST(AtomicFile, FailedWriteKeepsTheTargetAndRemovesTheTemporaryFile) {
     WriteBytes(dir / "out.txt", "old");
     Status status = Ok();
     {
-        testing::FileSizeLimit limit(1024);
+        test_support::FileSizeLimit limit(1024);
         status = WriteFileAtomically(dir / "out.txt", std::string(100000, 'x'));
     }
     ASSERT_FALSE(status.has_value());
@@ -441,7 +441,7 @@ TEST(AtomicFile, CommitTogetherSurvivesAFailureAtEveryStep) {
         status =
             files ? TemporaryFile::CommitTogether({&(*files)[0], &(*files)[1]}) : files.error();
     };
-    testing::WalkFaults(prepare, job, [&](const FaultPoint& point) {
+    test_support::WalkFaults(prepare, job, [&](const FaultPoint& point) {
         SCOPED_TRACE(point.Describe());
         if (status) {
             ExpectCommittedDespite(point, dir);
@@ -472,8 +472,8 @@ TEST(AtomicFile, CommitTogetherRemovesFilesInTheSameCommit) {
     const std::vector<std::filesystem::path> removals = {dir / "old part.txt",
                                                          dir / "never there.txt"};
     {
-        testing::ScopedFaultInjector recorder([&](platform::FileOperation operation,
-                                                  const std::filesystem::path& path) {
+        test_support::ScopedFaultInjector recorder([&](platform::FileOperation operation,
+                                                       const std::filesystem::path& path) {
             const std::string name = path.filename().string();
             if (name.starts_with(kCommitJournalName)) {
                 return 0;  // the journal's own steps
@@ -516,7 +516,7 @@ TEST(AtomicFile, CommitTogetherWithRemovalsSurvivesAFailureAtEveryStep) {
         status = files ? TemporaryFile::CommitTogether(InOrder(*files), removals) : files.error();
     };
     std::size_t failures = 0;
-    testing::WalkFaults(prepare, job, [&](const FaultPoint& point) {
+    test_support::WalkFaults(prepare, job, [&](const FaultPoint& point) {
         SCOPED_TRACE(point.Describe());
         if (status) {
             ExpectCommittedDespite(point, dir);
@@ -564,7 +564,7 @@ TEST(AtomicFile, AFailedRemovalSaysSoAndWhatToDo) {
     const std::vector<std::filesystem::path> removals = {dir / "part.txt"};
     Status status = Ok();
     {
-        testing::ScopedFaultInjector refuse(
+        test_support::ScopedFaultInjector refuse(
             [&](platform::FileOperation operation, const std::filesystem::path& path) {
                 return operation == platform::FileOperation::kRemove && path == removals[0] ? EACCES
                                                                                             : 0;
@@ -595,7 +595,7 @@ TEST(AtomicFile, AnEarlierFileThatCannotBePutBackIsLeftForTheNextJobToPutBack) {
     {
         // The new a.txt goes in; b.txt can't, and neither can a.txt go back.
         int renamesOntoA = 0;
-        testing::ScopedFaultInjector refuse(
+        test_support::ScopedFaultInjector refuse(
             [&](platform::FileOperation operation, const std::filesystem::path& path) {
                 if (operation != platform::FileOperation::kRename) {
                     return 0;
@@ -649,7 +649,7 @@ TEST(AtomicFile, AKeptCopyThatCannotBeRemovedIsLeftForTheNextJobToRemove) {
         Expected<std::vector<TemporaryFile>> files = NewVersions(
             dir, {{"Ready for TIN Match.txt", "new a"}, {"Potential Errors.txt", "new b"}});
         ASSERT_TRUE(files.has_value());
-        testing::ScopedFaultInjector refuse(refuseRemovingKeptCopies);
+        test_support::ScopedFaultInjector refuse(refuseRemovingKeptCopies);
         ASSERT_TRUE(TemporaryFile::CommitTogether(InOrder(*files), {}).has_value());
     }
     EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match.txt"), "new a");
@@ -659,7 +659,7 @@ TEST(AtomicFile, AKeptCopyThatCannotBeRemovedIsLeftForTheNextJobToRemove) {
 
     // Still held at the next job: no error, and still named for the one after.
     {
-        testing::ScopedFaultInjector refuse(refuseRemovingKeptCopies);
+        test_support::ScopedFaultInjector refuse(refuseRemovingKeptCopies);
         Expected<FolderLock> lock = FolderLock::Acquire(dir.path());
         ASSERT_TRUE(lock.has_value()) << lock.error().message;
         EXPECT_FALSE(lock->FinishedInterruptedCommit());
@@ -707,7 +707,7 @@ TEST(AtomicFile, EveryFileIsSyncedAndClosedBeforeItsRename) {
         }
         std::vector<platform::FileOperation> seen;
         {
-            testing::ScopedFaultInjector recorder(
+            test_support::ScopedFaultInjector recorder(
                 [&seen](platform::FileOperation operation, const std::filesystem::path&) {
                     seen.push_back(operation);
                     return 0;
@@ -829,7 +829,7 @@ TEST(AtomicFile, InterruptRightAfterAFileIsMadeRemovesIt) {
         EXPECT_EXIT(
             {
                 RemoveTemporaryFilesOnInterrupt();
-                testing::ScopedFaultInjector madeThenInterrupted(
+                test_support::ScopedFaultInjector madeThenInterrupted(
                     [&](platform::FileOperation operation, const std::filesystem::path& path) {
                         if (operation == c.operation &&
                             OutputOfTemporaryName(path.filename().string()) == "a.txt") {
@@ -894,21 +894,22 @@ TEST(AtomicFile, CommitTogetherEndedAtAnyStepLeavesTheOldSetOrTheNew) {
     const auto all = [](const FaultPoint&) { return true; };
 
     std::size_t endedNew = 0;
-    testing::WalkEndings(prepare, job, testing::Ending::kKill, all, [&](const FaultPoint& point) {
-        SCOPED_TRACE("killed at " + point.Describe());
-        Expected<FolderLock> next = FolderLock::Acquire(dir.path());
-        ASSERT_TRUE(next.has_value()) << next.error().message;
-        next = Error{};
-        RemoveStaleTemporaryFiles(dir.path(), std::chrono::minutes(-1));
-        const std::vector<std::string> set = folderSet();
-        EXPECT_TRUE(set == oldSet || set == newSet) << ::testing::PrintToString(set);
-        endedNew += set == newSet ? 1 : 0;
-    });
+    test_support::WalkEndings(
+        prepare, job, test_support::Ending::kKill, all, [&](const FaultPoint& point) {
+            SCOPED_TRACE("killed at " + point.Describe());
+            Expected<FolderLock> next = FolderLock::Acquire(dir.path());
+            ASSERT_TRUE(next.has_value()) << next.error().message;
+            next = Error{};
+            RemoveStaleTemporaryFiles(dir.path(), std::chrono::minutes(-1));
+            const std::vector<std::string> set = folderSet();
+            EXPECT_TRUE(set == oldSet || set == newSet) << ::testing::PrintToString(set);
+            endedNew += set == newSet ? 1 : 0;
+        });
     EXPECT_GE(endedNew, 8U);  // every step from the journal's rename on
 
     bool journalBegun = false;
-    testing::WalkEndings(
-        prepare, job, testing::Ending::kInterrupt, all, [&](const FaultPoint& point) {
+    test_support::WalkEndings(
+        prepare, job, test_support::Ending::kInterrupt, all, [&](const FaultPoint& point) {
             SCOPED_TRACE("interrupted at " + point.Describe());
             journalBegun =
                 journalBegun || point.path.filename().string().starts_with(kCommitJournalName);

@@ -27,9 +27,9 @@
 namespace orrindale {
 namespace {
 
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 std::filesystem::file_time_type LongAgo() {
     return std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
@@ -65,7 +65,7 @@ TEST(FolderLock, MissingFolderIsAWriteError) {
 // refuses it is where the user learns to choose another.
 TEST(FolderLock, AFolderThatRefusesTheLockFileGetsTheAdviceForIt) {
     TempDir dir;
-    testing::ScopedFaultInjector refuse(
+    test_support::ScopedFaultInjector refuse(
         [](platform::FileOperation operation, const std::filesystem::path&) {
             return operation == platform::FileOperation::kLock ? EACCES : 0;
         });
@@ -194,18 +194,19 @@ TEST(FolderLock, AJournalThatNamesAFileOrrindaleDoesNotWriteIsRefusedAndNothingI
         const std::vector<std::string> before = folder();
 
         const std::filesystem::path journal = dir / kCommitJournalName;
-        const std::vector<testing::FaultPoint> operations = testing::RecordOperations([&] {
-            const Expected<FolderLock> lock = FolderLock::Acquire(dir.path());
-            ASSERT_FALSE(lock.has_value());
-            EXPECT_EQ(lock.error().code, ErrorCode::kCannotRead);
-            EXPECT_EQ(lock.error().message,
-                      "Could not use the commit journal " + Quoted(journal) +
-                          ": it names a file that Orrindale does not write (\"" + c.named +
-                          "\"). Delete the journal and try again.");
-            RemoveStaleTemporaryFiles(dir.path(), std::chrono::minutes(-1));
-        });
+        const std::vector<test_support::FaultPoint> operations =
+            test_support::RecordOperations([&] {
+                const Expected<FolderLock> lock = FolderLock::Acquire(dir.path());
+                ASSERT_FALSE(lock.has_value());
+                EXPECT_EQ(lock.error().code, ErrorCode::kCannotRead);
+                EXPECT_EQ(lock.error().message,
+                          "Could not use the commit journal " + Quoted(journal) +
+                              ": it names a file that Orrindale does not write (\"" + c.named +
+                              "\"). Delete the journal and try again.");
+                RemoveStaleTemporaryFiles(dir.path(), std::chrono::minutes(-1));
+            });
         // Taking and letting go of the lock, and reading the journal: nothing else.
-        for (const testing::FaultPoint& operation : operations) {
+        for (const test_support::FaultPoint& operation : operations) {
             const bool readsTheJournal =
                 (operation.operation == platform::FileOperation::kOpen &&
                  operation.path == journal) ||

@@ -23,7 +23,7 @@ private:
 };
 
 TEST(FolderOfPath, ResolvesAgainstTheCurrentDirectoryAndDropsTheLastComponent) {
-    testing::TempDir dir;
+    test_support::TempDir dir;
     std::filesystem::create_directories(dir / "Work" / "Sub");
     InFolder inside(dir / "Work" / "Sub");
     const std::filesystem::path sub = std::filesystem::current_path();

@@ -8,7 +8,7 @@
 
 #include "fault_point.h"
 
-namespace orrindale::testing {
+namespace orrindale::test_support {
 
 // Decides whether an operation fails. Gets the operation and the path it
 // concerns (empty for reads, writes and flushes of an open file) and returns
@@ -25,4 +25,4 @@ public:
     ~ScopedFaultInjector();
 };
 
-}  // namespace orrindale::testing
+}  // namespace orrindale::test_support

@@ -14,7 +14,7 @@
 
 #include "platform/windows_api.h"
 
-namespace orrindale::testing {
+namespace orrindale::test_support {
 
 // Sharing modes as holders use them.
 inline constexpr DWORD kSharesNothing = 0;
@@ -130,6 +130,6 @@ private:
     bool m_working = false;
 };
 
-}  // namespace orrindale::testing
+}  // namespace orrindale::test_support
 
 #endif

@@ -18,7 +18,7 @@
 #include <fstream>
 #endif
 
-namespace orrindale::testing {
+namespace orrindale::test_support {
 
 class NamedPipe {
 public:
@@ -113,4 +113,4 @@ private:
 #endif
 };
 
-}  // namespace orrindale::testing
+}  // namespace orrindale::test_support

@@ -15,8 +15,8 @@
 namespace orrindale {
 namespace {
 
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 TEST(DelimitedReader, TheFirstLineDecidesTheSeparatorFromWhatStandsOutsideQuotes) {
     struct Case {

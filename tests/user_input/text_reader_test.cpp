@@ -17,8 +17,8 @@
 namespace orrindale {
 namespace {
 
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 std::vector<std::string> ReadAllLines(const std::filesystem::path& path) {
     Expected<TextFileReader> reader = TextFileReader::Open(path);
@@ -196,7 +196,7 @@ TEST(TextReader, KnowsTheSizeOfAListPastTwoAndFourGiB) {
     TempDir dir;
     constexpr std::uint64_t kSize = (std::uint64_t{1} << 32) + (std::uint64_t{1} << 31) + 7;
     if (const std::string failure =
-            testing::MakeSparseFile(dir / "list.txt", "1;123456789;A\n", kSize);
+            test_support::MakeSparseFile(dir / "list.txt", "1;123456789;A\n", kSize);
         !failure.empty()) {
         GTEST_SKIP() << "No sparse file in " << dir.path() << ": " << failure;
     }

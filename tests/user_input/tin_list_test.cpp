@@ -15,8 +15,8 @@
 namespace orrindale {
 namespace {
 
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 // Field `field` (0 to 3: type, TIN, name, account) of record `record`.
 std::string_view FieldOf(const ListFields& fields, std::size_t record, std::size_t field) {

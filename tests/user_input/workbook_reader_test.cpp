@@ -16,11 +16,11 @@
 namespace orrindale {
 namespace {
 
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
-using testing::WriteZip;
-using testing::ZipParts;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
+using test_support::WriteZip;
+using test_support::ZipParts;
 using Rows = std::vector<std::vector<std::string>>;
 
 constexpr std::string_view kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";

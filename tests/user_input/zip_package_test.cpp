@@ -16,10 +16,10 @@
 namespace orrindale {
 namespace {
 
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
-using testing::WriteZip;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
+using test_support::WriteZip;
 
 void PutUint32(std::string& bytes, std::size_t at, std::uint32_t value) {
     for (int k = 0; k < 4; ++k) {

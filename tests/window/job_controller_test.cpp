@@ -26,9 +26,9 @@ namespace orrindale::window {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 class FakeView : public JobView {
 public:
@@ -50,7 +50,7 @@ public:
         opened.push_back(file);
         return canOpen;
     }
-    bool OpenFile(const std::filesystem::path& file) override {
+    bool OpenInItsProgram(const std::filesystem::path& file) override {
         opened.push_back(file);
         return canOpen;
     }

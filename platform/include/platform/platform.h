@@ -38,7 +38,7 @@ namespace orrindale::platform {
 // On POSIX a writer that goes through this seam is refused by an advisory
 // lock; Windows refuses every other opener through the file's sharing mode.
 // On failure returns nullptr with errno set (EINVAL for any other mode).
-std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
+std::FILE* OpenFileStream(const std::filesystem::path& path, const char* mode);
 
 // The size in bytes of the open `file` when it is a regular file; nothing for
 // a pipe, a device or a terminal, whose size says nothing of how much is still
@@ -53,10 +53,10 @@ bool SeekFile(std::FILE* file, std::uint64_t offset);
 // Reads up to `size` bytes; returns how many were read. On a read error sets
 // `failure` to its errno value (0 otherwise); fewer bytes without a failure
 // means the end of the file.
-std::size_t ReadFile(std::FILE* file, char* buffer, std::size_t size, int& failure);
+std::size_t ReadFromFile(std::FILE* file, char* buffer, std::size_t size, int& failure);
 
 // Writes all of `bytes`; false with errno set when not all of them went out.
-bool WriteFile(std::FILE* file, std::string_view bytes);
+bool WriteToFile(std::FILE* file, std::string_view bytes);
 
 // Pushes a file's written data to the disk, so that a rename that follows can't
 // leave an empty file behind after a power cut. Returns false with errno set.
@@ -146,7 +146,7 @@ std::error_code CopyPermissions(const std::filesystem::path& original, std::FILE
 // the rename has POSIX semantics, so a program that holds `to` open but lets
 // others delete it (an indexer, a sync client) does not stand in the way.
 // A failure because another program holds either file reads as IsFileInUse.
-std::error_code ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
+std::error_code MoveIntoPlace(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // The absolute form of the non-empty `path` in `absolute`, as the system
 // resolves it: against the current folder or, on Windows, against the current
@@ -170,7 +170,7 @@ struct FolderEntry {
 // deeper than 260 characters can be listed too.
 std::error_code ListFolder(const std::filesystem::path& folder, std::vector<FolderEntry>& entries);
 
-// Whether `error` from ReplaceFile, KeepCopy or RemoveFile means that another
+// Whether `error` from MoveIntoPlace, KeepCopy or RemoveFile means that another
 // program holds one of the files open: Excel keeps the workbooks and lists it
 // shows locked, and a virus scanner or sync client opens each new file for a
 // moment. On Windows that is a sharing or lock violation, or an "access
@@ -180,7 +180,7 @@ bool IsFileInUse(const std::error_code& error);
 
 // Whether another program has the file at `path` open so that it can't be
 // renamed, replaced or deleted now (it did not share deletion). A program that
-// shares deletion is not seen here; ReplaceFile and RemoveFile report it.
+// shares deletion is not seen here; MoveIntoPlace and RemoveFile report it.
 // Never true on POSIX, nor for a path that names nothing.
 bool IsHeldOpen(const std::filesystem::path& path);
 

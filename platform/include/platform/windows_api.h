@@ -12,6 +12,3 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
-// <windows.h> makes ReplaceFile a macro for its own ReplaceFileW, which would
-// rename platform::ReplaceFile wherever both are seen.
-#undef ReplaceFile

@@ -51,7 +51,7 @@ public:
     // Write, or of the rewinding.
     std::error_code Rewind();
 
-    // Reads the next bytes after Rewind(), as platform::ReadFile does.
+    // Reads the next bytes after Rewind(), as platform::ReadFromFile does.
     std::size_t Read(char* buffer, std::size_t size, int& failure);
 
     // Closes our handle without committing, for a library that writes the

@@ -19,7 +19,7 @@ namespace orrindale {
 class TextFileReader {
 public:
     // Fills up to `size` bytes of `buffer` and returns how many it filled, as
-    // platform::ReadFile does: `failure` is set to an errno value on a read
+    // platform::ReadFromFile does: `failure` is set to an errno value on a read
     // error, and fewer bytes without one mean the end.
     using ByteSource = std::function<std::size_t(char* buffer, std::size_t size, int& failure)>;
     // The error to report for a read of a ByteSource that failed with `failure`.

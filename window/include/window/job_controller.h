@@ -83,7 +83,7 @@ public:
     // it can; false when nothing could show it.
     virtual bool OpenFolder(const std::filesystem::path& file) = 0;
     // `file` in the program the system opens it with; false when none could.
-    virtual bool OpenFile(const std::filesystem::path& file) = 0;
+    virtual bool OpenInItsProgram(const std::filesystem::path& file) = 0;
     // Calls JobController::OnTimer once, `milliseconds` from now; a later
     // call replaces the earlier one.
     virtual void StartTimer(int milliseconds) = 0;

@@ -1,5 +1,5 @@
 // The about box, built from its template like the main window.
-#include "about_dlg.h"
+#include "about_dialog.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -17,7 +17,7 @@ using window::ControlTemplate;
 using window::kAboutDialog;
 using window::kAboutOkId;
 
-CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(TextFromUtf8(kAboutDialog.caption));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -30,10 +30,10 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     const QFont font = DialogFont();
     setFont(font);
     DialogUnits units(font);
-    units.FitTexts(font, controls);
+    units.fitTexts(font, controls);
 
     for (const ControlTemplate& control : controls) {
-        const QRect place = units.MapDialogRect(control);
+        const QRect place = units.mapDialogRect(control);
         if (control.id == kAboutOkId) {
             auto* ok = new QPushButton(TextFromUtf8(control.text), this);
             ok->setDefault(true);
@@ -43,7 +43,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
             CreateTemplateControl(control, place, this);
         }
     }
-    setFixedSize(units.MapDialogSize(kAboutDialog.width, kAboutDialog.height));
+    setFixedSize(units.mapDialogSize(kAboutDialog.width, kAboutDialog.height));
 }
 
 }  // namespace orrindale::app

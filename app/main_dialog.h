@@ -1,4 +1,4 @@
-// COrrindaleDlg: the main window, with its texts, two path pickers and the
+// MainDialog: the main window, with its texts, two path pickers and the
 // buttons that run the review and the results conversion.
 #pragma once
 
@@ -19,12 +19,12 @@ class QPushButton;
 
 namespace orrindale::app {
 
-class CBrowseCtrl;
+class PathPicker;
 
 // A dialog laid out from its template in dialog units, in a font small
-// enough for the screen. "Run" reviews the TIN list named in m_InputPicker;
-// "Convert" turns the results file named in m_ResultsPicker into a workbook,
-// matched to the payer's list named in m_ListPicker when it names one.
+// enough for the screen. "Run" reviews the TIN list named in m_inputPicker;
+// "Convert" turns the results file named in m_resultsPicker into a workbook,
+// matched to the payer's list named in m_listPicker when it names one.
 // What a job does in the window (its button that reads "Stop", its bar and
 // phase, the stop question, the boxes at its end, the status lines) is the
 // job controller's (window/job_controller.h); this window draws it. Message
@@ -34,18 +34,18 @@ class CBrowseCtrl;
 // "runButton", "convertButton", "reviewProgress", "convertProgress",
 // "reviewPhase", "convertPhase", "reviewStatus", "convertStatus" and
 // "listStatus".
-class COrrindaleDlg : public CBaseDialog, private window::JobView {
+class MainDialog : public BaseDialog, private window::JobView {
     Q_OBJECT
 
 public:
     // `runner` runs the jobs; tests hand in one that waits where they want it.
-    explicit COrrindaleDlg(QWidget* parent = nullptr, window::JobRunner runner = window::RunJob);
+    explicit MainDialog(QWidget* parent = nullptr, window::JobRunner runner = window::RunJob);
     // Stops a running job and waits for its thread.
-    ~COrrindaleDlg() override;
+    ~MainDialog() override;
 
 signals:
     // A job has ended and the window has shown what came of it.
-    void JobEnded();
+    void jobEnded();
 
 public slots:
     void reject() override;
@@ -64,37 +64,37 @@ private:
     bool AskTryAgain(std::string_view text) override;
     bool ShowMessage(const window::JobMessage& message, bool withOpenFolder) override;
     bool OpenFolder(const std::filesystem::path& file) override;
-    bool OpenFile(const std::filesystem::path& file) override;
+    bool OpenInItsProgram(const std::filesystem::path& file) override;
     void StartTimer(int milliseconds) override;
     void FocusButton(window::JobKind kind) override;
     void CloseWindow() override;
     void Wake() override;
 
-    void CreateControls();
-    // Calls `step` of the controller, and says JobEnded when a job ended in it.
+    void createControls();
+    // Calls `step` of the controller, and says jobEnded when a job ended in it.
     template <typename Step>
-    void Tell(Step step);
+    void tell(Step step);
     // Shows the about box modally.
-    void OnAbout();
-    QPushButton* CreateActionButton(const QString& text, const char* objectName);
-    QPushButton* ButtonFor(window::JobKind kind) const;
-    CBrowseCtrl* PickerFor(window::JobKind kind) const;
-    void DrawStatus(QLabel* label, const std::string& text, bool withLink);
+    void showAbout();
+    QPushButton* createActionButton(const QString& text, const char* objectName);
+    QPushButton* buttonFor(window::JobKind kind) const;
+    PathPicker* pickerFor(window::JobKind kind) const;
+    void drawStatus(QLabel* label, const std::string& text, bool withLink);
 
-    CBrowseCtrl* m_InputPicker = nullptr;
-    CBrowseCtrl* m_ResultsPicker = nullptr;
-    CBrowseCtrl* m_ListPicker = nullptr;
-    QPushButton* m_RunButton = nullptr;
+    PathPicker* m_inputPicker = nullptr;
+    PathPicker* m_resultsPicker = nullptr;
+    PathPicker* m_listPicker = nullptr;
+    QPushButton* m_runButton = nullptr;
     QIcon m_icon;
-    QPushButton* m_ConvertButton = nullptr;
+    QPushButton* m_convertButton = nullptr;
 
-    QProgressBar* m_ReviewProgress = nullptr;
-    QLabel* m_ReviewPhase = nullptr;
-    QLabel* m_ReviewStatus = nullptr;
-    QProgressBar* m_ConvertProgress = nullptr;
-    QLabel* m_ConvertPhase = nullptr;
-    QLabel* m_ConvertStatus = nullptr;
-    QLabel* m_ListStatus = nullptr;
+    QProgressBar* m_reviewProgress = nullptr;
+    QLabel* m_reviewPhase = nullptr;
+    QLabel* m_reviewStatus = nullptr;
+    QProgressBar* m_convertProgress = nullptr;
+    QLabel* m_convertPhase = nullptr;
+    QLabel* m_convertStatus = nullptr;
+    QLabel* m_listStatus = nullptr;
 
     QTimer m_jobTimer;
     bool m_busyCursor = false;

@@ -1,4 +1,4 @@
-// CAboutDlg: the about box, with the icon, the version and an OK button.
+// AboutDialog: the about box, with the icon, the version and an OK button.
 #pragma once
 
 #include <QDialog>
@@ -6,11 +6,11 @@
 namespace orrindale::app {
 
 // A fixed-size box laid out from its template; OK, Enter and Esc close it.
-class CAboutDlg : public QDialog {
+class AboutDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit CAboutDlg(QWidget* parent = nullptr);
+    explicit AboutDialog(QWidget* parent = nullptr);
 };
 
 }  // namespace orrindale::app

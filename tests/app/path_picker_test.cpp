@@ -18,17 +18,17 @@
 
 #include <filesystem>
 
-#include "browse_ctrl.h"
 #include "file_dialog_answerer.h"
+#include "path_picker.h"
 #include "qt_text.h"
 #include "safe_output/folder.h"
 
 using orrindale::app::AllFilesFilter;
-using orrindale::app::CBrowseCtrl;
 using orrindale::app::FileDialogAnswerer;
 using orrindale::app::kFileDialogOptions;
+using orrindale::app::PathPicker;
 
-class TestBrowseCtrl : public QObject {
+class TestPathPicker : public QObject {
     Q_OBJECT
 
 private slots:
@@ -52,20 +52,20 @@ QString ParentOfCurrentDir() {
     return dir.path();
 }
 
-QToolButton* BrowseButtonOf(const CBrowseCtrl* picker) {
+QToolButton* BrowseButtonOf(const PathPicker* picker) {
     return picker->findChild<QToolButton*>();
 }
 
 // The folder that a job writes into beside the picker's path.
-QString FolderOfPicked(const CBrowseCtrl& picker) {
+QString FolderOfPicked(const PathPicker& picker) {
     const orrindale::Expected<std::filesystem::path> folder =
-        orrindale::FolderOfPath(orrindale::app::PathFromText(picker.GetPathName()));
+        orrindale::FolderOfPath(orrindale::app::PathFromQString(picker.pathName()));
     return folder ? orrindale::app::TextFromPath(*folder) : QString();
 }
 
 }  // namespace
 
-void TestBrowseCtrl::pathRules_data() {
+void TestPathPicker::pathRules_data() {
     QTest::addColumn<QString>("chosen");  // empty: no file chosen
     QTest::addColumn<bool>("typed");      // then the whole text retyped
     QTest::addColumn<QString>("typedText");
@@ -96,7 +96,7 @@ void TestBrowseCtrl::pathRules_data() {
                                             << "/";
 }
 
-void TestBrowseCtrl::pathRules() {
+void TestPathPicker::pathRules() {
     QFETCH(QString, chosen);
     QFETCH(bool, typed);
     QFETCH(QString, typedText);
@@ -104,11 +104,11 @@ void TestBrowseCtrl::pathRules() {
     QFETCH(QString, pathName);
     QFETCH(QString, pathFolder);
 
-    CBrowseCtrl picker;
-    QLineEdit* edit = picker.EditBox();
+    PathPicker picker;
+    QLineEdit* edit = picker.findChild<QLineEdit*>();
     if (!chosen.isEmpty()) {
         const FileDialogAnswerer answerer([&](QFileDialog*) { return chosen; });
-        QCOMPARE(picker.Browse(), CBrowseCtrl::BrowseAnswer::kChosen);
+        QCOMPARE(picker.browse(), PathPicker::BrowseAnswer::kChosen);
         QCOMPARE(edit->text(), chosen);
         QCOMPARE(edit->selectedText(), chosen);
     }
@@ -120,26 +120,26 @@ void TestBrowseCtrl::pathRules() {
     }
     if (cancelledBrowse) {
         const FileDialogAnswerer answerer([](QFileDialog*) { return QString(); });
-        QCOMPARE(picker.Browse(), CBrowseCtrl::BrowseAnswer::kCancelled);
+        QCOMPARE(picker.browse(), PathPicker::BrowseAnswer::kCancelled);
         QCOMPARE(edit->text(), chosen);
     }
 
-    QCOMPARE(picker.GetPathName(), pathName);
+    QCOMPARE(picker.pathName(), pathName);
     QCOMPARE(FolderOfPicked(picker), pathFolder);
 }
 
-void TestBrowseCtrl::everyWayToBrowseAsksTheChooser() {
+void TestPathPicker::everyWayToBrowseAsksTheChooser() {
     QWidget window;
-    auto* picker = new CBrowseCtrl(&window);
+    auto* picker = new PathPicker(&window);
     picker->setGeometry(10, 10, 300, 24);
     const FileDialogAnswerer answerer([](QFileDialog*) { return QString(); });
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
 
-    QTest::keyClick(picker->EditBox(), Qt::Key_Return);
+    QTest::keyClick(picker->findChild<QLineEdit*>(), Qt::Key_Return);
     QCOMPARE(answerer.asked, 1);
     QCOMPARE(answerer.owner, &window);
-    QTest::keyClick(picker->EditBox(), Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(picker->findChild<QLineEdit*>(), Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(answerer.asked, 2);
 
     QTest::mouseClick(BrowseButtonOf(picker), Qt::LeftButton);
@@ -154,43 +154,43 @@ void TestBrowseCtrl::everyWayToBrowseAsksTheChooser() {
     QCOMPARE(answerer.asked, 5);
 }
 
-void TestBrowseCtrl::secondBrowseWhileOpenIsRefused() {
-    CBrowseCtrl picker;
-    CBrowseCtrl::BrowseAnswer nested = CBrowseCtrl::BrowseAnswer::kChosen;
+void TestPathPicker::secondBrowseWhileOpenIsRefused() {
+    PathPicker picker;
+    PathPicker::BrowseAnswer nested = PathPicker::BrowseAnswer::kChosen;
     const FileDialogAnswerer answerer([&](QFileDialog*) {
-        nested = picker.Browse();
+        nested = picker.browse();
         return kChosen;
     });
 
-    QCOMPARE(picker.Browse(), CBrowseCtrl::BrowseAnswer::kChosen);
-    QCOMPARE(nested, CBrowseCtrl::BrowseAnswer::kCancelled);
+    QCOMPARE(picker.browse(), PathPicker::BrowseAnswer::kChosen);
+    QCOMPARE(nested, PathPicker::BrowseAnswer::kCancelled);
     QCOMPARE(answerer.asked, 1);
-    QCOMPARE(picker.GetPathName(), kChosen);
+    QCOMPARE(picker.pathName(), kChosen);
 }
 
-void TestBrowseCtrl::focusSelectsTheWholeTextAndLeavingClearsIt() {
+void TestPathPicker::focusSelectsTheWholeTextAndLeavingClearsIt() {
     QWidget window;
     auto* other = new QLineEdit(&window);
-    auto* picker = new CBrowseCtrl(&window);
+    auto* picker = new PathPicker(&window);
     auto* layout = new QVBoxLayout(&window);
     layout->addWidget(other);
     layout->addWidget(picker);
     {
         const FileDialogAnswerer answerer([](QFileDialog*) { return kChosen; });
-        QCOMPARE(picker->Browse(), CBrowseCtrl::BrowseAnswer::kChosen);
+        QCOMPARE(picker->browse(), PathPicker::BrowseAnswer::kChosen);
     }
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     other->setFocus();
-    picker->EditBox()->deselect();
+    picker->findChild<QLineEdit*>()->deselect();
 
-    QTest::mouseClick(picker->EditBox(), Qt::LeftButton, {}, QPoint(5, 5));
-    QTRY_COMPARE(picker->EditBox()->selectedText(), kChosen);
+    QTest::mouseClick(picker->findChild<QLineEdit*>(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTRY_COMPARE(picker->findChild<QLineEdit*>()->selectedText(), kChosen);
     QTest::mouseClick(other, Qt::LeftButton);
-    QVERIFY(!picker->EditBox()->hasSelectedText());
+    QVERIFY(!picker->findChild<QLineEdit*>()->hasSelectedText());
 }
 
-void TestBrowseCtrl::filterShowsAllFilesAndMatchesFilesWithoutExtension() {
+void TestPathPicker::filterShowsAllFilesAndMatchesFilesWithoutExtension() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     for (const char* name : {"README", "payees.txt"}) {
@@ -210,7 +210,7 @@ void TestBrowseCtrl::filterShowsAllFilesAndMatchesFilesWithoutExtension() {
     QTRY_COMPARE(model->rowCount(model->index(dir.path())), 2);
 }
 
-void TestBrowseCtrl::droppedFilesGiveTheFirstPath_data() {
+void TestPathPicker::droppedFilesGiveTheFirstPath_data() {
     QTest::addColumn<QString>("target");  // "edit" or "button": where the drop lands
     QTest::addColumn<QList<QUrl>>("urls");
     QTest::addColumn<QString>("text");      // text/plain that the drag carries as well
@@ -238,19 +238,19 @@ void TestBrowseCtrl::droppedFilesGiveTheFirstPath_data() {
         << "";
 }
 
-void TestBrowseCtrl::droppedFilesGiveTheFirstPath() {
+void TestPathPicker::droppedFilesGiveTheFirstPath() {
     QFETCH(QString, target);
     QFETCH(QList<QUrl>, urls);
     QFETCH(QString, text);
     QFETCH(QString, pathName);
 
     QWidget window;
-    auto* picker = new CBrowseCtrl(&window);
+    auto* picker = new PathPicker(&window);
     picker->setGeometry(10, 10, 300, 24);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     // Something typed first, which a drop replaces and a refused one keeps.
-    QTest::keyClicks(picker->EditBox(), QStringLiteral("typed.txt"));
+    QTest::keyClicks(picker->findChild<QLineEdit*>(), QStringLiteral("typed.txt"));
 
     QMimeData data;
     if (!urls.isEmpty()) {
@@ -261,7 +261,7 @@ void TestBrowseCtrl::droppedFilesGiveTheFirstPath() {
     }
     // The events go to the window, as the platform sends them, so that the
     // window finds the widget under the drop as it would for a real one.
-    QWidget* landing = target == "edit" ? static_cast<QWidget*>(picker->EditBox())
+    QWidget* landing = target == "edit" ? static_cast<QWidget*>(picker->findChild<QLineEdit*>())
                                         : static_cast<QWidget*>(BrowseButtonOf(picker));
     const QPointF at = landing->mapTo(&window, landing->rect().center());
     QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton,
@@ -274,15 +274,15 @@ void TestBrowseCtrl::droppedFilesGiveTheFirstPath() {
     QCOMPARE(enter.isAccepted(), taken);
     QCOMPARE(drop.isAccepted(), taken);
     const QString shown = taken ? pathName : QStringLiteral("typed.txt");
-    QCOMPARE(picker->EditBox()->text(), shown);
-    QCOMPARE(picker->GetPathName(), shown);
+    QCOMPARE(picker->findChild<QLineEdit*>()->text(), shown);
+    QCOMPARE(picker->pathName(), shown);
     if (taken) {
-        QCOMPARE(picker->EditBox()->selectedText(), pathName);
+        QCOMPARE(picker->findChild<QLineEdit*>()->selectedText(), pathName);
         // Retyped in other letter case, the dropped path is still the one given.
-        picker->EditBox()->setText(pathName.toUpper());
-        QCOMPARE(picker->GetPathName(), pathName);
+        picker->findChild<QLineEdit*>()->setText(pathName.toUpper());
+        QCOMPARE(picker->pathName(), pathName);
     }
 }
 
-QTEST_MAIN(TestBrowseCtrl)
-#include "browse_ctrl_test.moc"
+QTEST_MAIN(TestPathPicker)
+#include "path_picker_test.moc"

@@ -1,7 +1,7 @@
 // The main window: built from its template in a font that fits the screen,
 // it draws what the job controller says of the jobs and asks the person what
 // the controller asks.
-#include "orrindale_dlg.h"
+#include "main_dialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "about_dlg.h"
+#include "about_dialog.h"
 #include "app_icon.h"
-#include "browse_ctrl.h"
 #include "dialog_units.h"
+#include "path_picker.h"
 #include "qt_text.h"
 #include "template_controls.h"
 #include "window/resources.h"
@@ -82,7 +82,7 @@ std::vector<ControlTemplate> TemplatesToFit(std::vector<std::string>& jobTexts) 
 DialogUnits UnitsFor(const QFont& font) {
     std::vector<std::string> jobTexts;
     DialogUnits units(font);
-    units.FitTexts(font, TemplatesToFit(jobTexts));
+    units.fitTexts(font, TemplatesToFit(jobTexts));
     return units;
 }
 
@@ -99,7 +99,7 @@ QFont FontThatFits(const QScreen* screen) {
     const double fitting = window::FittingPointSize(points, 0.5, [&](double size) {
         QFont trial = font;
         trial.setPointSizeF(size);
-        const QSize needed = UnitsFor(trial).MapDialogSize(kMainDialog.width, kMainDialog.height);
+        const QSize needed = UnitsFor(trial).mapDialogSize(kMainDialog.width, kMainDialog.height);
         return needed.width() <= room.width() && needed.height() + titleBar <= room.height();
     });
     font.setPointSizeF(fitting);
@@ -127,8 +127,8 @@ QProgressBar* CreateProgressBar(QWidget* dialog, const QRect& place, const char*
 
 }  // namespace
 
-COrrindaleDlg::COrrindaleDlg(QWidget* parent, window::JobRunner runner)
-    : CBaseDialog(parent), m_icon(AppIcon()), m_jobs(*this, std::move(runner)) {
+MainDialog::MainDialog(QWidget* parent, window::JobRunner runner)
+    : BaseDialog(parent), m_icon(AppIcon()), m_jobs(*this, std::move(runner)) {
     setWindowTitle(TextFromUtf8(kMainDialog.caption));
     // A caption with the window menu and a close button, but neither minimise
     // nor maximise, and a frame that can't be dragged to another size.
@@ -136,25 +136,25 @@ COrrindaleDlg::COrrindaleDlg(QWidget* parent, window::JobRunner runner)
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setWindowIcon(m_icon);
-    CreateControls();
+    createControls();
 
     m_jobTimer.setSingleShot(true);
-    connect(&m_jobTimer, &QTimer::timeout, this, [this] { Tell([this] { m_jobs.OnTimer(); }); });
+    connect(&m_jobTimer, &QTimer::timeout, this, [this] { tell([this] { m_jobs.OnTimer(); }); });
     for (const JobKind kind : {JobKind::kReview, JobKind::kConversion}) {
-        connect(ButtonFor(kind), &QPushButton::clicked, this, [this, kind] {
-            Tell([this, kind] {
-                m_jobs.OnButton(kind, PickerFor(kind)->GetPathName().toUtf8().toStdString(),
-                                m_ListPicker->GetPathName().toUtf8().toStdString());
+        connect(buttonFor(kind), &QPushButton::clicked, this, [this, kind] {
+            tell([this, kind] {
+                m_jobs.OnButton(kind, pickerFor(kind)->pathName().toUtf8().toStdString(),
+                                m_listPicker->pathName().toUtf8().toStdString());
             });
         });
     }
-    m_InputPicker->SetPartner(m_ResultsPicker);
-    m_ResultsPicker->SetPartner(m_InputPicker);
-    m_ListPicker->SetPartner(m_ResultsPicker);
-    m_InputPicker->setFocus();
+    m_inputPicker->setPartner(m_resultsPicker);
+    m_resultsPicker->setPartner(m_inputPicker);
+    m_listPicker->setPartner(m_resultsPicker);
+    m_inputPicker->setFocus();
 }
 
-void COrrindaleDlg::CreateControls() {
+void MainDialog::createControls() {
     const QFont font = FontThatFits(screen());
     setFont(font);
     const DialogUnits units = UnitsFor(font);
@@ -162,27 +162,27 @@ void COrrindaleDlg::CreateControls() {
     // Created in template order, which makes the focus chain: input picker,
     // "Run", "Convert", results picker (the browse buttons take no Tab focus).
     for (const ControlTemplate& control : kMainControls) {
-        const QRect place = units.MapDialogRect(control);
+        const QRect place = units.mapDialogRect(control);
         QWidget* bound = nullptr;
         switch (control.id) {
             case kInputPickerId:
-                bound = m_InputPicker = new CBrowseCtrl(this);
-                m_InputPicker->setObjectName("inputPicker");
+                bound = m_inputPicker = new PathPicker(this);
+                m_inputPicker->setObjectName("inputPicker");
                 break;
             case kResultsPickerId:
-                bound = m_ResultsPicker = new CBrowseCtrl(this);
-                m_ResultsPicker->setObjectName("resultsPicker");
+                bound = m_resultsPicker = new PathPicker(this);
+                m_resultsPicker->setObjectName("resultsPicker");
                 break;
             case kListPickerId:
-                bound = m_ListPicker = new CBrowseCtrl(this);
-                m_ListPicker->setObjectName("listPicker");
+                bound = m_listPicker = new PathPicker(this);
+                m_listPicker->setObjectName("listPicker");
                 break;
             case kRunButtonId:
-                bound = m_RunButton = CreateActionButton(TextFromUtf8(control.text), "runButton");
+                bound = m_runButton = createActionButton(TextFromUtf8(control.text), "runButton");
                 break;
             case kConvertButtonId:
-                bound = m_ConvertButton =
-                    CreateActionButton(TextFromUtf8(control.text), "convertButton");
+                bound = m_convertButton =
+                    createActionButton(TextFromUtf8(control.text), "convertButton");
                 break;
             default:
                 CreateTemplateControl(control, place, this);
@@ -195,39 +195,39 @@ void COrrindaleDlg::CreateControls() {
     // Created after the template's controls, so that they take no place in
     // the focus chain before them.
     for (const ControlTemplate& control : window::kJobControls) {
-        const QRect place = units.MapDialogRect(control);
+        const QRect place = units.mapDialogRect(control);
         switch (control.id) {
             case window::kReviewProgressId:
-                m_ReviewProgress = CreateProgressBar(this, place, "reviewProgress");
+                m_reviewProgress = CreateProgressBar(this, place, "reviewProgress");
                 break;
             case window::kReviewPhaseId:
-                m_ReviewPhase = CreateJobLabel(this, place, "reviewPhase");
+                m_reviewPhase = CreateJobLabel(this, place, "reviewPhase");
                 break;
             case window::kReviewStatusId:
-                m_ReviewStatus = CreateJobLabel(this, place, "reviewStatus");
+                m_reviewStatus = CreateJobLabel(this, place, "reviewStatus");
                 break;
             case window::kConvertProgressId:
-                m_ConvertProgress = CreateProgressBar(this, place, "convertProgress");
+                m_convertProgress = CreateProgressBar(this, place, "convertProgress");
                 break;
             case window::kConvertPhaseId:
-                m_ConvertPhase = CreateJobLabel(this, place, "convertPhase");
+                m_convertPhase = CreateJobLabel(this, place, "convertPhase");
                 break;
             case window::kConvertStatusId:
-                m_ConvertStatus = CreateJobLabel(this, place, "convertStatus");
-                connect(m_ConvertStatus, &QLabel::linkActivated, this,
-                        [this] { Tell([this] { m_jobs.OnOpenLink(); }); });
+                m_convertStatus = CreateJobLabel(this, place, "convertStatus");
+                connect(m_convertStatus, &QLabel::linkActivated, this,
+                        [this] { tell([this] { m_jobs.OnOpenLink(); }); });
                 break;
             case window::kListStatusId:
-                m_ListStatus = CreateJobLabel(this, place, "listStatus");
+                m_listStatus = CreateJobLabel(this, place, "listStatus");
                 break;
             default:
                 break;
         }
     }
-    setFixedSize(units.MapDialogSize(kMainDialog.width, kMainDialog.height));
+    setFixedSize(units.mapDialogSize(kMainDialog.width, kMainDialog.height));
 }
 
-COrrindaleDlg::~COrrindaleDlg() {
+MainDialog::~MainDialog() {
     m_jobs.Shutdown();
     if (m_busyCursor) {
         QApplication::restoreOverrideCursor();
@@ -235,15 +235,15 @@ COrrindaleDlg::~COrrindaleDlg() {
 }
 
 template <typename Step>
-void COrrindaleDlg::Tell(Step step) {
+void MainDialog::tell(Step step) {
     const bool running = m_jobs.Screen().job.has_value();
     step();
     if (running && !m_jobs.Screen().job) {
-        emit JobEnded();
+        emit jobEnded();
     }
 }
 
-QPushButton* COrrindaleDlg::CreateActionButton(const QString& text, const char* objectName) {
+QPushButton* MainDialog::createActionButton(const QString& text, const char* objectName) {
     auto* button = new QPushButton(text, this);
     button->setObjectName(objectName);
     // A default button would take the Enter that the pickers keep for browsing.
@@ -253,27 +253,27 @@ QPushButton* COrrindaleDlg::CreateActionButton(const QString& text, const char* 
     return button;
 }
 
-QPushButton* COrrindaleDlg::ButtonFor(JobKind kind) const {
-    return kind == JobKind::kReview ? m_RunButton : m_ConvertButton;
+QPushButton* MainDialog::buttonFor(JobKind kind) const {
+    return kind == JobKind::kReview ? m_runButton : m_convertButton;
 }
 
-CBrowseCtrl* COrrindaleDlg::PickerFor(JobKind kind) const {
-    return kind == JobKind::kReview ? m_InputPicker : m_ResultsPicker;
+PathPicker* MainDialog::pickerFor(JobKind kind) const {
+    return kind == JobKind::kReview ? m_inputPicker : m_resultsPicker;
 }
 
-void COrrindaleDlg::Draw(const window::JobScreen& screen) {
+void MainDialog::Draw(const window::JobScreen& screen) {
     for (const JobKind kind : {JobKind::kReview, JobKind::kConversion}) {
-        QPushButton* button = ButtonFor(kind);
+        QPushButton* button = buttonFor(kind);
         const bool running = screen.job == kind;
         button->setText(running ? TextFromUtf8(screen.buttonText)
                                 : TextFromUtf8(window::MainControlText(
                                       kind == JobKind::kReview ? kRunButtonId : kConvertButtonId)));
         button->setEnabled(running ? screen.buttonEnabled : !screen.job);
-        PickerFor(kind)->setEnabled(!screen.job);
-        m_ListPicker->setEnabled(!screen.job);
+        pickerFor(kind)->setEnabled(!screen.job);
+        m_listPicker->setEnabled(!screen.job);
 
-        QProgressBar* bar = kind == JobKind::kReview ? m_ReviewProgress : m_ConvertProgress;
-        QLabel* phase = kind == JobKind::kReview ? m_ReviewPhase : m_ConvertPhase;
+        QProgressBar* bar = kind == JobKind::kReview ? m_reviewProgress : m_convertProgress;
+        QLabel* phase = kind == JobKind::kReview ? m_reviewPhase : m_convertPhase;
         const bool barShown = running && screen.barShown;
         if (barShown) {
             if (screen.permille) {
@@ -287,9 +287,9 @@ void COrrindaleDlg::Draw(const window::JobScreen& screen) {
         bar->setVisible(barShown);
         phase->setVisible(barShown);
     }
-    DrawStatus(m_ReviewStatus, screen.reviewStatus, false);
-    DrawStatus(m_ConvertStatus, screen.conversionStatus, screen.conversionStatusLinks);
-    DrawStatus(m_ListStatus, screen.listStatus, false);
+    drawStatus(m_reviewStatus, screen.reviewStatus, false);
+    drawStatus(m_convertStatus, screen.conversionStatus, screen.conversionStatusLinks);
+    drawStatus(m_listStatus, screen.listStatus, false);
     if (screen.busy != m_busyCursor) {
         if (screen.busy) {
             QApplication::setOverrideCursor(Qt::BusyCursor);
@@ -300,7 +300,7 @@ void COrrindaleDlg::Draw(const window::JobScreen& screen) {
     }
 }
 
-void COrrindaleDlg::DrawStatus(QLabel* label, const std::string& text, bool withLink) {
+void MainDialog::drawStatus(QLabel* label, const std::string& text, bool withLink) {
     if (withLink) {
         label->setTextFormat(Qt::RichText);
         label->setText(TextFromUtf8(text).toHtmlEscaped() + QStringLiteral(" <a href=\"open\">") +
@@ -312,7 +312,7 @@ void COrrindaleDlg::DrawStatus(QLabel* label, const std::string& text, bool with
     label->setVisible(!text.empty());
 }
 
-bool COrrindaleDlg::AskYesNo(std::string_view question) {
+bool MainDialog::AskYesNo(std::string_view question) {
     QMessageBox box(QMessageBox::Question, TextFromUtf8(kMessageTitle), TextFromUtf8(question),
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setDefaultButton(QMessageBox::No);
@@ -320,7 +320,7 @@ bool COrrindaleDlg::AskYesNo(std::string_view question) {
     return box.exec() == QMessageBox::Yes;
 }
 
-bool COrrindaleDlg::AskTryAgain(std::string_view text) {
+bool MainDialog::AskTryAgain(std::string_view text) {
     QMessageBox box(QMessageBox::Warning, TextFromUtf8(kMessageTitle), TextFromUtf8(text),
                     QMessageBox::NoButton, this);
     QPushButton* tryAgain =
@@ -332,7 +332,7 @@ bool COrrindaleDlg::AskTryAgain(std::string_view text) {
     return box.clickedButton() == tryAgain;
 }
 
-bool COrrindaleDlg::ShowMessage(const window::JobMessage& message, bool withOpenFolder) {
+bool MainDialog::ShowMessage(const window::JobMessage& message, bool withOpenFolder) {
     QMessageBox box(IconFor(message.icon), TextFromUtf8(kMessageTitle), TextFromUtf8(message.text),
                     QMessageBox::Ok, this);
     QPushButton* openFolder = withOpenFolder ? box.addButton(TextFromUtf8(window::kOpenFolderText),
@@ -343,60 +343,60 @@ bool COrrindaleDlg::ShowMessage(const window::JobMessage& message, bool withOpen
     return openFolder != nullptr && box.clickedButton() == openFolder;
 }
 
-bool COrrindaleDlg::OpenFolder(const std::filesystem::path& file) {
+bool MainDialog::OpenFolder(const std::filesystem::path& file) {
     // The desktop has no one way to select a file in its folder: the folder opens.
     return QDesktopServices::openUrl(QUrl::fromLocalFile(TextFromPath(file.parent_path())));
 }
 
-bool COrrindaleDlg::OpenFile(const std::filesystem::path& file) {
+bool MainDialog::OpenInItsProgram(const std::filesystem::path& file) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(TextFromPath(file)));
 }
 
-void COrrindaleDlg::StartTimer(int milliseconds) {
+void MainDialog::StartTimer(int milliseconds) {
     m_jobTimer.start(milliseconds);
 }
 
-void COrrindaleDlg::FocusButton(JobKind kind) {
-    ButtonFor(kind)->setFocus();
+void MainDialog::FocusButton(JobKind kind) {
+    buttonFor(kind)->setFocus();
 }
 
-void COrrindaleDlg::CloseWindow() {
+void MainDialog::CloseWindow() {
     close();
 }
 
-void COrrindaleDlg::Wake() {
+void MainDialog::Wake() {
     // On the job's thread: the news is taken on the window's.
     QMetaObject::invokeMethod(
-        this, [this] { Tell([this] { m_jobs.TakeNews(); }); }, Qt::QueuedConnection);
+        this, [this] { tell([this] { m_jobs.TakeNews(); }); }, Qt::QueuedConnection);
 }
 
-void COrrindaleDlg::reject() {
+void MainDialog::reject() {
     bool asked = false;
-    Tell([this, &asked] { asked = m_jobs.OnEscape(); });
+    tell([this, &asked] { asked = m_jobs.OnEscape(); });
     if (!asked) {
-        CBaseDialog::reject();
+        BaseDialog::reject();
     }
 }
 
-void COrrindaleDlg::closeEvent(QCloseEvent* event) {
+void MainDialog::closeEvent(QCloseEvent* event) {
     bool mayClose = true;
-    Tell([this, &mayClose] { mayClose = m_jobs.OnClose(); });
+    tell([this, &mayClose] { mayClose = m_jobs.OnClose(); });
     if (!mayClose) {
         event->ignore();
         return;
     }
-    CBaseDialog::closeEvent(event);
+    BaseDialog::closeEvent(event);
 }
 
-void COrrindaleDlg::OnAbout() {
-    CAboutDlg dlgAbout(this);
+void MainDialog::showAbout() {
+    AboutDialog dlgAbout(this);
     dlgAbout.exec();
 }
 
-bool COrrindaleDlg::eventFilter(QObject* watched, QEvent* event) {
+bool MainDialog::eventFilter(QObject* watched, QEvent* event) {
     // With no default button in the window, Enter on a focused action button
     // presses it, as Space does.
-    if ((watched == m_RunButton || watched == m_ConvertButton) &&
+    if ((watched == m_runButton || watched == m_convertButton) &&
         event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -404,14 +404,14 @@ bool COrrindaleDlg::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    return CBaseDialog::eventFilter(watched, event);
+    return BaseDialog::eventFilter(watched, event);
 }
 
-void COrrindaleDlg::contextMenuEvent(QContextMenuEvent* event) {
+void MainDialog::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     const QAction* about = menu.addAction(TextFromUtf8(kAboutMenuText));
     if (menu.exec(event->globalPos()) == about) {
-        OnAbout();
+        showAbout();
     }
 }
 

@@ -1,5 +1,5 @@
 // The path picker: typed-text bookkeeping, the file dialog and the folder glyph.
-#include "browse_ctrl.h"
+#include "path_picker.h"
 
 #include <QColor>
 #include <QDropEvent>
@@ -107,11 +107,11 @@ QString AllFilesFilter() {
     return TextFromUtf8(window::kAllFilesFilterName) + QStringLiteral(" (*)");
 }
 
-CBrowseCtrl::CBrowseCtrl(QWidget* parent)
+PathPicker::PathPicker(QWidget* parent)
     : QWidget(parent), m_edit(new QLineEdit(this)), m_button(new QToolButton(this)) {
     setFocusProxy(m_edit);
     m_edit->installEventFilter(this);
-    connect(m_edit, &QLineEdit::textChanged, this, &CBrowseCtrl::OnTextChanged);
+    connect(m_edit, &QLineEdit::textChanged, this, &PathPicker::onTextChanged);
     // Drops anywhere on the picker come to the picker itself: the edit box
     // would otherwise take a file as the text of its URL, and take any
     // dragged text, which is never a file the user meant.
@@ -124,35 +124,35 @@ CBrowseCtrl::CBrowseCtrl(QWidget* parent)
     m_button->setFocusPolicy(Qt::ClickFocus);
     m_button->installEventFilter(this);
     connect(m_button, &QToolButton::pressed, m_edit, &QLineEdit::deselect);
-    connect(m_button, &QToolButton::clicked, this, [this] { Browse(); });
+    connect(m_button, &QToolButton::clicked, this, [this] { browse(); });
 }
 
-QString CBrowseCtrl::GetPathName() const {
+QString PathPicker::pathName() const {
     if (m_typed && QString::compare(m_typedText, m_result, Qt::CaseInsensitive) != 0) {
         return m_typedText;
     }
     return m_result;
 }
 
-CBrowseCtrl::BrowseAnswer CBrowseCtrl::Browse() {
+PathPicker::BrowseAnswer PathPicker::browse() {
     if (m_browsing) {
         return BrowseAnswer::kCancelled;
     }
     m_browsing = true;
     const std::filesystem::path folder = window::BrowseFolder(
-        GetPathName().toUtf8().toStdString(),
-        m_partner != nullptr ? m_partner->GetPathName().toUtf8().toStdString() : std::string());
+        pathName().toUtf8().toStdString(),
+        m_partner != nullptr ? m_partner->pathName().toUtf8().toStdString() : std::string());
     const QString chosen = ChooseWithFileDialog(window(), TextFromPath(folder));
     BrowseAnswer answer = BrowseAnswer::kCancelled;
     if (!chosen.isEmpty()) {
-        TakeChoice(chosen);
+        takeChoice(chosen);
         answer = BrowseAnswer::kChosen;
     }
     m_browsing = false;
     return answer;
 }
 
-void CBrowseCtrl::TakeChoice(const QString& path) {
+void PathPicker::takeChoice(const QString& path) {
     m_result = path;
     m_edit->setText(path);
     m_edit->selectAll();
@@ -161,7 +161,7 @@ void CBrowseCtrl::TakeChoice(const QString& path) {
     m_typedText = path;
 }
 
-void CBrowseCtrl::dragEnterEvent(QDragEnterEvent* event) {
+void PathPicker::dragEnterEvent(QDragEnterEvent* event) {
     if (DroppedPath(event->mimeData()).isEmpty()) {
         event->ignore();
         return;
@@ -169,7 +169,7 @@ void CBrowseCtrl::dragEnterEvent(QDragEnterEvent* event) {
     event->acceptProposedAction();
 }
 
-void CBrowseCtrl::dragMoveEvent(QDragMoveEvent* event) {
+void PathPicker::dragMoveEvent(QDragMoveEvent* event) {
     if (DroppedPath(event->mimeData()).isEmpty()) {
         event->ignore();
         return;
@@ -177,17 +177,17 @@ void CBrowseCtrl::dragMoveEvent(QDragMoveEvent* event) {
     event->acceptProposedAction();
 }
 
-void CBrowseCtrl::dropEvent(QDropEvent* event) {
+void PathPicker::dropEvent(QDropEvent* event) {
     const QString path = DroppedPath(event->mimeData());
     if (path.isEmpty()) {
         event->ignore();
         return;
     }
-    TakeChoice(path);
+    takeChoice(path);
     event->acceptProposedAction();
 }
 
-void CBrowseCtrl::OnTextChanged(const QString& text) {
+void PathPicker::onTextChanged(const QString& text) {
     // The text that a choice writes into the edit box is not typing.
     if (m_browsing) {
         return;
@@ -196,10 +196,10 @@ void CBrowseCtrl::OnTextChanged(const QString& text) {
     m_typed = true;
 }
 
-bool CBrowseCtrl::eventFilter(QObject* watched, QEvent* event) {
+bool PathPicker::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == m_edit || watched == m_button) && IsEnter(event)) {
         // Browse here, so that Enter never reaches the dialog as its default command.
-        Browse();
+        browse();
         return true;
     }
     if (watched == m_edit && event->type() == QEvent::FocusIn) {
@@ -210,20 +210,20 @@ bool CBrowseCtrl::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-int CBrowseCtrl::ButtonWidth() const {
-    return DialogUnits(font()).MapDialogSize(window::kBrowseButtonWidth, 0).width();
+int PathPicker::buttonWidth() const {
+    return DialogUnits(font()).mapDialogSize(window::kBrowseButtonWidth, 0).width();
 }
 
-QSize CBrowseCtrl::sizeHint() const {
+QSize PathPicker::sizeHint() const {
     const QSize edit = m_edit->sizeHint();
-    return QSize(edit.width() + ButtonWidth(), edit.height());
+    return QSize(edit.width() + buttonWidth(), edit.height());
 }
 
-void CBrowseCtrl::resizeEvent(QResizeEvent* event) {
+void PathPicker::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const int buttonWidth = std::min(ButtonWidth(), width());
-    m_button->setGeometry(width() - buttonWidth, 0, buttonWidth, height());
-    m_edit->setGeometry(0, 0, width() - buttonWidth, height());
+    const int button = std::min(buttonWidth(), width());
+    m_button->setGeometry(width() - button, 0, button, height());
+    m_edit->setGeometry(0, 0, width() - button, height());
 }
 
 }  // namespace orrindale::app

@@ -29,12 +29,12 @@
 #include <memory>
 #include <thread>
 
-#include "about_dlg.h"
+#include "about_dialog.h"
 #include "base/job_progress.h"
 #include "base_dialog.h"
-#include "browse_ctrl.h"
 #include "file_dialog_answerer.h"
-#include "orrindale_dlg.h"
+#include "main_dialog.h"
+#include "path_picker.h"
 #include "qt_text.h"
 #include "results/convert_results.h"
 #include "review/review_run.h"
@@ -42,11 +42,11 @@
 
 using orrindale::JobPhase;
 using orrindale::JobProgress;
-using orrindale::app::CAboutDlg;
-using orrindale::app::CBaseDialog;
-using orrindale::app::CBrowseCtrl;
-using orrindale::app::COrrindaleDlg;
+using orrindale::app::AboutDialog;
+using orrindale::app::BaseDialog;
 using orrindale::app::FileDialogAnswerer;
+using orrindale::app::MainDialog;
+using orrindale::app::PathPicker;
 
 // Takes the place of the desktop's program for local files while it lives:
 // what the window opens is noted, not opened.
@@ -141,7 +141,7 @@ void WhenReady(std::function<bool()> ready, std::function<void()> step) {
     timer->start();
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
+void SaveFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
@@ -177,7 +177,7 @@ constexpr int kJobTimeoutMs = 20000;
 
 }  // namespace
 
-class TestOrrindaleDlg : public QObject {
+class TestMainDialog : public QObject {
     Q_OBJECT
 
 private slots:
@@ -214,9 +214,9 @@ private slots:
     void conversionMatchedToAListSaysHowItsRowsCameOut();
 
 private:
-    CBrowseCtrl* Picker(const char* name) const { return m_dlg->findChild<CBrowseCtrl*>(name); }
+    PathPicker* Picker(const char* name) const { return m_dlg->findChild<PathPicker*>(name); }
     QPushButton* Button(const char* name) const { return m_dlg->findChild<QPushButton*>(name); }
-    void TypePath(CBrowseCtrl* picker, const QString& path);
+    void TypePath(PathPicker* picker, const QString& path);
     // Writes `bytes` to the file `name` in `dir` and types its path into the
     // picker named `picker`; gives the path.
     QString TypeNewFile(const char* picker, const QTemporaryDir& dir, const char* name,
@@ -229,16 +229,16 @@ private:
     // stop; gives the flag set once it got there.
     std::shared_ptr<std::atomic<bool>> HoldUntilStopRequested(JobPhase phase);
 
-    std::unique_ptr<COrrindaleDlg> m_dlg;
+    std::unique_ptr<MainDialog> m_dlg;
     JobRunner m_runJob;
 };
 
 Q_DECLARE_METATYPE(Press)
 Q_DECLARE_METATYPE(JobPhase)
 
-void TestOrrindaleDlg::init() {
+void TestMainDialog::init() {
     m_runJob = orrindale::window::RunJob;
-    m_dlg = std::make_unique<COrrindaleDlg>(
+    m_dlg = std::make_unique<MainDialog>(
         nullptr,
         [this](orrindale::window::JobKind kind, const orrindale::window::JobFiles& files,
                const orrindale::JobControl& control) { return m_runJob(kind, files, control); });
@@ -246,30 +246,30 @@ void TestOrrindaleDlg::init() {
     QVERIFY(QTest::qWaitForWindowActive(m_dlg.get()));
 }
 
-void TestOrrindaleDlg::cleanup() {
+void TestMainDialog::cleanup() {
     m_dlg.reset();
 }
 
-void TestOrrindaleDlg::TypePath(CBrowseCtrl* picker, const QString& path) {
-    QTest::keyClicks(picker->EditBox(), path);
-    QCOMPARE(picker->GetPathName(), path);
+void TestMainDialog::TypePath(PathPicker* picker, const QString& path) {
+    QTest::keyClicks(picker->findChild<QLineEdit*>(), path);
+    QCOMPARE(picker->pathName(), path);
 }
 
-QString TestOrrindaleDlg::TypeNewFile(const char* picker, const QTemporaryDir& dir,
-                                      const char* name, const QByteArray& bytes) {
+QString TestMainDialog::TypeNewFile(const char* picker, const QTemporaryDir& dir, const char* name,
+                                    const QByteArray& bytes) {
     const QString path = dir.filePath(QString::fromLatin1(name));
-    WriteFile(path, bytes);
+    SaveFile(path, bytes);
     TypePath(Picker(picker), path);
     return path;
 }
 
-void TestOrrindaleDlg::ClickAndAwaitJob(const char* button) {
-    QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
+void TestMainDialog::ClickAndAwaitJob(const char* button) {
+    QSignalSpy ended(m_dlg.get(), &MainDialog::jobEnded);
     QTest::mouseClick(Button(button), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kJobTimeoutMs);
 }
 
-void TestOrrindaleDlg::runReviewsTheTypedFile() {
+void TestMainDialog::runReviewsTheTypedFile() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     TypeNewFile("inputPicker", dir, "payees.txt",
@@ -284,7 +284,7 @@ void TestOrrindaleDlg::runReviewsTheTypedFile() {
     QCOMPARE(m_dlg->focusWidget(), Button("runButton"));
 }
 
-void TestOrrindaleDlg::reviewLeavingNoRecordWarns_data() {
+void TestMainDialog::reviewLeavingNoRecordWarns_data() {
     QTest::addColumn<QByteArray>("list");
     QTest::addColumn<QString>("reasons");
     QTest::newRow("lines of semicolons")
@@ -294,7 +294,7 @@ void TestOrrindaleDlg::reviewLeavingNoRecordWarns_data() {
     QTest::newRow("empty file") << QByteArray() << QStringLiteral("\nThe list holds no record.");
 }
 
-void TestOrrindaleDlg::reviewLeavingNoRecordWarns() {
+void TestMainDialog::reviewLeavingNoRecordWarns() {
     QFETCH(QByteArray, list);
     QFETCH(QString, reasons);
     QTemporaryDir dir;
@@ -314,7 +314,7 @@ void TestOrrindaleDlg::reviewLeavingNoRecordWarns() {
     QCOMPARE(m_dlg->focusWidget(), Button("runButton"));
 }
 
-void TestOrrindaleDlg::emptyPickerAsksForAFile_data() {
+void TestMainDialog::emptyPickerAsksForAFile_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<Press>("press");
     for (const char* button : {"runButton", "convertButton"}) {
@@ -325,14 +325,14 @@ void TestOrrindaleDlg::emptyPickerAsksForAFile_data() {
     }
 }
 
-void TestOrrindaleDlg::emptyPickerAsksForAFile() {
+void TestMainDialog::emptyPickerAsksForAFile() {
     QFETCH(QString, button);
     QFETCH(Press, press);
     QPushButton* pressed = Button(button.toLatin1().constData());
     QSignalSpy clicks(pressed, &QPushButton::clicked);
 
     MessageBoxCatcher catcher;
-    QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
+    QSignalSpy ended(m_dlg.get(), &MainDialog::jobEnded);
     switch (press) {
         case Press::kClick:
             QTest::mouseClick(pressed, Qt::LeftButton);
@@ -358,7 +358,7 @@ void TestOrrindaleDlg::emptyPickerAsksForAFile() {
     QCOMPARE(m_dlg->focusWidget(), pressed);
 }
 
-void TestOrrindaleDlg::convertShowsTheConversionError() {
+void TestMainDialog::convertShowsTheConversionError() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString missing = dir.filePath("no such results.txt");
@@ -367,14 +367,15 @@ void TestOrrindaleDlg::convertShowsTheConversionError() {
     MessageBoxCatcher catcher;
     ClickAndAwaitJob("convertButton");
 
-    const auto expected = orrindale::results::ConvertResults(orrindale::app::PathFromText(missing));
+    const auto expected =
+        orrindale::results::ConvertResults(orrindale::app::PathFromQString(missing));
     QVERIFY(!expected);
     ExpectOneBox(catcher, orrindale::app::TextFromUtf8(expected.error().message),
                  QMessageBox::Warning);
     QVERIFY(!QFileInfo::exists(InDir(dir, orrindale::results::kWorkbookFileName)));
 }
 
-void TestOrrindaleDlg::convertWritesTheWorkbookSilently() {
+void TestMainDialog::convertWritesTheWorkbookSilently() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     TypeNewFile("resultsPicker", dir, "results.txt",
@@ -390,7 +391,7 @@ void TestOrrindaleDlg::convertWritesTheWorkbookSilently() {
     QVERIFY(QFileInfo(InDir(dir, orrindale::results::kWorkbookFileName)).size() > 0);
 }
 
-void TestOrrindaleDlg::enterInAPickerBrowsesAndPressesNothing_data() {
+void TestMainDialog::enterInAPickerBrowsesAndPressesNothing_data() {
     QTest::addColumn<QString>("picker");
     QTest::addColumn<Press>("press");
     QTest::newRow("input picker, Return") << "inputPicker" << Press::kReturn;
@@ -398,10 +399,10 @@ void TestOrrindaleDlg::enterInAPickerBrowsesAndPressesNothing_data() {
     QTest::newRow("results picker, Return") << "resultsPicker" << Press::kReturn;
 }
 
-void TestOrrindaleDlg::enterInAPickerBrowsesAndPressesNothing() {
+void TestMainDialog::enterInAPickerBrowsesAndPressesNothing() {
     QFETCH(QString, picker);
     QFETCH(Press, press);
-    CBrowseCtrl* target = Picker(picker.toLatin1().constData());
+    PathPicker* target = Picker(picker.toLatin1().constData());
     const FileDialogAnswerer answerer(
         [](QFileDialog*) { return QStringLiteral("/data/list.txt"); });
     QSignalSpy runs(Button("runButton"), &QPushButton::clicked);
@@ -410,26 +411,26 @@ void TestOrrindaleDlg::enterInAPickerBrowsesAndPressesNothing() {
 
     MessageBoxCatcher catcher;
     if (press == Press::kEnter) {
-        QTest::keyClick(target->EditBox(), Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::keyClick(target->findChild<QLineEdit*>(), Qt::Key_Enter, Qt::KeypadModifier);
     } else {
-        QTest::keyClick(target->EditBox(), Qt::Key_Return);
+        QTest::keyClick(target->findChild<QLineEdit*>(), Qt::Key_Return);
     }
 
     QCOMPARE(answerer.asked, 1);
-    QCOMPARE(target->EditBox()->text(), QStringLiteral("/data/list.txt"));
+    QCOMPARE(target->findChild<QLineEdit*>()->text(), QStringLiteral("/data/list.txt"));
     QCOMPARE(runs.size(), 0);
     QCOMPARE(converts.size(), 0);
     QCOMPARE(catcher.boxes.size(), 0);
     QVERIFY(m_dlg->isVisible());
 }
 
-void TestOrrindaleDlg::escAndCloseEndTheDialog_data() {
+void TestMainDialog::escAndCloseEndTheDialog_data() {
     QTest::addColumn<bool>("escape");  // else the close button
     QTest::newRow("Esc") << true;
     QTest::newRow("close button") << false;
 }
 
-void TestOrrindaleDlg::escAndCloseEndTheDialog() {
+void TestMainDialog::escAndCloseEndTheDialog() {
     QFETCH(bool, escape);
     if (escape) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -440,19 +441,19 @@ void TestOrrindaleDlg::escAndCloseEndTheDialog() {
     QCOMPARE(m_dlg->result(), int(QDialog::Rejected));
 }
 
-void TestOrrindaleDlg::tabVisitsFiveStopsInOrder() {
-    QWidget* const inputEdit = Picker("inputPicker")->EditBox();
+void TestMainDialog::tabVisitsFiveStopsInOrder() {
+    QWidget* const inputEdit = Picker("inputPicker")->findChild<QLineEdit*>();
     QCOMPARE(QApplication::focusWidget(), inputEdit);
     const QList<QWidget*> stops = {Button("runButton"), Button("convertButton"),
-                                   Picker("resultsPicker")->EditBox(),
-                                   Picker("listPicker")->EditBox(), inputEdit};
+                                   Picker("resultsPicker")->findChild<QLineEdit*>(),
+                                   Picker("listPicker")->findChild<QLineEdit*>(), inputEdit};
     for (QWidget* expected : stops) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), expected);
     }
 }
 
-void TestOrrindaleDlg::windowIsPaleWithWhiteEditBoxes() {
+void TestMainDialog::windowIsPaleWithWhiteEditBoxes() {
     const QColor pale(240, 240, 255);
     const QImage window = m_dlg->grab().toImage();
     QCOMPARE(window.pixelColor(2, 2), pale);
@@ -463,14 +464,14 @@ void TestOrrindaleDlg::windowIsPaleWithWhiteEditBoxes() {
         QCOMPARE(window.pixelColor(corner), pale);
     }
     for (const char* name : {"inputPicker", "resultsPicker"}) {
-        QLineEdit* edit = Picker(name)->EditBox();
+        QLineEdit* edit = Picker(name)->findChild<QLineEdit*>();
         QCOMPARE(edit->palette().color(QPalette::Text), QColor(Qt::black));
         const QImage box = edit->grab().toImage();
         QCOMPARE(box.pixelColor(box.width() / 2, box.height() / 2), QColor(Qt::white));
     }
 }
 
-void TestOrrindaleDlg::windowHasFixedSize() {
+void TestMainDialog::windowHasFixedSize() {
     const QSize size = m_dlg->size();
     QCOMPARE(m_dlg->minimumSize(), size);
     QCOMPARE(m_dlg->maximumSize(), size);
@@ -485,7 +486,7 @@ void TestOrrindaleDlg::windowHasFixedSize() {
 
 // On a small screen at a large scale the font shrinks until the whole window,
 // with its title bar, fits above the taskbar (run at 1.5 too, by ctest).
-void TestOrrindaleDlg::windowFitsItsScreen() {
+void TestMainDialog::windowFitsItsScreen() {
     const QRect room = m_dlg->screen()->availableGeometry();
     qInfo("the window is %dx%d in a work area of %dx%d, its font %.1f points", m_dlg->width(),
           m_dlg->height(), room.width(), room.height(), m_dlg->font().pointSizeF());
@@ -503,7 +504,7 @@ void TestOrrindaleDlg::windowFitsItsScreen() {
     }
 }
 
-void TestOrrindaleDlg::everyTextFitsItsRectangle() {
+void TestMainDialog::everyTextFitsItsRectangle() {
     for (const QLabel* label : m_dlg->findChildren<QLabel*>()) {
         if (label->text().isEmpty()) {
             continue;
@@ -514,7 +515,7 @@ void TestOrrindaleDlg::everyTextFitsItsRectangle() {
     }
 }
 
-void TestOrrindaleDlg::contextMenuOpensTheAboutBox() {
+void TestMainDialog::contextMenuOpensTheAboutBox() {
     QStringList entries;
     QString aboutTitle;
     QStringList aboutTexts;
@@ -527,15 +528,16 @@ void TestOrrindaleDlg::contextMenuOpensTheAboutBox() {
                   menu->setActiveAction(menu->actions().value(0));
                   QTest::keyClick(menu, Qt::Key_Return);
               });
-    WhenReady([] { return qobject_cast<CAboutDlg*>(QApplication::activeModalWidget()) != nullptr; },
-              [&] {
-                  auto* about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
-                  aboutTitle = about->windowTitle();
-                  for (const QLabel* label : about->findChildren<QLabel*>()) {
-                      aboutTexts << label->text();
-                  }
-                  about->findChild<QPushButton*>()->click();
-              });
+    WhenReady(
+        [] { return qobject_cast<AboutDialog*>(QApplication::activeModalWidget()) != nullptr; },
+        [&] {
+            auto* about = qobject_cast<AboutDialog*>(QApplication::activeModalWidget());
+            aboutTitle = about->windowTitle();
+            for (const QLabel* label : about->findChildren<QLabel*>()) {
+                aboutTexts << label->text();
+            }
+            about->findChild<QPushButton*>()->click();
+        });
 
     // A right click on a label reaches the window behind it.
     QLabel* label = m_dlg->findChild<QLabel*>();
@@ -580,7 +582,7 @@ QStringList FilesIn(const QTemporaryDir& dir) {
 
 }  // namespace
 
-Hold TestOrrindaleDlg::HoldAt(JobPhase phase) {
+Hold TestMainDialog::HoldAt(JobPhase phase) {
     const Hold hold;
     m_runJob = [phase, hold](orrindale::window::JobKind kind,
                              const orrindale::window::JobFiles& files,
@@ -597,7 +599,7 @@ Hold TestOrrindaleDlg::HoldAt(JobPhase phase) {
     return hold;
 }
 
-std::shared_ptr<std::atomic<bool>> TestOrrindaleDlg::HoldUntilStopRequested(JobPhase phase) {
+std::shared_ptr<std::atomic<bool>> TestMainDialog::HoldUntilStopRequested(JobPhase phase) {
     auto reached = std::make_shared<std::atomic<bool>>(false);
     m_runJob = [phase, reached](orrindale::window::JobKind kind,
                                 const orrindale::window::JobFiles& files,
@@ -614,14 +616,14 @@ std::shared_ptr<std::atomic<bool>> TestOrrindaleDlg::HoldUntilStopRequested(JobP
     return reached;
 }
 
-void TestOrrindaleDlg::jobRunsOffTheWindowThread() {
+void TestMainDialog::jobRunsOffTheWindowThread() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     TypeNewFile("inputPicker", dir, "payees.txt", "1;123456780;JOHN SMITH;\n");
     const Hold hold = HoldAt(JobPhase::kReadingList);
 
     MessageBoxCatcher catcher;
-    QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
+    QSignalSpy ended(m_dlg.get(), &MainDialog::jobEnded);
     QTest::mouseClick(Button("runButton"), Qt::LeftButton);
     // The click has returned while the job waits on its own thread.
     QCOMPARE(Button("runButton")->text(), QStringLiteral("Stop"));
@@ -657,7 +659,7 @@ void TestOrrindaleDlg::jobRunsOffTheWindowThread() {
     QCOMPARE(m_dlg->focusWidget(), Button("runButton"));
 }
 
-void TestOrrindaleDlg::stopAtEachPhase_data() {
+void TestMainDialog::stopAtEachPhase_data() {
     QTest::addColumn<bool>("review");
     QTest::addColumn<JobPhase>("phase");
     QTest::newRow("review, reading") << true << JobPhase::kReadingList;
@@ -671,19 +673,19 @@ void TestOrrindaleDlg::stopAtEachPhase_data() {
 // Esc while the job is held at a phase: the question, with the box held open
 // past the moment the job would have committed, then Yes. The outputs stay as
 // they were, no temporary file is left, and the status line says so.
-void TestOrrindaleDlg::stopAtEachPhase() {
+void TestMainDialog::stopAtEachPhase() {
     QFETCH(bool, review);
     QFETCH(JobPhase, phase);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString input = dir.filePath(review ? "payees.txt" : "results.txt");
-    WriteFile(input, review ? QByteArray("1;123456789;JOHN SMITH;\n") : ResultLines(3));
+    SaveFile(input, review ? QByteArray("1;123456789;JOHN SMITH;\n") : ResultLines(3));
     const QStringList outputs =
         review ? QStringList{InDir(dir, orrindale::review::kReadyFileName),
                              InDir(dir, orrindale::review::kReportFileName)}
                : QStringList{InDir(dir, orrindale::results::kWorkbookFileName)};
     for (const QString& output : outputs) {
-        WriteFile(output, "earlier");
+        SaveFile(output, "earlier");
     }
     const QStringList filesBefore = FilesIn(dir);
     TypePath(Picker(review ? "inputPicker" : "resultsPicker"), input);
@@ -691,7 +693,7 @@ void TestOrrindaleDlg::stopAtEachPhase() {
 
     MessageBoxCatcher catcher;
     catcher.holdQuestionMs = 300;
-    QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
+    QSignalSpy ended(m_dlg.get(), &MainDialog::jobEnded);
     QTest::mouseClick(Button(review ? "runButton" : "convertButton"), Qt::LeftButton);
     QTRY_VERIFY(reached->load());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -718,14 +720,14 @@ void TestOrrindaleDlg::stopAtEachPhase() {
 
 // Once the files are being put in place, Stop is disabled and Esc asks
 // nothing: the question could no longer keep its word.
-void TestOrrindaleDlg::noQuestionOnceTheCommitHasBegun() {
+void TestMainDialog::noQuestionOnceTheCommitHasBegun() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     TypeNewFile("inputPicker", dir, "payees.txt", "1;123456789;JOHN SMITH;\n");
     const Hold hold = HoldAt(JobPhase::kCommitting);
 
     MessageBoxCatcher catcher;
-    QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
+    QSignalSpy ended(m_dlg.get(), &MainDialog::jobEnded);
     QTest::mouseClick(Button("runButton"), Qt::LeftButton);
     QTRY_VERIFY(hold.reached->load());
     QTRY_VERIFY(!Button("runButton")->isEnabled());
@@ -744,7 +746,7 @@ void TestOrrindaleDlg::noQuestionOnceTheCommitHasBegun() {
 
 // No lets the job go on; after Yes the button reads "Stopping…" and asks
 // nothing more.
-void TestOrrindaleDlg::answeringNoLetsTheJobFinish() {
+void TestMainDialog::answeringNoLetsTheJobFinish() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     TypeNewFile("resultsPicker", dir, "results.txt", ResultLines(2));
@@ -752,7 +754,7 @@ void TestOrrindaleDlg::answeringNoLetsTheJobFinish() {
 
     MessageBoxCatcher catcher;
     catcher.stopAnswer = QMessageBox::No;
-    QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
+    QSignalSpy ended(m_dlg.get(), &MainDialog::jobEnded);
     QTest::mouseClick(Button("convertButton"), Qt::LeftButton);
     QTRY_VERIFY(hold.reached->load());
     // The button that reads "Stop" asks too.
@@ -764,14 +766,14 @@ void TestOrrindaleDlg::answeringNoLetsTheJobFinish() {
     QVERIFY(QFileInfo(InDir(dir, orrindale::results::kWorkbookFileName)).size() > 0);
 }
 
-void TestOrrindaleDlg::stopAfterYesAsksNothingMore() {
+void TestMainDialog::stopAfterYesAsksNothingMore() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     TypeNewFile("resultsPicker", dir, "results.txt", ResultLines(2));
     const Hold hold = HoldAt(JobPhase::kWritingWorkbook);
 
     MessageBoxCatcher catcher;
-    QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
+    QSignalSpy ended(m_dlg.get(), &MainDialog::jobEnded);
     QTest::mouseClick(Button("convertButton"), Qt::LeftButton);
     QTRY_VERIFY(hold.reached->load());
     QTest::mouseClick(Button("convertButton"), Qt::LeftButton);
@@ -788,14 +790,14 @@ void TestOrrindaleDlg::stopAfterYesAsksNothingMore() {
              QStringLiteral("Stopped. Nothing was changed."));
 }
 
-void TestOrrindaleDlg::closingDuringAJobStopsItThenCloses() {
+void TestMainDialog::closingDuringAJobStopsItThenCloses() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     TypeNewFile("resultsPicker", dir, "results.txt", ResultLines(2));
     const auto reached = HoldUntilStopRequested(JobPhase::kWritingWorkbook);
 
     MessageBoxCatcher catcher;
-    QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
+    QSignalSpy ended(m_dlg.get(), &MainDialog::jobEnded);
     QTest::mouseClick(Button("convertButton"), Qt::LeftButton);
     QTRY_VERIFY(reached->load());
     m_dlg->close();  // the close box
@@ -805,7 +807,7 @@ void TestOrrindaleDlg::closingDuringAJobStopsItThenCloses() {
     QCOMPARE(FilesIn(dir), QStringList{"results.txt"});
 }
 
-void TestOrrindaleDlg::openFolderOpensTheListsFolder() {
+void TestMainDialog::openFolderOpensTheListsFolder() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     TypeNewFile("inputPicker", dir, "payees.txt", "1;123456789;JOHN SMITH;\n");
@@ -819,7 +821,7 @@ void TestOrrindaleDlg::openFolderOpensTheListsFolder() {
     QCOMPARE(opener.opened, QList<QUrl>{QUrl::fromLocalFile(QDir(dir.path()).canonicalPath())});
 }
 
-void TestOrrindaleDlg::conversionShowsAStatusLineWithAnOpenLink() {
+void TestMainDialog::conversionShowsAStatusLineWithAnOpenLink() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     // Codes 0 to 8 once each, and a line without a code: 4 of 10 matched.
@@ -846,7 +848,7 @@ void TestOrrindaleDlg::conversionShowsAStatusLineWithAnOpenLink() {
     TypeNewFile("inputPicker", dir, "payees.txt", "1;123456789;JOHN SMITH;\n");
     ClickAndAwaitJob("runButton");
     QVERIFY(status->isVisible());
-    QSignalSpy ended(m_dlg.get(), &COrrindaleDlg::JobEnded);
+    QSignalSpy ended(m_dlg.get(), &MainDialog::jobEnded);
     QTest::mouseClick(Button("convertButton"), Qt::LeftButton);
     QVERIFY(!status->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kJobTimeoutMs);
@@ -856,7 +858,7 @@ void TestOrrindaleDlg::conversionShowsAStatusLineWithAnOpenLink() {
 // The third picker names the payer's list: its rows' line goes under the
 // status line, and a list that is hardly the one reviewed gets a warning,
 // the workbook written all the same.
-void TestOrrindaleDlg::conversionMatchedToAListSaysHowItsRowsCameOut() {
+void TestMainDialog::conversionMatchedToAListSaysHowItsRowsCameOut() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     TypeNewFile("resultsPicker", dir, "results.txt",
@@ -871,7 +873,7 @@ void TestOrrindaleDlg::conversionMatchedToAListSaysHowItsRowsCameOut() {
     QCOMPARE(list->text(),
              QStringLiteral("2 rows of vendors.txt matched, 1 not sent, 0 without an answer."));
 
-    Picker("listPicker")->EditBox()->clear();
+    Picker("listPicker")->findChild<QLineEdit*>()->clear();
     TypeNewFile("listPicker", dir, "others.txt",
                 "1;222222222;ANN LEE\n1;333333333;BOB KAY\n1;444444444;CY DOE\n");
     ClickAndAwaitJob("convertButton");
@@ -882,5 +884,5 @@ void TestOrrindaleDlg::conversionMatchedToAListSaysHowItsRowsCameOut() {
     QVERIFY(QFileInfo(InDir(dir, orrindale::results::kWorkbookFileName)).size() > 0);
 }
 
-QTEST_MAIN(TestOrrindaleDlg)
-#include "orrindale_dlg_test.moc"
+QTEST_MAIN(TestMainDialog)
+#include "main_dialog_test.moc"

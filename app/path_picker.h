@@ -1,4 +1,4 @@
-// CBrowseCtrl: the path picker, an edit box with a browse button at its right end.
+// PathPicker: the path picker, an edit box with a browse button at its right end.
 #pragma once
 
 #include <QFileDialog>
@@ -18,24 +18,24 @@ QString AllFilesFilter();
 inline constexpr QFileDialog::Options kFileDialogOptions = QFileDialog::HideNameFilterDetails;
 
 // The user names a file either by typing its path or by choosing it in the
-// file-open dialog. The jobs read the picker only through GetPathName. Enter
+// file-open dialog. The jobs read the picker only through pathName. Enter
 // anywhere in the picker browses and never reaches the dialog; the browse
 // button takes the focus only when it is clicked. Files dragged from a file
 // manager can be dropped anywhere on the picker. The browse button is
 // window::kBrowseButtonWidth dialog units wide, in the picker's font.
-class CBrowseCtrl : public QWidget {
+class PathPicker : public QWidget {
     Q_OBJECT
 
 public:
     enum class BrowseAnswer { kChosen, kCancelled };
 
-    explicit CBrowseCtrl(QWidget* parent = nullptr);
+    explicit PathPicker(QWidget* parent = nullptr);
 
     // The path as the edit box shows it: the typed text when the user has
     // typed since the last choice and it differs from the chosen path when
     // letters are compared without regard to case; otherwise the chosen path,
     // or an empty text before any choice.
-    QString GetPathName() const;
+    QString pathName() const;
 
     // Opens the file dialog (the platform's file-open dialog with
     // AllFilesFilter, its parent the picker's window) in the folder of the
@@ -43,15 +43,13 @@ public:
     // replaces the picker's path and shows it selected; a cancel changes
     // nothing. Refused with kCancelled while this picker's dialog is already
     // open.
-    BrowseAnswer Browse();
+    BrowseAnswer browse();
 
     // The other picker of the window, whose folder the file dialog opens in
     // when this one names none. May be null.
-    void SetPartner(const CBrowseCtrl* partner) { m_partner = partner; }
+    void setPartner(const PathPicker* partner) { m_partner = partner; }
 
     QSize sizeHint() const override;
-
-    QLineEdit* EditBox() const { return m_edit; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -63,11 +61,11 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void OnTextChanged(const QString& text);
+    void onTextChanged(const QString& text);
     // Makes `path` the picker's choice: shown in the edit box, all selected.
-    void TakeChoice(const QString& path);
+    void takeChoice(const QString& path);
     // The browse button's width in pixels, from the picker's font.
-    int ButtonWidth() const;
+    int buttonWidth() const;
 
     QLineEdit* m_edit;
     QToolButton* m_button;
@@ -75,7 +73,7 @@ private:
     QString m_typedText;      // the edit box's text as last typed
     bool m_typed = true;      // typed since the last choice
     bool m_browsing = false;  // this picker's file dialog is open
-    const CBrowseCtrl* m_partner = nullptr;
+    const PathPicker* m_partner = nullptr;
 };
 
 }  // namespace orrindale::app
