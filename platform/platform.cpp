@@ -4,6 +4,7 @@
 // platform_posix.cpp and platform_win32.cpp hold the rest, one for each system.
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -12,35 +13,44 @@
 namespace orrindale::platform {
 
 std::size_t ReadFromFile(std::FILE* file, char* buffer, std::size_t size, int& failure) {
-    failure = FaultAt(FileOperation::kRead);
-    if (failure != 0) {
+    const Fault fault = FaultAt(FileOperation::kRead);
+    failure = fault.error;
+    if (failure != 0 && !fault.bytes) {
         return 0;
     }
+    const std::size_t wanted = fault.bytes ? std::min(size, *fault.bytes) : size;
     errno = 0;
-    const std::size_t got = std::fread(buffer, 1, size, file);
-    if (got < size && std::ferror(file)) {
+    const std::size_t got = std::fread(buffer, 1, wanted, file);
+    if (failure == 0 && got < wanted && std::ferror(file)) {
         failure = errno != 0 ? errno : EIO;
     }
     return got;
 }
 
 bool WriteToFile(std::FILE* file, std::string_view bytes) {
-    if (const int failure = FaultAt(FileOperation::kWrite)) {
-        errno = failure;
+    const Fault fault = FaultAt(FileOperation::kWrite);
+    if (fault.error != 0 && !fault.bytes) {
+        errno = fault.error;
         return false;
     }
+    const std::string_view written = fault.bytes ? bytes.substr(0, *fault.bytes) : bytes;
     errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+    if (std::fwrite(written.data(), 1, written.size(), file) != written.size()) {
         if (errno == 0) {
             errno = EIO;
         }
+        return false;
+    }
+    if (written.size() < bytes.size()) {
+        // Cut short by a fault, as by a disk that filled up in the middle.
+        errno = fault.error != 0 ? fault.error : EIO;
         return false;
     }
     return true;
 }
 
 bool CloseFile(std::FILE* file) {
-    const int failure = FaultAt(FileOperation::kClose);
+    const int failure = FaultAt(FileOperation::kClose).error;
     errno = 0;
     const bool closed = std::fclose(file) == 0;
     if (failure != 0) {

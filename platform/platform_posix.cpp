@@ -88,7 +88,7 @@ std::error_code UnusableLockFile(int fd) {
 }  // namespace
 
 std::FILE* OpenFileStream(const std::filesystem::path& path, const char* mode) {
-    if (const int failure = FaultAt(FileOperation::kOpen, path)) {
+    if (const int failure = FaultAt(FileOperation::kOpen, path).error) {
         errno = failure;
         return nullptr;
     }
@@ -118,7 +118,7 @@ std::optional<std::uint64_t> RegularFileSize(std::FILE* file) {
 }
 
 bool SeekFile(std::FILE* file, std::uint64_t offset) {
-    if (const int failure = FaultAt(FileOperation::kSeek)) {
+    if (const int failure = FaultAt(FileOperation::kSeek).error) {
         errno = failure;
         return false;
     }
@@ -138,7 +138,7 @@ int MoveFilePosition(std::FILE* file, std::int64_t offset, int origin) {
 }
 
 bool FlushToDisk(std::FILE* file) {
-    if (const int failure = FaultAt(FileOperation::kSync)) {
+    if (const int failure = FaultAt(FileOperation::kSync).error) {
         errno = failure;
         return false;
     }
@@ -229,7 +229,7 @@ std::optional<int> TerminalColumns(std::FILE* stream) {
 }
 
 std::error_code SyncFolder(const std::filesystem::path& folder) {
-    if (const int failure = FaultAt(FileOperation::kSync, folder)) {
+    if (const int failure = FaultAt(FileOperation::kSync, folder).error) {
         return ErrorFromErrno(failure);
     }
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -271,7 +271,7 @@ bool IsDeviceFolder(const std::filesystem::path& folder) {
 }
 
 std::error_code CopyPermissions(const std::filesystem::path& original, std::FILE* file) {
-    if (const int failure = FaultAt(FileOperation::kWrite, original)) {
+    if (const int failure = FaultAt(FileOperation::kWrite, original).error) {
         return ErrorFromErrno(failure);
     }
     struct stat status {};
@@ -285,7 +285,7 @@ std::error_code CopyPermissions(const std::filesystem::path& original, std::FILE
 }
 
 std::error_code MoveIntoPlace(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (const int failure = FaultAt(FileOperation::kRename, to)) {
+    if (const int failure = FaultAt(FileOperation::kRename, to).error) {
         return ErrorFromErrno(failure);
     }
     // rename() replaces the target atomically: no moment without it.
@@ -363,7 +363,7 @@ std::filesystem::path PathForSystemCalls(const std::filesystem::path& path) {
 }
 
 std::error_code KeepCopy(const std::filesystem::path& original, const std::filesystem::path& copy) {
-    if (const int failure = FaultAt(FileOperation::kRename, copy)) {
+    if (const int failure = FaultAt(FileOperation::kRename, copy).error) {
         return ErrorFromErrno(failure);
     }
     std::error_code ec;
@@ -404,7 +404,7 @@ std::optional<std::uint64_t> FileSizeOf(const std::filesystem::path& path) {
 }
 
 std::error_code RemoveFile(const std::filesystem::path& path) {
-    if (const int failure = FaultAt(FileOperation::kRemove, path)) {
+    if (const int failure = FaultAt(FileOperation::kRemove, path).error) {
         return ErrorFromErrno(failure);
     }
     std::error_code ec;
@@ -422,7 +422,7 @@ void AdviseHugePages(void* /*begin*/, std::size_t /*size*/) {}  // a system with
 #endif
 
 std::error_code FileLock::TryLock(const std::filesystem::path& path, FileLock& lock) {
-    if (const int failure = FaultAt(FileOperation::kLock, path)) {
+    if (const int failure = FaultAt(FileOperation::kLock, path).error) {
         return ErrorFromErrno(failure);
     }
     // The holder deletes the lock file when done. A process that opened it

@@ -365,7 +365,7 @@ std::filesystem::file_type TypeFromAttributes(const WIN32_FIND_DATAW& found) {
 }  // namespace
 
 std::FILE* OpenFileStream(const std::filesystem::path& path, const char* mode) {
-    if (const int failure = FaultAt(FileOperation::kOpen, path)) {
+    if (const int failure = FaultAt(FileOperation::kOpen, path).error) {
         errno = failure;
         return nullptr;
     }
@@ -389,7 +389,7 @@ std::optional<std::uint64_t> RegularFileSize(std::FILE* file) {
 }
 
 bool SeekFile(std::FILE* file, std::uint64_t offset) {
-    if (const int failure = FaultAt(FileOperation::kSeek)) {
+    if (const int failure = FaultAt(FileOperation::kSeek).error) {
         errno = failure;
         return false;
     }
@@ -409,7 +409,7 @@ int MoveFilePosition(std::FILE* file, std::int64_t offset, int origin) {
 }
 
 bool FlushToDisk(std::FILE* file) {
-    if (const int failure = FaultAt(FileOperation::kSync)) {
+    if (const int failure = FaultAt(FileOperation::kSync).error) {
         errno = failure;
         return false;
     }
@@ -454,7 +454,7 @@ std::optional<int> TerminalColumns(std::FILE* stream) {
 }
 
 std::error_code SyncFolder(const std::filesystem::path& folder) {
-    if (const int failure = FaultAt(FileOperation::kSync, folder)) {
+    if (const int failure = FaultAt(FileOperation::kSync, folder).error) {
         return ErrorFromErrno(failure);
     }
     // Windows has no call that syncs a folder. NTFS logs every change to a
@@ -492,7 +492,7 @@ bool IsDeviceFolder(const std::filesystem::path& folder) {
 }
 
 std::error_code CopyPermissions(const std::filesystem::path& original, std::FILE* /*file*/) {
-    if (const int failure = FaultAt(FileOperation::kWrite, original)) {
+    if (const int failure = FaultAt(FileOperation::kWrite, original).error) {
         return ErrorFromErrno(failure);
     }
     // A replaced file's access rules come from its folder on Windows; nothing
@@ -501,7 +501,7 @@ std::error_code CopyPermissions(const std::filesystem::path& original, std::FILE
 }
 
 std::error_code MoveIntoPlace(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (const int failure = FaultAt(FileOperation::kRename, to)) {
+    if (const int failure = FaultAt(FileOperation::kRename, to).error) {
         return ErrorFromErrno(failure);
     }
     const std::wstring fromName = SystemPath(from);
@@ -652,7 +652,7 @@ std::filesystem::path PathForSystemCalls(const std::filesystem::path& path) {
 }
 
 std::error_code KeepCopy(const std::filesystem::path& original, const std::filesystem::path& copy) {
-    if (const int failure = FaultAt(FileOperation::kRename, copy)) {
+    if (const int failure = FaultAt(FileOperation::kRename, copy).error) {
         return ErrorFromErrno(failure);
     }
     const std::wstring originalName = SystemPath(original);
@@ -733,7 +733,7 @@ std::optional<std::uint64_t> FileSizeOf(const std::filesystem::path& path) {
 }
 
 std::error_code RemoveFile(const std::filesystem::path& path) {
-    if (const int failure = FaultAt(FileOperation::kRemove, path)) {
+    if (const int failure = FaultAt(FileOperation::kRemove, path).error) {
         return ErrorFromErrno(failure);
     }
     const std::wstring name = SystemPath(path);
@@ -752,7 +752,7 @@ void AdviseHugePages(void* /*begin*/, std::size_t /*size*/) {
 }
 
 std::error_code FileLock::TryLock(const std::filesystem::path& path, FileLock& lock) {
-    if (const int failure = FaultAt(FileOperation::kLock, path)) {
+    if (const int failure = FaultAt(FileOperation::kLock, path).error) {
         return ErrorFromErrno(failure);
     }
     // A link or a folder in the lock file's place is refused, never followed.

@@ -352,6 +352,41 @@ TEST(RunReview, AFailedWriteKeepsBothEarlierOutputsAndLeavesNoTemporaryFile) {
                                                          "Ready for TIN Match.txt", "list.txt"}));
 }
 
+// A disk that fills up in the middle of a write: the first bytes are in the
+// temporary file, the rest never get there. The review says so and what to
+// do, and the earlier outputs stay as they were, with nothing left beside them.
+TEST(RunReview, AWriteCutShortByAFullDiskKeepsTheEarlierOutputsAndSaysSo) {
+    TempDir dir;
+    std::string list;
+    for (int i = 0; i < 20000; ++i) {
+        list += "1;" + std::to_string(100000000 + i) + ";PAYEE NUMBER " + std::to_string(i) + ";\n";
+    }
+    WriteBytes(dir / "list.txt", list);
+    WriteEarlierOutputs(dir);
+    Expected<ReviewOutcome> outcome = ReviewOutcome{};
+    {
+        // The ready file goes out in blocks: the second of them is cut short.
+        int writes = 0;
+        test_support::ScopedFaultInjector fullDisk(
+            [&writes](platform::FileOperation operation, const std::filesystem::path&) {
+                return operation == platform::FileOperation::kWrite && ++writes == 2
+                           ? platform::Fault::Short(1000, ENOSPC)
+                           : platform::Fault();
+            });
+        outcome = RunReview(dir / "list.txt");
+    }
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error().code, ErrorCode::kCannotWrite);
+    EXPECT_TRUE(outcome.error().message.starts_with("Could not write \"" +
+                                                    PathText(dir / "Ready for TIN Match.txt")))
+        << outcome.error().message;
+    EXPECT_TRUE(outcome.error().message.ends_with("Free some space on that disk and try again."))
+        << outcome.error().message;
+    ExpectEarlierOutputsUntouched(dir);
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"Potential Errors.txt",
+                                                         "Ready for TIN Match.txt", "list.txt"}));
+}
+
 TEST(RunReview, NoPathIsSelectAFileFirst) {
     const Expected<ReviewOutcome> outcome = RunReview("");
     ASSERT_FALSE(outcome.has_value());

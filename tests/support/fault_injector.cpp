@@ -30,9 +30,9 @@ ScopedFaultInjector::~ScopedFaultInjector() {
 
 namespace platform {
 
-int FaultAt(FileOperation operation, const std::filesystem::path& path) {
+Fault FaultAt(FileOperation operation, const std::filesystem::path& path) {
     const test_support::FaultInjector& injector = CurrentInjector();
-    return injector ? injector(operation, path) : 0;
+    return injector ? injector(operation, path) : Fault();
 }
 
 }  // namespace platform
