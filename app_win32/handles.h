@@ -1,5 +1,5 @@
-// Owners of the GDI and icon handles the window creates, so that each is
-// released exactly once, on every way out.
+// Header only, small inline owners: of the GDI and icon handles the window
+// creates, so that each is released exactly once, on every way out.
 #pragma once
 
 #include "platform/windows_api.h"

@@ -1,4 +1,5 @@
-// The main dialog's procedure and the state it keeps while it is open: what
+// Defined in main_dialog.cpp, and shared with the tests' host: the main
+// dialog's procedure and the state it keeps while it is open, what
 // RunMainDialog hands the dialog manager. A host without a message loop of
 // its own (the tests' hidden dialog) hands it the same.
 #pragma once

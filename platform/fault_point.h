@@ -1,9 +1,9 @@
-// The points in the platform seam where a test can make a file operation
-// fail, or come out short. The programs build the seam's sources as they are:
-// every fault point is a constant that lets the operation run, and its branch
-// is gone. The test programs link a second build, made with
+// Header only: the points in the platform seam where a test can make a file
+// operation fail, or come out short. The programs build the seam's sources as
+// they are: every fault point is a constant that lets the operation run, and
+// its branch is gone. The test programs link a second build, made with
 // ORRINDALE_FAULT_POINTS, whose fault points ask the fault injector that the
-// tests' support library defines.
+// tests' support library defines (tests/support/fault_injector.cpp).
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
-// The six review steps, run in this order over the whole table. Each writes
+// Declares the six review steps, each defined in a file of its own
+// (check_tins.cpp and on), run in this order over the whole table. Each writes
 // its own section of the report: heading, empty line, findings, empty line.
 // Every "Line %i" is the record's position in the table as the step began.
 #pragma once

@@ -1,5 +1,6 @@
-// The error type that every Orrindale job returns when a file can't be read or
-// written, and a small expected-style wrapper to carry it.
+// Header only, a template and inline helpers: the error type that every
+// Orrindale job returns when a file can't be read or written, and a small
+// expected-style wrapper to carry it.
 #pragma once
 
 #include <string>

@@ -1,15 +1,14 @@
-// The allocator of the large blocks of a long list: its bytes, its records,
-// and the review's index for its duplicate search. A 100,000-record list fills
-// several megabytes of fresh memory, and on virtual machines each 4 KiB page
-// touched for the first time costs a fault that can take longer than
-// reviewing the records on it: 2.5 us a page, against 0.06 ms for a whole
-// 2 MiB huge page, measured on the 2-core virtual machine that the
-// benchmarks ran on. A block of a megabyte or more is therefore aligned to
-// 2 MiB and offered as huge pages, as far as they will be filled: every
-// whole huge page of it, and the last, partial one when the block fills at
-// least half of it. Smaller blocks, which can't fill half a huge page, come
-// from the ordinary heap, so that a short list takes no more memory than it
-// uses.
+// Header only, an allocator template: for the large blocks of a long list,
+// its bytes, its records, and the review's index for its duplicate search. A
+// 100,000-record list fills several megabytes of fresh memory, and on virtual
+// machines each 4 KiB page touched for the first time costs a fault that can
+// take longer than reviewing the records on it: 2.5 us a page, against 0.06
+// ms for a whole 2 MiB huge page, measured on the 2-core virtual machine that
+// the benchmarks ran on. A block of a megabyte or more is therefore aligned to
+// 2 MiB and offered as huge pages, as far as they will be filled: every whole
+// huge page of it, and the last, partial one when the block fills at least
+// half of it. Smaller blocks, which can't fill half a huge page, come from the
+// ordinary heap, so that a short list takes no more memory than it uses.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,6 @@
-// The one way into the Windows API for Orrindale's code: <windows.h> with the
-// settings every file of ours wants. Included only by code built for Windows.
+// Header only, settings and one include: the one way into the Windows API for
+// Orrindale's code, <windows.h> with the settings every file of ours wants.
+// Included only by code built for Windows.
 #pragma once
 
 // std::min and std::max, not the macros of the same names.

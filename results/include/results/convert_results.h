@@ -14,7 +14,7 @@
 
 namespace orrindale::results {
 
-// The workbook's name, which common/ knows too: a job of either kind may have
+// The workbook's name, which safe_output/ knows too: a job of either kind may have
 // to finish the commit of the other's outputs.
 using orrindale::kWorkbookFileName;
 

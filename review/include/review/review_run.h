@@ -15,7 +15,7 @@
 
 namespace orrindale::review {
 
-// The outputs' names, which common/ knows too: a job of either kind may have
+// The outputs' names, which safe_output/ knows too: a job of either kind may have
 // to finish the commit of the other's outputs.
 using orrindale::kReadyFileName;
 using orrindale::kReadyFileStem;
