@@ -258,14 +258,7 @@ private:
         }
         std::string line;
         std::uint64_t lineNumber = 0;
-        bool anyLine = false;
-        while (reader->ReadLine(line)) {
-            ++lineNumber;
-            if (!IsBlankLine(line)) {
-                anyLine = true;
-                break;
-            }
-        }
+        const bool anyLine = ReadFirstLineThatIsNotBlank(*reader, line, lineNumber);
         if (m_data.input.layout.separator == ListSeparator::kSemicolon) {
             ReadSemicolonLines(*reader, anyLine, line);
         } else if (anyLine) {

@@ -59,6 +59,17 @@ bool IsBlankLine(std::string_view line) {
     return line.find_first_not_of(" \t\v\f") == std::string_view::npos;
 }
 
+bool ReadFirstLineThatIsNotBlank(TextFileReader& reader, std::string& line,
+                                 std::uint64_t& lineNumber) {
+    while (reader.ReadLine(line)) {
+        ++lineNumber;
+        if (!IsBlankLine(line)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::optional<ListSeparator> ForeignSeparator(const SeparatorsFound& found, ListSeparator own) {
     if (found.Holds(own)) {
         return std::nullopt;

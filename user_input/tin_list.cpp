@@ -223,18 +223,9 @@ Expected<TinList> ReadTinList(const std::filesystem::path& path, std::size_t max
     reader->LimitLineLength(maxLineBytes);
 
     TinList list;
-    // The first line that is not blank tells how the list is separated; the
-    // blank ones before it are no records.
     std::string line;
     std::uint64_t lineNumber = 0;
-    bool anyLine = false;
-    while (reader->ReadLine(line)) {
-        ++lineNumber;
-        if (!IsBlankLine(line)) {
-            anyLine = true;
-            break;
-        }
-    }
+    const bool anyLine = ReadFirstLineThatIsNotBlank(*reader, line, lineNumber);
     list.layout.separator = anyLine ? DetectListSeparator(line) : ListSeparator::kSemicolon;
     if (list.layout.separator != ListSeparator::kSemicolon) {
         if (Status read = ReadDelimitedRecords(path, *reader, std::move(line), lineNumber,

@@ -40,6 +40,13 @@ ListSeparator DetectListSeparator(std::string_view firstLine);
 // tabs and form feeds), or nothing at all.
 bool IsBlankLine(std::string_view line);
 
+// Reads `reader`'s lines up to the first that is not blank, which decides the
+// list's separator; the blank ones before it are no records. True with that
+// line in `line` and its number (from 1) in `lineNumber`; false when the list
+// holds no such line, after its end or a read failure that `reader` holds.
+bool ReadFirstLineThatIsNotBlank(TextFileReader& reader, std::string& line,
+                                 std::uint64_t& lineNumber);
+
 // The separator that a record line of a list separated by `own` seems to use
 // instead: the first of semicolon, comma and tab, other than `own`, that
 // `found` holds, when `found` holds no `own`. Nothing otherwise.
