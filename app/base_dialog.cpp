@@ -9,7 +9,7 @@
 
 namespace orrindale::app {
 
-CBaseDialog::CBaseDialog(QWidget* parent) : QDialog(parent) {
+BaseDialog::BaseDialog(QWidget* parent) : QDialog(parent) {
     const QColor text = QtColour(window::kDialogText);
     QPalette colours = palette();
     colours.setColor(QPalette::Window, QtColour(window::kDialogBackground));

@@ -1,4 +1,4 @@
-// CBaseDialog: the colour scheme of Orrindale's dialogs.
+// BaseDialog: the colour scheme of Orrindale's dialogs.
 #pragma once
 
 #include <QDialog>
@@ -9,11 +9,11 @@ namespace orrindale::app {
 // background and black labels, with edit boxes black on white whatever the
 // desktop's colour scheme. Esc, the close button and the window menu's Close
 // end it with the Rejected result, as QDialog does.
-class CBaseDialog : public QDialog {
+class BaseDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit CBaseDialog(QWidget* parent = nullptr);
+    explicit BaseDialog(QWidget* parent = nullptr);
 };
 
 }  // namespace orrindale::app

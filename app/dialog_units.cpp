@@ -50,20 +50,20 @@ DialogUnits::DialogUnits(const QFont& font)
               kAlphabetLength),
       m_baseY(LineHeight(font)) {}
 
-void DialogUnits::FitTexts(const QFont& font, std::span<const ControlTemplate> controls) {
+void DialogUnits::fitTexts(const QFont& font, std::span<const ControlTemplate> controls) {
     const qreal widest = m_baseX * kMostWidening;
-    while (!TextsFit(font, controls) && m_baseX < widest) {
+    while (!textsFit(font, controls) && m_baseX < widest) {
         m_baseX += kFitStep;
     }
 }
 
-bool DialogUnits::TextsFit(const QFont& font, std::span<const ControlTemplate> controls) const {
+bool DialogUnits::textsFit(const QFont& font, std::span<const ControlTemplate> controls) const {
     const QFontMetrics metrics(font);
     for (const ControlTemplate& control : controls) {
         if (control.kind != ControlKind::kStatic || control.text.empty()) {
             continue;
         }
-        const QRect box = MapDialogRect(control);
+        const QRect box = mapDialogRect(control);
         const QString text = TextFromUtf8(control.text);
         // The same measure that QLabel lays its word-wrapped plain text out by.
         const QRect needed = metrics.boundingRect(QRect(0, 0, box.width(), 0),
@@ -75,25 +75,25 @@ bool DialogUnits::TextsFit(const QFont& font, std::span<const ControlTemplate> c
     return true;
 }
 
-QRect DialogUnits::MapDialogRect(int x, int y, int width, int height) const {
-    const int left = MapX(x);
-    const int top = MapY(y);
-    return QRect(left, top, MapX(x + width) - left, MapY(y + height) - top);
+QRect DialogUnits::mapDialogRect(int x, int y, int width, int height) const {
+    const int left = mapX(x);
+    const int top = mapY(y);
+    return QRect(left, top, mapX(x + width) - left, mapY(y + height) - top);
 }
 
-QRect DialogUnits::MapDialogRect(const ControlTemplate& control) const {
-    return MapDialogRect(control.x, control.y, control.width, control.height);
+QRect DialogUnits::mapDialogRect(const ControlTemplate& control) const {
+    return mapDialogRect(control.x, control.y, control.width, control.height);
 }
 
-QSize DialogUnits::MapDialogSize(int width, int height) const {
-    return QSize(MapX(width), MapY(height));
+QSize DialogUnits::mapDialogSize(int width, int height) const {
+    return QSize(mapX(width), mapY(height));
 }
 
-int DialogUnits::MapX(int du) const {
+int DialogUnits::mapX(int du) const {
     return static_cast<int>(std::lround(du * m_baseX / 4));
 }
 
-int DialogUnits::MapY(int du) const {
+int DialogUnits::mapY(int du) const {
     return static_cast<int>(std::lround(du * m_baseY / 8));
 }
 

@@ -19,29 +19,26 @@ class DialogUnits {
 public:
     // The base units of `font` as Windows computes them for a dialog: the
     // average width of the 52 letters A-Z and a-z, and the font's height (or
-    // the height a line of a label takes, where that is more), in pixels. One horizontal dialog unit is a quarter of the first, one
-    // vertical unit an eighth of the second.
+    // the height a line of a label takes, where that is more), in pixels. One horizontal dialog
+    // unit is a quarter of the first, one vertical unit an eighth of the second.
     explicit DialogUnits(const QFont& font);
 
     // Widens the horizontal unit, if need be, until every static text of
     // `controls` fits its rectangle in `font`. Templates are drawn up for
     // "MS Sans Serif"; other fonts have wider spaces and punctuation for the
     // same average letter, and a text that no longer fits would be cut off.
-    void FitTexts(const QFont& font, std::span<const window::ControlTemplate> controls);
+    void fitTexts(const QFont& font, std::span<const window::ControlTemplate> controls);
 
     // Pixel rectangle of a template rectangle: its edges are mapped, so that
     // controls that touch in the template still touch.
-    QRect MapDialogRect(int x, int y, int width, int height) const;
-    QRect MapDialogRect(const window::ControlTemplate& control) const;
-    QSize MapDialogSize(int width, int height) const;
-
-    qreal BaseX() const { return m_baseX; }
-    qreal BaseY() const { return m_baseY; }
+    QRect mapDialogRect(int x, int y, int width, int height) const;
+    QRect mapDialogRect(const window::ControlTemplate& control) const;
+    QSize mapDialogSize(int width, int height) const;
 
 private:
-    int MapX(int du) const;
-    int MapY(int du) const;
-    bool TextsFit(const QFont& font, std::span<const window::ControlTemplate> controls) const;
+    int mapX(int du) const;
+    int mapY(int du) const;
+    bool textsFit(const QFont& font, std::span<const window::ControlTemplate> controls) const;
 
     qreal m_baseX;
     qreal m_baseY;

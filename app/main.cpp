@@ -2,15 +2,15 @@
 // the dialog ends (OK, Esc, the close box); nothing is written on the way out.
 #include <QObject>
 
-#include "common/interrupt_cleanup.h"
-#include "orrindale_app.h"
-#include "orrindale_dlg.h"
+#include "application.h"
+#include "main_dialog.h"
+#include "platform/interrupt_cleanup.h"
 
 int main(int argc, char** argv) {
     orrindale::RemoveTemporaryFilesOnInterrupt();
-    orrindale::app::COrrindaleApp app(argc, argv);
-    orrindale::app::COrrindaleDlg dlg;
+    orrindale::app::Application app(argc, argv);
+    orrindale::app::MainDialog dlg;
     QObject::connect(&dlg, &QDialog::finished, &app, &QCoreApplication::quit);
     dlg.show();
-    return orrindale::app::COrrindaleApp::exec();
+    return orrindale::app::Application::exec();
 }

@@ -1,4 +1,5 @@
-// The window's toolkit-free colours as Qt's QColor.
+// Header only, one inline conversion: the window's toolkit-free colours as
+// Qt's QColor.
 #pragma once
 
 #include <QColor>

@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <string>
 
-#include "common/file_error.h"
+#include "base/file_error.h"
 
 namespace orrindale::app {
 
@@ -12,7 +12,7 @@ QString TextFromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-std::filesystem::path PathFromText(const QString& text) {
+std::filesystem::path PathFromQString(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }

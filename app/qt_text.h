@@ -11,7 +11,7 @@ QString TextFromUtf8(std::string_view text);
 
 // The path that `text` names, with no change to its characters; empty text
 // gives an empty path.
-std::filesystem::path PathFromText(const QString& text);
+std::filesystem::path PathFromQString(const QString& text);
 
 // `path` as the window shows it.
 QString TextFromPath(const std::filesystem::path& path);

@@ -6,9 +6,9 @@
 #include <QWidget>
 #include <cstdio>
 
-#include "about_dlg.h"
+#include "about_dialog.h"
 #include "app_icon.h"
-#include "orrindale_dlg.h"
+#include "main_dialog.h"
 
 namespace {
 
@@ -33,12 +33,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication::setWindowIcon(orrindale::app::AppIcon());
-    orrindale::app::COrrindaleDlg dlg;
+    orrindale::app::MainDialog dlg;
     if (!Save(dlg, args[1])) {
         return 1;
     }
     if (args.size() == 3) {
-        orrindale::app::CAboutDlg about(&dlg);
+        orrindale::app::AboutDialog about(&dlg);
         if (!Save(about, args[2])) {
             return 1;
         }

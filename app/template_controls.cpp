@@ -23,7 +23,7 @@ QPixmap PictureFor(const QRect& place, qreal devicePixelRatio) {
     return AppIconPixmap(16 * std::max(1, side / 16), devicePixelRatio >= 2 ? 2 : 1);
 }
 
-QWidget* Create(const ControlTemplate& control, const QRect& place, QWidget* dialog) {
+QWidget* CreateWidget(const ControlTemplate& control, const QRect& place, QWidget* dialog) {
     switch (control.kind) {
         case ControlKind::kStatic: {
             auto* label = new QLabel(dialog);
@@ -58,7 +58,7 @@ QWidget* Create(const ControlTemplate& control, const QRect& place, QWidget* dia
 
 QWidget* CreateTemplateControl(const ControlTemplate& control, const QRect& place,
                                QWidget* dialog) {
-    QWidget* widget = Create(control, place, dialog);
+    QWidget* widget = CreateWidget(control, place, dialog);
     if (widget != nullptr) {
         widget->setGeometry(place);
     }

@@ -4,7 +4,7 @@
 // says, or of a smaller size where the screen has no room for that.
 #pragma once
 
-#include "common/windows_api.h"
+#include "platform/windows_api.h"
 
 #include <span>
 #include <vector>

@@ -1,8 +1,8 @@
-// Owners of the GDI and icon handles the window creates, so that each is
-// released exactly once, on every way out.
+// Header only, small inline owners: of the GDI and icon handles the window
+// creates, so that each is released exactly once, on every way out.
 #pragma once
 
-#include "common/windows_api.h"
+#include "platform/windows_api.h"
 
 #include <utility>
 

@@ -1,9 +1,9 @@
 // orrindale.exe: the native Windows window.
-#include "common/windows_api.h"
+#include "platform/windows_api.h"
 
 #include <commctrl.h>
 
-#include "common/interrupt_cleanup.h"
+#include "platform/interrupt_cleanup.h"
 #include "main_dialog.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandLine*/,

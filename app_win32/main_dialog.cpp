@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "app_icon.h"
-#include "common/platform.h"
 #include "dialog_template.h"
 #include "handles.h"
 #include "main_dialog_state.h"
+#include "platform/platform.h"
 #include "text_fit.h"
 #include "window/about.h"
 #include "window/jobs.h"
@@ -542,7 +542,7 @@ bool DialogJobView::OpenFolder(const std::filesystem::path& file) {
     return m_state.hooks.openFolder(file);
 }
 
-bool DialogJobView::OpenFile(const std::filesystem::path& file) {
+bool DialogJobView::OpenInItsProgram(const std::filesystem::path& file) {
     return m_state.hooks.openFile(file);
 }
 

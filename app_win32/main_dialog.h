@@ -2,7 +2,7 @@
 // shared description of the window.
 #pragma once
 
-#include "common/windows_api.h"
+#include "platform/windows_api.h"
 
 namespace orrindale::win32 {
 

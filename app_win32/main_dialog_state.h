@@ -1,9 +1,10 @@
-// The main dialog's procedure and the state it keeps while it is open: what
+// Defined in main_dialog.cpp, and shared with the tests' host: the main
+// dialog's procedure and the state it keeps while it is open, what
 // RunMainDialog hands the dialog manager. A host without a message loop of
 // its own (the tests' hidden dialog) hands it the same.
 #pragma once
 
-#include "common/windows_api.h"
+#include "platform/windows_api.h"
 
 #include <filesystem>
 #include <functional>
@@ -63,7 +64,7 @@ public:
     bool AskTryAgain(std::string_view text) override;
     bool ShowMessage(const window::JobMessage& message, bool withOpenFolder) override;
     bool OpenFolder(const std::filesystem::path& file) override;
-    bool OpenFile(const std::filesystem::path& file) override;
+    bool OpenInItsProgram(const std::filesystem::path& file) override;
     void StartTimer(int milliseconds) override;
     void FocusButton(window::JobKind kind) override;
     void CloseWindow() override;

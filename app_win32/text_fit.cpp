@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "common/platform.h"
 #include "dialog_template.h"
+#include "platform/platform.h"
 #include "window/jobs.h"
 #include "window/resources.h"
 
@@ -79,7 +79,8 @@ bool SharesColumns(const RECT& a, const RECT& b) {
 
 // One line: the text's width, the rest moved right when it needs more than
 // the gap before its neighbour.
-void Widen(std::vector<Placed>& children, std::size_t index, LONG width, const RECT& margins) {
+void WidenControl(std::vector<Placed>& children, std::size_t index, LONG width,
+                  const RECT& margins) {
     const RECT old = children[index].rect;
     const LONG needed = old.left + width - old.right;
     if (needed <= 0) {
@@ -175,7 +176,7 @@ void FitTexts(HWND dialog) {
                 SIZE extent{};
                 GetTextExtentPoint32W(context, text.c_str(), static_cast<int>(text.size()),
                                       &extent);
-                Widen(children, k, extent.cx + 1, margins);
+                WidenControl(children, k, extent.cx + 1, margins);
             } else {
                 RECT needed{0, 0, children[k].rect.right - children[k].rect.left, 0};
                 DrawTextW(context, text.c_str(), static_cast<int>(text.size()), &needed,

@@ -3,7 +3,7 @@
 // stands in for it (Wine's, an East Asian system's, another DPI) may be wider.
 #pragma once
 
-#include "common/windows_api.h"
+#include "platform/windows_api.h"
 
 #include <string>
 #include <vector>

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "common/job_progress.h"
+#include "base/job_progress.h"
 
 namespace orrindale::bench {
 

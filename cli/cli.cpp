@@ -15,17 +15,18 @@
 #include <utility>
 #include <vector>
 
-#include "common/commit_journal.h"
-#include "common/counts.h"
-#include "common/error.h"
-#include "common/file_error.h"
-#include "common/folder.h"
-#include "common/job_progress.h"
-#include "common/orrindale_config.h"
-#include "common/platform.h"
+#include "base/counts.h"
+#include "base/error.h"
+#include "base/file_error.h"
+#include "base/job_progress.h"
+#include "base/orrindale_config.h"
+#include "platform/platform.h"
 #include "progress_line.h"
 #include "results/convert_results.h"
 #include "review/review_run.h"
+#include "safe_output/commit_journal.h"
+#include "safe_output/folder.h"
+#include "user_input/encoding.h"
 
 namespace orrindale::cli {
 namespace {
@@ -276,61 +277,71 @@ void TellFinishedCommit(bool finished, const std::filesystem::path& file, std::o
     }
 }
 
-int Review(const std::filesystem::path& file, std::ostream& out, std::ostream& err,
-           std::optional<int> columns) {
-    Expected<review::ReviewOutcome> outcome = [&] {
-        const ProgressLine progress(err, columns, "Reviewing", PathText(file.filename()));
-        return review::RunReview(file, progress.Control());
+// Runs a job on `file` with its progress line (`verb`, "Reviewing"), and tells
+// how it ended: its error, or the note of an earlier run's commit that it
+// finished and then what `tell` says of its outcome. Returns the file's exit
+// status: the error's, or `tell`'s.
+template <class Job, class Tell>
+int RunJobOn(const std::filesystem::path& file, std::string_view verb, std::ostream& err,
+             std::optional<int> columns, const Job& job, const Tell& tell) {
+    const auto outcome = [&] {
+        const ProgressLine progress(err, columns, std::string(verb), PathText(file.filename()));
+        return job(progress.Control());
     }();
     if (!outcome) {
         return Failed(outcome.error(), err);
     }
     TellFinishedCommit(outcome->finishedInterruptedCommit, file, err);
-    out << PathText(file) << ": "
-        << CountOf(static_cast<std::uint64_t>(outcome->totalRows), "record", "records")
-        << " reviewed.\n";
-    for (const std::filesystem::path& readyFile : outcome->readyFiles) {
-        out << "  " << PathText(readyFile) << "\n";
-    }
-    out << "  " << PathText(outcome->reportFile) << "\n";
-    for (const std::filesystem::path& removed : outcome->removedFiles) {
-        out << "  removed " << PathText(removed) << ", a part of an earlier, longer list\n";
-    }
-    if (outcome->recordsFlagged > 0) {
-        out << review::FlaggedRecordsLine(outcome->recordsFlagged) << "\n";
-    }
-    out << (outcome->readyFiles.size() > 1 ? review::kFilesReady : review::kFileReady) << "\n";
-    return kExitSuccess;
+    return tell(*outcome);
 }
 
-int Convert(const std::filesystem::path& file, const results::ConversionOptions& options,
-            std::ostream& out, std::ostream& err, std::optional<int> columns) {
-    Expected<results::ConversionOutcome> outcome = [&] {
-        const ProgressLine progress(err, columns, "Converting", PathText(file.filename()));
-        return results::ConvertResults(file, options, progress.Control());
-    }();
-    if (!outcome) {
-        return Failed(outcome.error(), err);
-    }
-    TellFinishedCommit(outcome->finishedInterruptedCommit, file, err);
-    out << PathText(file) << ": " << CountOf(outcome->rows, "row", "rows") << " converted.\n"
-        << "  " << PathText(outcome->workbookFile) << "\n"
-        << results::ConversionStatus(outcome->rows, outcome->matched) << "\n";
-    if (outcome->list) {
-        out << results::ListMatchStatus(*outcome->list) << "\n";
-        if (outcome->list->mostlyUnmatched) {
-            err << "orrindale-cli: " << results::UnmatchedListMessage(*outcome->list, file) << "\n";
-            return kExitJobFailed;
+int ReviewFile(const std::filesystem::path& file, std::ostream& out, std::ostream& err,
+               std::optional<int> columns) {
+    const auto job = [&file](const JobControl& control) {
+        return review::RunReview(file, control);
+    };
+    return RunJobOn(file, "Reviewing", err, columns, job, [&](const review::ReviewOutcome& done) {
+        out << PathText(file) << ": "
+            << CountOf(static_cast<std::uint64_t>(done.totalRows), "record", "records")
+            << " reviewed.\n";
+        for (const std::filesystem::path& readyFile : done.readyFiles) {
+            out << "  " << PathText(readyFile) << "\n";
         }
-    }
-    return kExitSuccess;
+        out << "  " << PathText(done.reportFile) << "\n";
+        for (const std::filesystem::path& removed : done.removedFiles) {
+            out << "  removed " << PathText(removed) << ", a part of an earlier, longer list\n";
+        }
+        if (done.recordsFlagged > 0) {
+            out << review::FlaggedRecordsLine(done.recordsFlagged) << "\n";
+        }
+        out << (done.readyFiles.size() > 1 ? review::kFilesReady : review::kFileReady) << "\n";
+        return kExitSuccess;
+    });
+}
+
+int ConvertFile(const std::filesystem::path& file, const results::ConversionOptions& options,
+                std::ostream& out, std::ostream& err, std::optional<int> columns) {
+    const auto job = [&](const JobControl& control) {
+        return results::ConvertResults(file, options, control);
+    };
+    return RunJobOn(
+        file, "Converting", err, columns, job, [&](const results::ConversionOutcome& done) {
+            out << PathText(file) << ": " << CountOf(done.rows, "row", "rows") << " converted.\n"
+                << "  " << PathText(done.workbookFile) << "\n"
+                << results::ConversionStatus(done.rows, done.matched) << "\n";
+            if (done.list) {
+                out << results::ListMatchStatus(*done.list) << "\n";
+                if (done.list->mostlyUnmatched) {
+                    err << "orrindale-cli: " << results::UnmatchedListMessage(*done.list, file)
+                        << "\n";
+                    return kExitJobFailed;
+                }
+            }
+            return kExitSuccess;
+        });
 }
 
 }  // namespace
-
-int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    return Run(args, out, err, std::nullopt);
-}
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
         std::optional<int> errColumns) {
@@ -384,7 +395,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
     if (jobs.front()->get_name() == "review") {
         return ForEachFile(files, "Review", err, [&](const std::filesystem::path& file) {
-            return Review(file, out, err, errColumns);
+            return ReviewFile(file, out, err, errColumns);
         });
     }
     results::ConversionOptions options;
@@ -401,7 +412,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         options.list = PathFromText(*list);
     }
     return ForEachFile(files, "Convert", err, [&](const std::filesystem::path& file) {
-        return Convert(file, options, out, err, errColumns);
+        return ConvertFile(file, options, out, err, errColumns);
     });
 }
 

@@ -18,12 +18,10 @@ inline constexpr int kExitUsage = 2;
 
 // Runs the command line `args` (without the program name, file names in UTF-8
 // on Windows), writing progress to `out` and warnings and errors to `err`.
-// Returns the exit status.
-int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-
-// The same for `err` going to a terminal `errColumns` characters wide: a job
-// that runs longer than a second shows a progress line on `err` that fits it,
-// cleared when the job ends. Nothing: `err` is no terminal.
+// Returns the exit status. When `err` goes to a terminal `errColumns`
+// characters wide, a job that runs longer than a second shows a progress line
+// on `err` that fits it, cleared when the job ends; nothing: `err` is no
+// terminal.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
         std::optional<int> errColumns);
 

@@ -9,14 +9,14 @@
 #include <vector>
 
 #ifdef _WIN32
-#include "common/windows_api.h"
+#include "platform/windows_api.h"
 // after <windows.h>, which it needs
 #include <shellapi.h>
 #endif
 
 #include "cli.h"
-#include "common/interrupt_cleanup.h"
-#include "common/platform.h"
+#include "platform/interrupt_cleanup.h"
+#include "platform/platform.h"
 
 namespace {
 

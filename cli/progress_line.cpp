@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "common/counts.h"
+#include "base/counts.h"
 
 namespace orrindale::cli {
 namespace {

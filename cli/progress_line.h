@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/job_progress.h"
+#include "base/job_progress.h"
 
 namespace orrindale::cli {
 

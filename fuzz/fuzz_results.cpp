@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "common/encoding.h"
-#include "common/text_reader.h"
 #include "fuzz_check.h"
-#include "results/results_rows.h"
+#include "results_rows.h"
 #include "scratch_file.h"
+#include "user_input/encoding.h"
+#include "user_input/text_reader.h"
 
 namespace orrindale::fuzz {
 namespace {

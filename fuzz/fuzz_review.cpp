@@ -5,15 +5,18 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 
-#include "common/encoding.h"
 #include "fuzz_check.h"
-#include "review/report.h"
-#include "review/review_records.h"
+#include "ready_files.h"
+#include "report.h"
+#include "review_records.h"
 #include "scratch_file.h"
+#include "user_input/encoding.h"
+#include "user_input/tin_list.h"
 
 namespace orrindale::fuzz {
 namespace {
@@ -42,7 +45,7 @@ bool IsTin(std::string_view tin) {
     return true;
 }
 
-void CheckName(std::string_view name, std::string_view line) {
+void CheckCleanName(std::string_view name, std::string_view line) {
     Require(name.size() <= kMaxNameBytes, "a name holds at most 70 bytes", line);
     Require(name.find_first_of(kForbiddenNameCharacters) == std::string_view::npos,
             "a name holds no forbidden punctuation", line);
@@ -76,7 +79,7 @@ void CheckReadyLine(std::string_view line, std::unordered_set<std::string_view>&
     Require(type == "1" || type == "2" || type == "3", "the TIN type is 1, 2 or 3", line);
     Require(IsTin(tin), "the TIN is nine digits and not 000000000", line);
     Require(tins.insert(tin).second, "no TIN is ready twice", line);
-    CheckName(name, line);
+    CheckCleanName(name, line);
     for (const char c : account) {
         Require(!IsControlByte(c), "an account number holds no control byte", line);
     }
@@ -104,17 +107,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace orrindale;
     using namespace orrindale::fuzz;
     const ScratchFile file = WriteScratchFile(data, size);
-    Expected<review::InputList> input = review::ReadInputList(file.path);
-    if (!input) {
+    Expected<TinList> list = ReadTinList(file.path);
+    if (!list) {
         return 0;  // refused as the user would be told, e.g. a UTF-16 list
     }
+    review::InputList input(std::move(*list));
     review::Report report;
-    review::ReviewRecords(*input, file.path.string(), "03/07/24", report);
+    const std::optional<review::CleaningCounts> counts =
+        review::CleanRecords(input, file.path.string(), "03/07/24", report);
+    (void)review::FlagRecordsAndEndReport(input, counts->tins, report);
     std::string readyFile;
-    review::WriteReadyFile(input->table,
+    review::WriteReadyFile(input.table, 0, input.table.size(),
                            [&readyFile](std::string_view block) { readyFile += block; });
 
-    CheckReadyFile(readyFile, input->table.size());
+    CheckReadyFile(readyFile, input.table.size());
     // Fields are cut on ASCII separators only, and a long name on a character
     // boundary, so a list in UTF-8 gives a ready file in UTF-8.
     if (IsValidUtf8(file.text)) {

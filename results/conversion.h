@@ -1,6 +1,7 @@
-// The results conversion with its line-to-row step passed in: ConvertResults
-// of one argument passes MakeResultRow, and other callers may pass a step of
-// their own (one that fails as a machine short of memory would, say).
+// Declares what convert_results.cpp defines beside the public ConvertResults:
+// the conversion with its line-to-row step passed in. ConvertResults passes
+// MakeResultRow; tests pass a step of their own (one that fails as a machine
+// short of memory would, say).
 #pragma once
 
 #include <filesystem>
@@ -11,7 +12,8 @@
 
 namespace orrindale::results {
 
-// ConvertResults(resultsFile, options), each line made into its row by `makeRow`.
+// ConvertResults(resultsFile, options, control), each line made into its row
+// by `makeRow`.
 Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsFile,
                                            RowMaker makeRow, const JobControl& control = {},
                                            const ConversionOptions& options = {});

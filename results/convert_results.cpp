@@ -14,22 +14,21 @@
 #include <utility>
 #include <vector>
 
-#include "common/atomic_file.h"
-#include "common/commit_journal.h"
-#include "common/counts.h"
-#include "common/file_error.h"
-#include "common/folder.h"
-#include "common/folder_lock.h"
-#include "common/platform.h"
-#include "common/text_reader.h"
+#include "base/counts.h"
+#include "base/file_error.h"
 #include "conversion.h"
 #include "kept_lines.h"
 #include "list_match.h"
 #include "list_sheets.h"
+#include "platform/platform.h"
 #include "result_lines.h"
 #include "results_rows.h"
 #include "review/list_review.h"
+#include "safe_output/atomic_file.h"
+#include "safe_output/folder.h"
+#include "safe_output/job_outline.h"
 #include "summary_sheet.h"
+#include "user_input/text_reader.h"
 #include "workbook_layout.h"
 #include "xlsx_workbook.h"
 
@@ -50,28 +49,6 @@ Error TooLarge(const std::filesystem::path& resultsFile, std::uint64_t lines) {
 // to 8 (matched after the service looked further).
 std::uint64_t MatchedLines(const ResultTally& tally) {
     return tally.byCode[0] + tally.byCode[6] + tally.byCode[7] + tally.byCode[8];
-}
-
-// The folder that the workbook of `resultsFile` goes in, once the results
-// file is known to be none of the outputs.
-Expected<std::filesystem::path> OutputFolderOf(const std::filesystem::path& resultsFile) {
-    if (resultsFile.empty()) {
-        return NoFileChosen();
-    }
-    Expected<std::filesystem::path> folder = FolderOfPath(resultsFile);
-    if (!folder) {
-        return folder.error();
-    }
-    // The commit would replace a results file that is the workbook itself.
-    if (Status checked = CheckInputAndOutputs(resultsFile, *folder, "convert", "results file",
-                                              [](std::string_view name) {
-                                                  return InCaseOf(name, kWorkbookFileName) ==
-                                                         kWorkbookFileName;
-                                              });
-        !checked) {
-        return checked.error();
-    }
-    return folder;
 }
 
 // The list to match the results to, read and reviewed in memory. Refused
@@ -343,26 +320,14 @@ void LeaveToFinish(const JobControl& control, XlsxWorkbook workbook, TemporaryFi
     }
 }
 
-// Puts the finished workbook in place of the earlier one.
-Status CommitWorkbook(TemporaryFile& output, const std::filesystem::path& folder,
-                      ProgressMeter& meter, ConversionOutcome& outcome) {
-    // The workbook goes in while no other job is putting files in this folder.
-    const HeldFileWatch heldFiles = meter.HeldFiles();
-    Expected<FolderLock> lock = AcquireForCommit(folder, meter, heldFiles);
-    if (!lock) {
-        return lock.error();
-    }
-    outcome.finishedInterruptedCommit = lock->FinishedInterruptedCommit();
-    RemoveStaleTemporaryFiles(folder);
-    if (Status committed = output.Commit(heldFiles); !committed) {
-        return AfterFinishedCommit(committed.error(), outcome.finishedInterruptedCommit);
-    }
-    return Ok();
-}
-
-Expected<ConversionOutcome> Convert(const std::filesystem::path& resultsFile, RowMaker makeRow,
-                                    const JobControl& control, const ConversionOptions& options) {
-    Expected<std::filesystem::path> folder = OutputFolderOf(resultsFile);
+Expected<ConversionOutcome> RunConversion(const std::filesystem::path& resultsFile,
+                                          RowMaker makeRow, const JobControl& control,
+                                          const ConversionOptions& options) {
+    // The commit would replace a results file that is the workbook itself.
+    Expected<std::filesystem::path> folder =
+        OutputFolderOf(resultsFile, "convert", "results file", [](std::string_view name) {
+            return InCaseOf(name, kWorkbookFileName) == kWorkbookFileName;
+        });
     if (!folder) {
         return folder.error();
     }
@@ -405,7 +370,13 @@ Expected<ConversionOutcome> Convert(const std::filesystem::path& resultsFile, Ro
         }
         return written.error();
     }
-    if (Status committed = CommitWorkbook(*output, *folder, meter, outcome); !committed) {
+    // The workbook goes in while no other job is putting files in this folder.
+    const auto commit = [&output](const HeldFileWatch& heldFiles) {
+        return output->Commit(heldFiles);
+    };
+    if (Status committed =
+            CommitJobOutputs(*folder, meter, commit, outcome.finishedInterruptedCommit);
+        !committed) {
         return committed.error();
     }
     return outcome;
@@ -445,19 +416,10 @@ Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsF
     // Memory can run out on any line; whatever was begun is thrown away as
     // the stack unwinds, so nothing is written.
     try {
-        return Convert(resultsFile, makeRow, control, options);
+        return RunConversion(resultsFile, makeRow, control, options);
     } catch (const std::bad_alloc&) {
         return OutOfMemoryError("convert", resultsFile);
     }
-}
-
-Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsFile) {
-    return ConvertResults(resultsFile, MakeResultRow);
-}
-
-Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsFile,
-                                           const JobControl& control) {
-    return ConvertResults(resultsFile, MakeResultRow, control);
 }
 
 Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsFile,

@@ -1,6 +1,7 @@
-// Lines of the results file kept in memory for a later sheet (the records to
-// follow up, the answers for no row of the payer's list), back to back in
-// one buffer: a line costs its bytes and one offset.
+// Header only, a small inline class: lines of the results file kept in memory
+// for a later sheet (the records to follow up, the answers for no row of the
+// payer's list), back to back in one buffer: a line costs its bytes and one
+// offset.
 #pragma once
 
 #include <cstddef>

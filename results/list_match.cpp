@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "common/fields.h"
 #include "results_rows.h"
+#include "user_input/fields.h"
 
 namespace orrindale::results {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "common/counts.h"
-#include "common/file_error.h"
+#include "base/counts.h"
+#include "base/file_error.h"
 
 namespace orrindale::results {
 namespace {
@@ -148,7 +148,7 @@ public:
             } else if (column < kPositionHeadings.size()) {
                 heading = kPositionHeadings[column];
             }
-            Widen(column, heading);
+            WidenColumn(column, heading);
             if (Status written = m_workbook.WriteText(0, Column(column), heading, m_styles.header);
                 !written) {
                 return written;
@@ -174,7 +174,7 @@ public:
         const std::size_t own = std::min(m_cells.size(), m_ownColumns);
         for (std::size_t column = 0; column < own; ++column) {
             const std::string_view text = ShownCellText(m_cells[column], m_scratch);
-            Widen(column, text);
+            WidenColumn(column, text);
             if (Status written = m_workbook.WriteText(m_row, Column(column), text, Plain());
                 !written) {
                 return written;
@@ -197,8 +197,6 @@ public:
     Status WriteLabel(std::string_view text) {
         return m_workbook.WriteText(m_row++, 0, text, m_styles.header);
     }
-
-    std::uint32_t NextRow() const { return m_row; }
 
     // The widths, the frozen header, the filter and the print settings.
     Status Finish() {
@@ -223,7 +221,7 @@ public:
 private:
     static std::uint16_t Column(std::size_t column) { return static_cast<std::uint16_t>(column); }
 
-    void Widen(std::size_t column, std::string_view text) {
+    void WidenColumn(std::size_t column, std::string_view text) {
         // Characters, not bytes: UTF-8 continuation bytes take no room.
         const auto characters =
             static_cast<double>(std::count_if(text.begin(), text.end(), [](char c) {

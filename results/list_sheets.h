@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "common/error.h"
-#include "common/job_progress.h"
+#include "base/error.h"
+#include "base/job_progress.h"
 #include "kept_lines.h"
 #include "list_match.h"
 #include "results_rows.h"

@@ -2,8 +2,8 @@
 // file from the disk again, a pipe's from the working copy made meanwhile.
 #include "result_lines.h"
 
-#include "common/fields.h"
-#include "common/file_error.h"
+#include "base/file_error.h"
+#include "user_input/fields.h"
 
 namespace orrindale::results {
 namespace {

@@ -15,11 +15,11 @@
 #include <string>
 #include <string_view>
 
-#include "common/atomic_file.h"
-#include "common/error.h"
-#include "common/job_progress.h"
-#include "common/text_reader.h"
+#include "base/error.h"
+#include "base/job_progress.h"
 #include "results_rows.h"
+#include "safe_output/atomic_file.h"
+#include "user_input/text_reader.h"
 
 namespace orrindale::results {
 

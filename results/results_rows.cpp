@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "common/encoding.h"
-#include "common/fields.h"
+#include "user_input/encoding.h"
+#include "user_input/fields.h"
 
 namespace orrindale::results {
 namespace {

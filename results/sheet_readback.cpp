@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "common/platform.h"
-#include "common/zip_package.h"
+#include "platform/platform.h"
+#include "user_input/zip_package.h"
 
 namespace orrindale::results {
 namespace {
@@ -34,13 +34,13 @@ bool IsSpace(char c) {
 // minizip finds the record wherever it stands and reads a missing comment
 // length as none, so it opens a package that lost its last bytes.
 bool EndsWithTheEndRecord(const std::filesystem::path& file) {
-    const platform::File in(platform::OpenFile(file, "rb"));
+    const platform::File in(platform::OpenFileStream(file, "rb"));
     // A file that can't be sized counts as too short to end with the record.
     const std::uint64_t size = in ? platform::RegularFileSize(in.get()).value_or(0) : 0;
     std::string end(kEndRecordSize, '\0');
     int failure = 0;
     if (size < kEndRecordSize || !platform::SeekFile(in.get(), size - kEndRecordSize) ||
-        platform::ReadFile(in.get(), end.data(), end.size(), failure) != end.size()) {
+        platform::ReadFromFile(in.get(), end.data(), end.size(), failure) != end.size()) {
         return false;
     }
     return end.starts_with(kEndRecordStart) && end.ends_with(std::string_view("\0\0", 2));
@@ -409,15 +409,6 @@ std::optional<std::vector<SheetTally>> ReadBackSheets(
         tallies.push_back(*sheet);
     }
     return tallies;
-}
-
-std::optional<SheetTally> ReadBackSheet(const std::filesystem::path& file, std::string_view entry) {
-    const std::size_t sheet = WorksheetNumber(entry);
-    const std::optional<std::vector<SheetTally>> sheets = ReadBackSheets(file);
-    if (sheet == 0 || !sheets || sheets->size() < sheet) {
-        return std::nullopt;
-    }
-    return (*sheets)[sheet - 1];
 }
 
 }  // namespace orrindale::results

@@ -67,9 +67,4 @@ std::optional<std::vector<SheetTally>> ReadBackSheets(
     const std::filesystem::path& file,
     const std::function<bool(std::uint64_t done, std::uint64_t total)>& progress = {});
 
-// The tally of the worksheet `entry` (say "xl/worksheets/sheet1.xml") of the
-// .xlsx at `file`, from ReadBackSheets; nullopt also when there is no such
-// worksheet.
-std::optional<SheetTally> ReadBackSheet(const std::filesystem::path& file, std::string_view entry);
-
 }  // namespace orrindale::results

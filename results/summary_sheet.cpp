@@ -5,8 +5,8 @@
 #include <array>
 #include <vector>
 
-#include "common/counts.h"
-#include "common/file_error.h"
+#include "base/counts.h"
+#include "base/file_error.h"
 
 namespace orrindale::results {
 namespace {

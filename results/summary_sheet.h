@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "common/error.h"
+#include "base/error.h"
 #include "results/convert_results.h"
 #include "results_rows.h"
 #include "workbook_layout.h"

@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-#include "common/error.h"
+#include "base/error.h"
 #include "results_rows.h"
 #include "xlsx_workbook.h"
 

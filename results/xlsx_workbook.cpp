@@ -15,11 +15,11 @@
 #include <system_error>
 #include <utility>
 
-#include "common/encoding.h"
-#include "common/file_error.h"
-#include "common/held_files.h"
-#include "common/job_progress.h"
-#include "common/platform.h"
+#include "base/file_error.h"
+#include "base/job_progress.h"
+#include "platform/platform.h"
+#include "safe_output/held_files.h"
+#include "user_input/encoding.h"
 
 namespace orrindale::results {
 namespace {
@@ -544,7 +544,7 @@ Status XlsxWorkbook::Close(const PackWatch& watch) {
     // The workbook goes on to the disk while it is checked, so that the
     // commit's own sync of it finds little left to do.
     errno = 0;
-    const platform::File written(platform::OpenFile(m_options.file, "rb"));
+    const platform::File written(platform::OpenFileStream(m_options.file, "rb"));
     if (!written) {
         return Failure("it could not be opened again to be checked", FromErrno(errno));
     }

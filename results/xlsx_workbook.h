@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/error.h"
+#include "base/error.h"
 #include "sheet_readback.h"
 
 struct lxw_workbook;

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/encoding.h"
 #include "steps.h"
+#include "user_input/encoding.h"
 
 namespace orrindale::review {
 namespace {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/encoding.h"
 #include "steps.h"
+#include "user_input/encoding.h"
 
 namespace orrindale::review {
 namespace {
@@ -102,7 +102,7 @@ bool CheckTin(const ReviewTable& table, std::size_t i, Report& report) {
     }
     // The digits are those written: the forms hold nine digits, which step 1
     // only took the dashes from.
-    const TinForm form = table.tinForms[i];
+    const TinForm form = table.fields->tinForms[i];
     if (form == TinForm::kSsn && type == "1") {
         report.WriteLine("Line ", i, " - TIN was written as an SSN (", tin.substr(0, 3), "-",
                          tin.substr(3, 2), "-", tin.substr(5), ") but its type is 1, EIN.");

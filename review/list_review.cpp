@@ -12,14 +12,14 @@
 #include <span>
 #include <utility>
 
-#include "common/delimited_reader.h"
-#include "common/fields.h"
-#include "common/file_error.h"
-#include "common/platform.h"
-#include "common/text_reader.h"
-#include "common/workbook_reader.h"
+#include "base/file_error.h"
+#include "platform/platform.h"
 #include "review_records.h"
 #include "steps.h"
+#include "user_input/delimited_reader.h"
+#include "user_input/fields.h"
+#include "user_input/text_reader.h"
+#include "user_input/workbook_reader.h"
 
 namespace orrindale::review {
 namespace {
@@ -216,14 +216,14 @@ private:
     // A spreadsheet's row: the heading row, or a row whose TIN cell is the
     // record's.
     bool TakeCells(std::span<const std::string> cells) {
-        if (std::exchange(m_first, false) && m_data.input.headingSkipped) {
+        if (std::exchange(m_first, false) && m_data.input.layout.headingSkipped) {
             m_data.headings.assign(cells.begin(), cells.end());
             while (!m_data.headings.empty() && m_data.headings.back().empty()) {
                 m_data.headings.pop_back();
             }
             return true;
         }
-        const std::optional<ListColumns>& columns = m_data.input.columns;
+        const std::optional<ListColumns>& columns = m_data.input.layout.columns;
         const std::size_t tinColumn = columns ? columns->tin.index : 1;
         const std::string_view tin =
             tinColumn < cells.size() ? std::string_view(cells[tinColumn]) : std::string_view();
@@ -258,15 +258,8 @@ private:
         }
         std::string line;
         std::uint64_t lineNumber = 0;
-        bool anyLine = false;
-        while (reader->ReadLine(line)) {
-            ++lineNumber;
-            if (!IsBlankLine(line)) {
-                anyLine = true;
-                break;
-            }
-        }
-        if (m_data.input.separator == ListSeparator::kSemicolon) {
+        const bool anyLine = ReadFirstLineThatIsNotBlank(*reader, line, lineNumber);
+        if (m_data.input.layout.separator == ListSeparator::kSemicolon) {
             ReadSemicolonLines(*reader, anyLine, line);
         } else if (anyLine) {
             ReadDelimited(*reader, std::move(line), lineNumber);
@@ -295,7 +288,7 @@ private:
     }
 
     void ReadDelimited(TextFileReader& reader, std::string firstLine, std::uint64_t lineNumber) {
-        DelimitedRecordReader records(reader, m_data.input.separator, std::move(firstLine),
+        DelimitedRecordReader records(reader, m_data.input.layout.separator, std::move(firstLine),
                                       lineNumber);
         std::vector<std::string> fields(kMaxOwnCells);
         bool first = true;
@@ -529,12 +522,12 @@ Expected<ReviewedList> ReviewListInMemory(const std::filesystem::path& list, Pro
             "a list read from a pipe or a device can't be matched row for row. Save it "
             "as a file first");
     }
-    Expected<InputList> input = ReadInputList(list, FieldList::kMaxBytes, meter);
-    if (!input) {
-        return input.error();
+    Expected<TinList> records = ReadTinList(list, FieldBytes::kMaxBytes, meter);
+    if (!records) {
+        return records.error();
     }
     auto data = std::make_unique<ReviewedList::Data>();
-    data->input = std::move(*input);
+    data->input = InputList(std::move(*records));
     if (Status read = OwnRowReader(list, *data, meter).Read(); !read) {
         return read.error();
     }

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bulk_allocator.h"
+#include "platform/bulk_allocator.h"
 #include "steps.h"
 
 namespace orrindale::review {
@@ -45,6 +45,8 @@ public:
     // `position` itself when the TIN is seen for the first time.
     std::size_t FirstOf(std::size_t position, std::uint32_t key) {
         const std::string_view tin = m_tins[position];
+        // The capacity is a power of two, so that `& mask` wraps a probe
+        // round to the table's start without a division.
         const std::size_t mask = m_slots.size() - 1;
         for (std::size_t slot = SlotOf(key);; slot = (slot + 1) & mask) {
             Slot& entry = m_slots[slot];
@@ -91,7 +93,7 @@ private:
 
     const FieldList& m_tins;
     int m_shift;
-    std::vector<Slot, BulkAllocator<Slot>> m_slots;
+    std::vector<Slot, platform::BulkAllocator<Slot>> m_slots;
 };
 
 }  // namespace

@@ -1,9 +1,11 @@
 // "Potential Errors.txt": the review's report, written line by line, either
-// kept in memory or passed on in blocks to the file that receives it.
+// kept in memory or passed on in blocks to the file that receives it; its
+// header and its footer.
 #pragma once
 
 #include <charconv>
 #include <concepts>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -13,7 +15,17 @@
 #include <utility>
 #include <vector>
 
+namespace orrindale {
+struct ListLayout;  // user_input/tin_list.h
+}
+
 namespace orrindale::review {
+
+// What the footer totals, as step 1 counts it.
+struct TinCounters {
+    std::int64_t tinTooLong = 0;   // TINs longer than 9 characters
+    std::int64_t tinTooShort = 0;  // TINs shorter than 9 characters, padded with zeros
+};
 
 class Report {
 public:
@@ -98,6 +110,19 @@ private:
     std::size_t m_capacity = 0;
     std::string m_text;  // a report kept in memory
 };
+
+// The report's header: `reportDate`, the file reviewed (`reviewedPath`), how
+// the list was read (a workbook's sheet, commas or tabs, the columns that its
+// headings named or a heading row skipped, and each line that uses another
+// separator than the list), then an empty line.
+void WriteReportHeader(Report& report, std::string_view reportDate, std::string_view reviewedPath,
+                       const ListLayout& layout);
+
+// The report's footer: whether any of the `totalRows` records is left to
+// upload, how many ready files of `recordsPerFile` records the `recordsLeft`
+// take when they take several, the totals of `counters`, and the web site.
+void WriteReportFooter(Report& report, std::int64_t totalRows, const TinCounters& counters,
+                       std::size_t recordsLeft, std::int64_t recordsPerFile);
 
 // The date as "MM/DD/YY" (the 7th of March 2024 gives "03/07/24").
 std::string MakeReportDate(const std::tm& date);

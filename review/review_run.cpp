@@ -1,612 +1,27 @@
-// Reading the TIN list, the report's header and footer, and writing the ready
-// files and the report.
+// The review's outline: the list checked and read, the steps run with the
+// report written around them and the ready files beside it, and the outputs
+// committed together.
 #include "review/review_run.h"
 
-#include <algorithm>
-#include <array>
-#include <cstdint>
-#include <cstring>
 #include <new>
 #include <optional>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "common/atomic_file.h"
-#include "common/commit_journal.h"
-#include "common/counts.h"
-#include "common/delimited_reader.h"
-#include "common/fields.h"
-#include "common/file_error.h"
-#include "common/folder.h"
-#include "common/folder_lock.h"
-#include "common/job_progress.h"
-#include "common/orrindale_config.h"
-#include "common/output_names.h"
-#include "common/platform.h"
-#include "common/text_reader.h"
-#include "common/workbook_reader.h"
-#include "list_columns.h"
+#include "base/counts.h"
+#include "base/file_error.h"
+#include "ready_files.h"
 #include "report.h"
+#include "review_in_parts.h"
 #include "review_records.h"
-#include "semicolon_list.h"
-#include "steps.h"
+#include "safe_output/atomic_file.h"
+#include "safe_output/job_outline.h"
+#include "safe_output/output_names.h"
+#include "user_input/tin_list.h"
 
 namespace orrindale::review {
 namespace {
-
-// "commas", as the header names a separator.
-std::string_view SeparatorsName(ListSeparator separator) {
-    switch (separator) {
-        case ListSeparator::kSemicolon:
-            return "semicolons";
-        case ListSeparator::kComma:
-            return "commas";
-        case ListSeparator::kTab:
-            return "tabs";
-    }
-    return {};
-}
-
-void WriteReportHeader(Report& report, std::string_view reportDate, std::string_view reviewedPath,
-                       const InputList& input) {
-    report.WriteLine("Today's Date: ", reportDate);
-    report.WriteLine("File being reviewed: ", reviewedPath);
-    if (input.sheetName) {
-        report.WriteLine("Read from the Excel workbook, sheet \"", *input.sheetName, "\".");
-    } else if (input.separator == ListSeparator::kComma) {
-        report.WriteLine("Read as comma-separated values.");
-    } else if (input.separator == ListSeparator::kTab) {
-        report.WriteLine("Read as tab-separated values.");
-    }
-    if (input.columns) {
-        report.WriteLine(ColumnsUsedLine(*input.columns));
-    } else if (input.headingSkipped) {
-        report.WriteLine(input.sheetName ? "The first row holds column headings and was skipped."
-                                         : "The first line holds column headings and was skipped.");
-    }
-    for (const ForeignSeparatorLine& line : input.foreignSeparatorLines) {
-        report.WriteLine("Line ", line.position, " uses ", SeparatorsName(line.separator), ", not ",
-                         SeparatorsName(input.separator), ", and could not be read as fields.");
-    }
-    report.WriteLine();
-}
-
-void WriteReportFooter(Report& report, std::int64_t totalRows, const TinCounters& counters,
-                       std::size_t recordsLeft, std::int64_t recordsPerFile) {
-    const std::string_view site = config::kSiteAddress;
-    const std::int64_t readyFiles = ReadyFileCount(recordsLeft, recordsPerFile);
-    report.WriteLine();
-    if (recordsLeft == 0) {
-        report.WriteLine(
-            "No record is left to upload: every one was removed for the reasons above.");
-    } else {
-        report.WriteLine(
-            "All of the errors listed above have been corrected.  The new file 'Ready for");
-        report.WriteLine("TIN Match.txt' is all set to upload.");
-    }
-    if (readyFiles > 1) {
-        report.WriteLine("The list is longer than one upload takes: it was written as ", readyFiles,
-                         " files of at most ", recordsPerFile, " records, ", ReadyFileName(1),
-                         " to ", ReadyFileName(readyFiles), ".");
-    }
-    report.WriteLine();
-    report.WriteLine("Total rows: ", totalRows, ", TIN too long = ", counters.tinTooLong,
-                     ", TIN too short = ", counters.tinTooShort);
-    report.WriteLine();
-    report.WriteLine("Visit us on the web at ", site, ".  Learn more about TIN matching here");
-    report.WriteLine(site, "/services/tin_matching.htm");
-    report.WriteLine(site, "/learning_center/tin_matching/index.htm");
-}
-
-Error TooLargeError(const std::filesystem::path& path) {
-    return {ErrorCode::kTooLarge,
-            Quoted(path) +
-                " holds more text than one review can take. Split the list into smaller files."};
-}
-
-bool IsLargerThanAReviewTakes(const std::filesystem::path& path) {
-    // A file we can't look at is left for the read to report.
-    const std::optional<std::uint64_t> size = platform::FileSizeOf(path);
-    return size && *size > FieldList::kMaxBytes;
-}
-
-// The cells that the first row is searched for column headings in: a
-// payer's export may hold many columns before the TIN.
-constexpr std::size_t kHeadingCells = 256;
-
-std::string_view CellAt(std::span<const std::string> cells, std::size_t index) {
-    return index < cells.size() ? std::string_view(cells[index]) : std::string_view();
-}
-
-// Turns the rows of a spreadsheet (comma- or tab-separated, or a workbook's
-// sheet) into records: a first row of headings is skipped, and says which
-// cells hold the fields.
-class RowRecords {
-public:
-    explicit RowRecords(InputList& input) : m_input(input) {}
-
-    // How many cells of each row after the first hold a field.
-    std::size_t CellsWanted() const {
-        const std::optional<ListColumns>& columns = m_input.columns;
-        if (!columns) {
-            return 4;
-        }
-        std::size_t last = std::max(columns->tin.index, columns->name.index);
-        for (const auto& column : {columns->type, columns->account}) {
-            last = column ? std::max(last, column->index) : last;
-        }
-        return last + 1;
-    }
-
-    // Appends the record of one row; false when the table is full.
-    bool Take(std::span<std::string> cells) {
-        if (std::exchange(m_first, false)) {
-            HeadingRow heading = ReadHeadingRow(cells);
-            if (heading.isHeadings) {
-                m_input.headingSkipped = true;
-                m_input.columns = std::move(heading.columns);
-                return true;
-            }
-        }
-        std::string_view type;
-        std::string_view tin;
-        std::string_view name;
-        std::size_t account = 3;
-        if (const std::optional<ListColumns>& columns = m_input.columns) {
-            tin = CellAt(cells, columns->tin.index);
-            name = CellAt(cells, columns->name.index);
-            type = columns->type ? CellAt(cells, columns->type->index) : TypeFromTinForm(tin);
-            account = columns->account ? columns->account->index : cells.size();
-        } else {
-            type = CellAt(cells, 0);
-            tin = CellAt(cells, 1);
-            name = CellAt(cells, 2);
-        }
-        // The ready file is semicolon-separated. A semicolon in a name is
-        // left for step 4 to remove and report; account numbers, which no
-        // step reads, lose theirs as in a semicolon list.
-        std::string_view accountText;
-        if (account < cells.size()) {
-            std::erase(cells[account], ';');
-            accountText = cells[account];
-        }
-        if (!m_input.table.Append(type, tin, name, accountText)) {
-            return false;
-        }
-        ++m_input.totalRows;
-        return true;
-    }
-
-private:
-    InputList& m_input;
-    bool m_first = true;
-};
-
-// Reads the records of a comma- or tab-separated list, the first of them
-// starting on `firstLine` (line `lineNumber` of the file).
-Status ReadDelimitedRecords(const std::filesystem::path& path, TextFileReader& reader,
-                            std::string firstLine, std::uint64_t lineNumber,
-                            std::size_t maxRecordBytes, InputList& input, ProgressMeter* meter) {
-    DelimitedRecordReader records(reader, input.separator, std::move(firstLine), lineNumber);
-    records.LimitRecordLength(maxRecordBytes);
-    RowRecords rows(input);
-    std::vector<std::string> fields(kHeadingCells);
-    bool first = true;
-    while (records.ReadRecord(fields)) {
-        const std::size_t position = input.table.size();
-        if (!rows.Take(fields)) {
-            return TooLargeError(path);
-        }
-        if (std::exchange(first, false)) {
-            fields.resize(rows.CellsWanted());
-        }
-        // A heading row adds no record, and its separators are no finding.
-        if (input.table.size() > position) {
-            if (const std::optional<ListSeparator> other = records.ForeignSeparatorOfRecord()) {
-                input.foreignSeparatorLines.push_back({position, *other});
-            }
-        }
-        if (meter != nullptr && !meter->Tick(reader.BytesRead())) {
-            return StoppedError();
-        }
-    }
-    if (reader.Failure()) {
-        return *reader.Failure();
-    }
-    if (reader.LineTooLong() || records.RecordTooLong()) {
-        return TooLargeError(path);
-    }
-    if (const std::optional<std::uint64_t> line = records.UnclosedQuoteLine()) {
-        return ReadError(path, "the quoted field that opens on line " + std::to_string(*line) +
-                                   " never closes. A field in quotes must end in a quote, and a "
-                                   "quote inside it is written twice (\"\")");
-    }
-    if (const std::optional<DelimitedRecordReader::RunOn> runOn = records.RunOnQuote()) {
-        const std::string opened = std::to_string(runOn->openedOn);
-        return ReadError(path, "the quoted field that opens on line " + opened +
-                                   " runs on into line " + std::to_string(runOn->recordLine) +
-                                   ", which looks like a record of its own. Check the quotes on "
-                                   "line " +
-                                   opened);
-    }
-    return Ok();
-}
-
-}  // namespace
-
-std::string FlaggedRecordsLine(std::int64_t recordsFlagged) {
-    return CountOf(static_cast<std::uint64_t>(recordsFlagged), "record", "records") +
-           " may come back with an error code: see step 6 of Potential Errors.txt.";
-}
-
-namespace {
-
-// A workbook's rows, from its first sheet, measured in the bytes of the
-// sheet's XML: the workbook's size says nothing of how much is to come.
-Expected<InputList> ReadWorkbookList(const std::filesystem::path& path, ProgressMeter* meter) {
-    if (meter != nullptr && !meter->Enter(JobPhase::kReadingList)) {
-        return StoppedError();
-    }
-    InputList input;
-    RowRecords rows(input);
-    bool full = false;
-    bool stopped = false;
-    std::uint64_t sheetBytes = 0;
-    const auto progress = [&](std::uint64_t done, std::uint64_t total) {
-        if (meter != nullptr && sheetBytes == 0) {
-            stopped = !meter->Enter(JobPhase::kReadingList, total);
-        }
-        sheetBytes = done;
-    };
-    Expected<std::string> sheet = ReadFirstSheet(
-        path,
-        [&](std::span<std::string> cells) {
-            full = !rows.Take(cells);
-            stopped = stopped || (!full && meter != nullptr && !meter->Tick(sheetBytes));
-            return !full && !stopped;
-        },
-        progress);
-    if (stopped) {
-        return StoppedError();
-    }
-    if (!sheet) {
-        return sheet.error();
-    }
-    if (full) {
-        return TooLargeError(path);
-    }
-    input.sheetName = std::move(*sheet);
-    return input;
-}
-
-}  // namespace
-
-Expected<InputList> ReadInputList(const std::filesystem::path& path, std::size_t maxLineBytes,
-                                  ProgressMeter* meter) {
-    // A file larger than the lists can hold is refused from its size alone,
-    // before a long read that could only end in the same refusal.
-    if (IsLargerThanAReviewTakes(path)) {
-        return TooLargeError(path);
-    }
-    const Expected<ListFileKind> kind = SniffListFile(path);
-    if (!kind) {
-        return kind.error();
-    }
-    switch (*kind) {
-        case ListFileKind::kText:
-            break;
-        case ListFileKind::kWorkbook:
-            return ReadWorkbookList(path, meter);
-        default:
-            return UnreadableListError(path, *kind);
-    }
-    Expected<TextFileReader> reader = TextFileReader::Open(path);
-    if (!reader) {
-        return reader.error();
-    }
-    if (meter != nullptr &&
-        !meter->Enter(JobPhase::kReadingList, reader->RegularFileSize().value_or(0))) {
-        return StoppedError();
-    }
-    // No record can hold more than the lists do: a longer line (one endless
-    // line from a device, say) ends the read before it takes all the memory.
-    reader->LimitLineLength(maxLineBytes);
-
-    InputList input;
-    // The first line that is not blank tells how the list is separated; the
-    // blank ones before it are no records.
-    std::string line;
-    std::uint64_t lineNumber = 0;
-    bool anyLine = false;
-    while (reader->ReadLine(line)) {
-        ++lineNumber;
-        if (!IsBlankLine(line)) {
-            anyLine = true;
-            break;
-        }
-    }
-    input.separator = anyLine ? DetectListSeparator(line) : ListSeparator::kSemicolon;
-    if (input.separator != ListSeparator::kSemicolon) {
-        if (Status read = ReadDelimitedRecords(path, *reader, std::move(line), lineNumber,
-                                               maxLineBytes, input, meter);
-            !read) {
-            return read.error();
-        }
-        return input;
-    }
-
-    if (reader->Failure()) {
-        return *reader->Failure();
-    }
-    if (reader->LineTooLong()) {
-        return TooLargeError(path);
-    }
-    switch (anyLine ? ReadSemicolonRecords(*reader, line, maxLineBytes, input, meter)
-                    : SemicolonListEnd::kRead) {
-        case SemicolonListEnd::kRead:
-            return input;
-        case SemicolonListEnd::kTooLarge:
-            return TooLargeError(path);
-        case SemicolonListEnd::kStopped:
-            return StoppedError();
-        case SemicolonListEnd::kFailed:
-            break;
-    }
-    return *reader->Failure();
-}
-
-std::int64_t ReadyFileCount(std::size_t records, std::int64_t recordsPerFile) {
-    const auto perFile = static_cast<std::size_t>(recordsPerFile);
-    return std::max<std::int64_t>(1, static_cast<std::int64_t>((records + perFile - 1) / perFile));
-}
-
-namespace {
-
-// Whether the four fields of `record` still stand side by side in `bytes`,
-// one semicolon apart, as in the line they were read from: its ready line is
-// then that stretch of the list, copied whole.
-bool IsWholeLine(const char* bytes, const TableFields::Record& record) {
-    for (std::size_t k = 0; k + 1 < record.size(); ++k) {
-        const std::size_t end = record[k].offset + record[k].length;
-        if (record[k + 1].offset != end + 1 || bytes[end] != ';') {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
-void WriteReadyFile(const ReviewTable& table, std::size_t first, std::size_t count,
-                    const std::function<void(std::string_view)>& readyFile) {
-    constexpr std::size_t kBlockSize = 64 * 1024;
-    const TableFields& fields = *table.fields;
-    const char* bytes = fields.bytes.data();
-    std::string block(kBlockSize, '\0');
-    std::size_t used = 0;
-    const std::size_t end = std::min(table.size(), first + count);
-    for (std::size_t i = first; i < end; ++i) {
-        const TableFields::Record& record = fields.records[i];
-        // The fields, three semicolons and CR LF.
-        const std::size_t size =
-            record[0].length + record[1].length + record[2].length + record[3].length + 5;
-        if (size > block.size() - used) {
-            readyFile(std::string_view(block.data(), used));
-            used = 0;
-            block.resize(std::max(block.size(), size));
-        }
-        char* out = block.data() + used;
-        if (IsWholeLine(bytes, record)) {
-            std::memcpy(out, bytes + record[0].offset, size - 2);
-            out += size - 2;
-        } else {
-            for (std::size_t k = 0; k < record.size(); ++k) {
-                std::memcpy(out, bytes + record[k].offset, record[k].length);
-                out += record[k].length;
-                if (k + 1 < record.size()) {
-                    *out++ = ';';
-                }
-            }
-        }
-        out[0] = '\r';
-        out[1] = '\n';
-        used += size;
-    }
-    readyFile(std::string_view(block.data(), used));
-}
-
-void WriteReadyFile(const ReviewTable& table,
-                    const std::function<void(std::string_view)>& readyFile) {
-    WriteReadyFile(table, 0, table.size(), readyFile);
-}
-
-namespace {
-
-// Steps 1 to 5, which change the records, then step 6, which only flags them.
-constexpr std::size_t kCleaningSteps = 5;
-constexpr std::size_t kSteps = 6;
-
-}  // namespace
-
-std::optional<CleaningCounts> CleanRecords(InputList& input, std::string_view reviewedPath,
-                                           std::string_view reportDate, Report& report,
-                                           ProgressMeter* meter) {
-    WriteReportHeader(report, reportDate, reviewedPath, input);
-
-    ReviewTable& table = input.table;
-    CleaningCounts counts;
-    const std::array<std::function<void()>, kCleaningSteps> steps = {
-        [&] { CheckTins(table, report, counts.tins); },
-        [&] { RemoveDuplicateTins(table, report); },
-        [&] { CheckTinTypes(table, report); },
-        [&] { CleanNames(table, report); },
-        [&] { TrimNames(table, report); },
-    };
-    if (meter != nullptr && !meter->Enter(JobPhase::kCheckingRecords, kSteps)) {
-        return std::nullopt;
-    }
-    for (std::size_t step = 0; step < steps.size(); ++step) {
-        const std::size_t before = table.size();
-        steps[step]();
-        if (step < counts.removed.size()) {
-            counts.removed[step] = static_cast<std::int64_t>(before - table.size());
-        }
-        if (meter != nullptr && !meter->Update(step + 1)) {
-            return std::nullopt;
-        }
-    }
-    return counts;
-}
-
-std::optional<std::int64_t> FlagRecordsAndEndReport(const InputList& input,
-                                                    const TinCounters& counters, Report& report,
-                                                    std::int64_t recordsPerFile,
-                                                    ProgressMeter* meter) {
-    const std::int64_t flagged = FlagLikelyRejections(input.table, report);
-    if (meter != nullptr && !meter->Update(kSteps)) {
-        return std::nullopt;
-    }
-    WriteReportFooter(report, input.totalRows, counters, input.table.size(), recordsPerFile);
-    return flagged;
-}
-
-std::optional<std::int64_t> ReviewRecords(InputList& input, std::string_view reviewedPath,
-                                          std::string_view reportDate, Report& report,
-                                          std::int64_t recordsPerFile, ProgressMeter* meter) {
-    const std::optional<CleaningCounts> counts =
-        CleanRecords(input, reviewedPath, reportDate, report, meter);
-    if (!counts) {
-        return std::nullopt;
-    }
-    return FlagRecordsAndEndReport(input, counts->tins, report, recordsPerFile, meter);
-}
-
-namespace {
-
-// Whether the file system takes `name` for one of the review's outputs.
-bool IsOutputName(std::string_view name) {
-    return InCaseOf(name, kReportFileName) == kReportFileName ||
-           IsReadyFileName(InCaseOf(name, kReadyFileStem));
-}
-
-// The ready files of an earlier run in `folder` that this run, writing
-// `readyFiles` parts, does not replace: they would be uploaded a second time.
-Expected<std::vector<std::filesystem::path>> FindLeftoverReadyFiles(
-    const std::filesystem::path& folder, std::int64_t readyFiles) {
-    std::vector<platform::FolderEntry> entries;
-    // Without the whole listing, an old part could stay behind unnoticed.
-    if (const std::error_code ec = platform::ListFolder(folder, entries)) {
-        return WriteError(folder, "its files could not be listed: " + SystemReason(ec), ec);
-    }
-    std::vector<std::filesystem::path> leftovers;
-    for (const platform::FolderEntry& entry : entries) {
-        const std::u8string name = entry.name.u8string();
-        const std::string_view nameText(reinterpret_cast<const char*>(name.data()), name.size());
-        if (!IsReadyFileName(nameText)) {
-            continue;
-        }
-        bool written = false;
-        for (std::int64_t part = 1; part <= readyFiles && !written; ++part) {
-            written = nameText == ReadyFileName(part);
-        }
-        if (!written && (entry.type == std::filesystem::file_type::regular ||
-                         entry.type == std::filesystem::file_type::symlink)) {
-            leftovers.push_back(folder / entry.name);
-        }
-    }
-    std::sort(leftovers.begin(), leftovers.end());
-    return leftovers;
-}
-
-}  // namespace
-
-Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath) {
-    return RunReview(inputPath, kMaxRecordsPerFile);
-}
-
-Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath,
-                                  const JobControl& control) {
-    return RunReview(inputPath, kMaxRecordsPerFile, control);
-}
-
-namespace {
-
-// The folder that the outputs of a review of `inputPath` go in, once the
-// list is known to be none of them.
-Expected<std::filesystem::path> OutputFolderOf(const std::filesystem::path& inputPath) {
-    if (inputPath.empty()) {
-        return NoFileChosen();
-    }
-    Expected<std::filesystem::path> folder = FolderOfPath(inputPath);
-    if (!folder) {
-        return folder.error();
-    }
-    // The commit would replace or delete a list that is one of the outputs.
-    if (Status checked = CheckInputAndOutputs(inputPath, *folder, "review", "list", IsOutputName);
-        !checked) {
-        return checked.error();
-    }
-    return folder;
-}
-
-// Writes the ready files, at most `recordsPerFile` records each, into
-// temporary files beside outcome.readyFiles. Each part but the last is
-// finished (synced and closed) once the next one is written, so that its
-// sync goes on meanwhile and a long list holds two files open at most; the
-// last is left for FinishReadyFiles, so that its sync goes on while step 6
-// looks the records over.
-Expected<std::vector<TemporaryFile>> WriteReadyFiles(const ReviewTable& table,
-                                                     const std::filesystem::path& folder,
-                                                     std::int64_t recordsPerFile,
-                                                     const ProgressMeter& meter,
-                                                     ReviewOutcome& outcome) {
-    const std::int64_t partCount = ReadyFileCount(table.size(), recordsPerFile);
-    const auto perFile = static_cast<std::size_t>(recordsPerFile);
-    std::vector<TemporaryFile> parts;
-    parts.reserve(static_cast<std::size_t>(partCount));
-    for (std::int64_t part = 1; part <= partCount; ++part) {
-        outcome.readyFiles.push_back(folder / ReadyFileName(part));
-        Expected<TemporaryFile> readyFile = TemporaryFile::CreateBeside(outcome.readyFiles.back());
-        if (!readyFile) {
-            return readyFile.error();
-        }
-        WriteReadyFile(table, static_cast<std::size_t>(part - 1) * perFile, perFile,
-                       [&readyFile](std::string_view block) { readyFile->Write(block); });
-        if (!parts.empty()) {
-            if (Status finished = parts.back().Finish(); !finished) {
-                return finished.error();
-            }
-        }
-        parts.push_back(std::move(*readyFile));
-        if (meter.StopRequested()) {
-            return StoppedError();
-        }
-    }
-    outcome.recordsReady = static_cast<std::int64_t>(table.size());
-    return parts;
-}
-
-// Finishes the last ready file, which WriteReadyFiles left open.
-Status FinishReadyFiles(std::vector<TemporaryFile>& parts, std::size_t records,
-                        ProgressMeter& meter) {
-    if (!meter.Enter(JobPhase::kWritingFiles, records)) {
-        return StoppedError();
-    }
-    if (Status finished = parts.back().Finish(); !finished) {
-        return finished;
-    }
-    if (!meter.Update(records)) {
-        return StoppedError();
-    }
-    return Ok();
-}
-
-// Whether `folder` holds outputs of an earlier review.
-bool HoldsEarlierOutputs(const std::filesystem::path& folder) {
-    return platform::Exists(folder / kReportFileName) || platform::Exists(folder / kReadyFileName);
-}
 
 // The error of a review whose list leaves no record to upload: why, in one
 // short line per step that removed records.
@@ -666,7 +81,7 @@ Expected<ReviewOutputs> WriteOutputs(InputList& input, const std::filesystem::pa
     if (input.table.size() == 0) {
         // Empty outputs would take the place of the earlier ones, and an
         // empty ready file is nothing to upload.
-        return NothingToUploadError(inputPath, folder, input.totalRows, *counts);
+        return NothingToUploadError(inputPath, folder, input.layout.totalRows, *counts);
     }
     Expected<std::vector<TemporaryFile>> readyFiles =
         WriteReadyFiles(input.table, folder, recordsPerFile, meter, outcome);
@@ -686,74 +101,51 @@ Expected<ReviewOutputs> WriteOutputs(InputList& input, const std::filesystem::pa
     return ReviewOutputs{std::move(*reportFile), std::move(*readyFiles)};
 }
 
-// The ready files, the removal of an earlier run's further parts and the
-// report all happen, or none does. The report goes in last: a run killed
-// between two renames leaves new ready files beside the old report, never a
-// missing file.
-Status CommitFilesTogether(std::vector<TemporaryFile>& parts, TemporaryFile& reportFile,
-                           std::span<const std::filesystem::path> leftovers,
-                           const HeldFileWatch& heldFiles) {
-    std::vector<TemporaryFile*> commit;
-    for (TemporaryFile& part : parts) {
-        commit.push_back(&part);
-    }
-    commit.push_back(&reportFile);
-    return TemporaryFile::CommitTogether(commit, leftovers, heldFiles);
-}
-
-// Puts the ready files and the report in place, and removes the further
-// ready files of an earlier run, which would be uploaded a second time.
-Status CommitOutputs(const std::filesystem::path& folder, std::vector<TemporaryFile>& parts,
-                     TemporaryFile& reportFile, ProgressMeter& meter, ReviewOutcome& outcome) {
-    // One job at a time puts its files in a folder, so two reviews side by
-    // side never leave one's ready files beside the other's report. Holding
-    // the folder, we may also clear what killed runs left.
-    const HeldFileWatch heldFiles = meter.HeldFiles();
-    Expected<FolderLock> lock = AcquireForCommit(folder, meter, heldFiles);
-    if (!lock) {
-        return lock.error();
-    }
-    outcome.finishedInterruptedCommit = lock->FinishedInterruptedCommit();
-    RemoveStaleTemporaryFiles(folder);
-    Expected<std::vector<std::filesystem::path>> leftovers =
-        FindLeftoverReadyFiles(folder, static_cast<std::int64_t>(parts.size()));
-    if (!leftovers) {
-        return AfterFinishedCommit(leftovers.error(), outcome.finishedInterruptedCommit);
-    }
-    if (Status committed = CommitFilesTogether(parts, reportFile, *leftovers, heldFiles);
-        !committed) {
-        return AfterFinishedCommit(committed.error(), outcome.finishedInterruptedCommit);
-    }
-    outcome.removedFiles = std::move(*leftovers);
-    return Ok();
-}
-
 }  // namespace
+
+std::string FlaggedRecordsLine(std::int64_t recordsFlagged) {
+    return CountOf(static_cast<std::uint64_t>(recordsFlagged), "record", "records") +
+           " may come back with an error code: see step 6 of Potential Errors.txt.";
+}
+
+Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath,
+                                  const JobControl& control) {
+    return RunReview(inputPath, kMaxRecordsPerFile, control);
+}
 
 // The whole job is one try block: running out of memory anywhere in it (a
 // list too big for the machine) becomes an error like any other, and the
 // temporary outputs go with the unwinding, so nothing is written.
 Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath,
                                   std::int64_t recordsPerFile, const JobControl& control) try {
-    Expected<std::filesystem::path> folder = OutputFolderOf(inputPath);
+    // The commit would replace or delete a list that is one of the outputs.
+    Expected<std::filesystem::path> folder =
+        OutputFolderOf(inputPath, "review", "list", IsReviewOutputName);
     if (!folder) {
         return folder.error();
     }
     ProgressMeter meter(control);
-    Expected<InputList> input = ReadInputList(inputPath, FieldList::kMaxBytes, &meter);
-    if (!input) {
-        return input.error();
+    Expected<TinList> list = ReadTinList(inputPath, FieldBytes::kMaxBytes, &meter);
+    if (!list) {
+        return list.error();
     }
+    InputList input(std::move(*list));
     ReviewOutcome outcome;
     outcome.reportFile = *folder / kReportFileName;
-    outcome.totalRows = input->totalRows;
+    outcome.totalRows = input.layout.totalRows;
     Expected<ReviewOutputs> outputs =
-        WriteOutputs(*input, inputPath, *folder, recordsPerFile, meter, outcome);
+        WriteOutputs(input, inputPath, *folder, recordsPerFile, meter, outcome);
     if (!outputs) {
         return outputs.error();
     }
+    // The ready files, the removal of an earlier list's further parts (which
+    // would be uploaded a second time) and the report: all, or none.
+    const auto commit = [&](const HeldFileWatch& heldFiles) {
+        return CommitReadyFilesAndReport(*folder, outputs->readyFiles, outputs->report, heldFiles,
+                                         outcome.removedFiles);
+    };
     if (Status committed =
-            CommitOutputs(*folder, outputs->readyFiles, outputs->report, meter, outcome);
+            CommitJobOutputs(*folder, meter, commit, outcome.finishedInterruptedCommit);
         !committed) {
         return committed.error();
     }

@@ -4,45 +4,31 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "field_list.h"
 
 namespace orrindale::review {
 
-// How a TIN was written in the list: as an EIN (NN-NNNNNNN), as an SSN
-// (NNN-NN-NNNN), or otherwise.
-enum class TinForm : std::uint8_t { kOther, kEin, kSsn };
-TinForm FormOfTin(std::string_view tin);
-
-// One record per position, counted from 0: four fields kept in `fields`, and
-// the form of its TIN. Records leave only through RemoveMarkedRecords.
+// One record per position, counted from 0: the list's four fields and the
+// form of its TIN, kept in `fields`. Records leave only through
+// RemoveMarkedRecords.
 struct ReviewTable {
+    ReviewTable() = default;
+    // The records of a list as it was read (user_input/tin_list.h).
+    explicit ReviewTable(std::unique_ptr<ListFields> listFields) : fields(std::move(listFields)) {}
+
     // On the heap, so that the lists' hold on it survives a move of the table.
-    std::unique_ptr<TableFields> fields = std::make_unique<TableFields>();
-    FieldList types{*fields,
-                    0};  // the first character of a semicolon line, a whole field otherwise
+    std::unique_ptr<ListFields> fields = std::make_unique<ListFields>();
+    // The first character of a semicolon line, a whole field otherwise.
+    FieldList types{*fields, 0};
     FieldList tins{*fields, 1};
     FieldList names{*fields, 2};
     FieldList accounts{*fields, 3};  // "" when the line carried no account number
-    // How each TIN was written before step 1 took out its dashes.
-    std::vector<TinForm> tinForms;
 
-    std::size_t size() const { return tinForms.size(); }
-    bool empty() const { return tinForms.empty(); }
-
-    // Positions are kept in 32 bits (the duplicate search does so), which
-    // even a list of empty comma-separated records can't outgrow.
-    static constexpr std::size_t kMaxRecords = 0xFFFFFFF0;
-
-    // Appends a record; false (and nothing appended) when the table is full.
-    // A field that lies in fields->bytes (a line read into them) is kept as
-    // its position there, and is then bytes that no other field holds.
-    bool Append(std::string_view type, std::string_view tin, std::string_view name,
-                std::string_view account);
-    // Makes room for `records` more records.
-    void Reserve(std::size_t records);
+    std::size_t size() const { return fields->size(); }
+    bool empty() const { return size() == 0; }
 };
 
 // The positions that one step condemns, each at most once. A mark per record

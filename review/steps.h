@@ -1,4 +1,5 @@
-// The six review steps, run in this order over the whole table. Each writes
+// Declares the six review steps, each defined in a file of its own
+// (check_tins.cpp and on), run in this order over the whole table. Each writes
 // its own section of the report: heading, empty line, findings, empty line.
 // Every "Line %i" is the record's position in the table as the step began.
 #pragma once
@@ -10,11 +11,6 @@
 #include "review_table.h"
 
 namespace orrindale::review {
-
-struct TinCounters {
-    std::int64_t tinTooLong = 0;   // TINs longer than 9 characters
-    std::int64_t tinTooShort = 0;  // TINs shorter than 9 characters, padded with zeros
-};
 
 // Step 1: strips dashes and spaces from every TIN and pads short ones with
 // zeros; removes records whose TIN is too long, holds a non-digit or is all

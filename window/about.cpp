@@ -1,7 +1,7 @@
 // The about box's version line and the template that shows it.
 #include "window/about.h"
 
-#include "common/orrindale_config.h"
+#include "base/orrindale_config.h"
 
 namespace orrindale::window {
 

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "common/file_error.h"
+#include "base/file_error.h"
 #include "window/resources.h"
 
 namespace orrindale::window {
@@ -43,11 +43,6 @@ void JobController::JoinEndedWorkers(bool all) {
     });
 }
 
-bool JobController::HeldAtCommit() const {
-    const std::lock_guard lock(m_mutex);
-    return m_atGate;
-}
-
 void JobController::OnButton(JobKind kind, std::string_view path, std::string_view listPath) {
     if (m_screen.job) {
         if (*m_screen.job == kind) {
@@ -80,7 +75,7 @@ bool JobController::OnClose() {
 }
 
 void JobController::OnOpenLink() {
-    if (m_workbook.empty() || m_view.OpenFile(m_workbook)) {
+    if (m_workbook.empty() || m_view.OpenInItsProgram(m_workbook)) {
         return;
     }
     m_view.ShowMessage(OpenFileFailedMessage(m_workbook), false);

@@ -7,13 +7,14 @@
 #include <utility>
 #include <vector>
 
-#include "common/commit_journal.h"
-#include "common/counts.h"
-#include "common/error.h"
-#include "common/file_error.h"
-#include "common/platform.h"
+#include "base/counts.h"
+#include "base/error.h"
+#include "base/file_error.h"
+#include "platform/platform.h"
 #include "results/convert_results.h"
 #include "review/review_run.h"
+#include "safe_output/commit_journal.h"
+#include "user_input/encoding.h"
 #include "window/resources.h"
 
 namespace orrindale::window {
@@ -21,7 +22,7 @@ namespace {
 
 // The message, after the note of a job that first finished an earlier run's
 // commit in its folder.
-JobMessage AfterFinishedCommit(bool finished, JobMessage message) {
+JobMessage MessageAfterFinishedCommit(bool finished, JobMessage message) {
     if (finished) {
         message.text = std::string(kFinishedInterruptedCommit) + " " + message.text;
     }
@@ -67,7 +68,8 @@ JobEnd ReviewEnd(const std::filesystem::path& inputPath, const JobControl& contr
         return FailedEnd(outcome.error());
     }
     JobEnd end;
-    end.message = AfterFinishedCommit(outcome->finishedInterruptedCommit, ReviewMessage(*outcome));
+    end.message =
+        MessageAfterFinishedCommit(outcome->finishedInterruptedCommit, ReviewMessage(*outcome));
     end.readyFile = outcome->readyFiles.front();
     return end;
 }
@@ -84,7 +86,7 @@ JobEnd ConversionEnd(const JobFiles& files, const JobControl& control) {
     if (outcome->list && outcome->list->mostlyUnmatched) {
         // The workbook is written, but its Your List sheet is likely of the
         // wrong list.
-        end.message = AfterFinishedCommit(
+        end.message = MessageAfterFinishedCommit(
             outcome->finishedInterruptedCommit,
             JobMessage{results::UnmatchedListMessage(*outcome->list, files.input),
                        MessageIcon::kWarning});

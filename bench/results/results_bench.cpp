@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/paired.h"
 #include "floor_workbook.h"
+#include "paired.h"
 #include "results/convert_results.h"
 
 namespace {
@@ -32,8 +32,8 @@ using orrindale::bench::ProcessJob;
 using orrindale::bench::TimePaired;
 using orrindale::bench::WriteFloorWorkbook;
 
-bool Convert(const fs::path& results, const JobControl& control) {
-    return orrindale::results::ConvertResults(results, control).has_value();
+bool ConvertInProcess(const fs::path& results, const JobControl& control) {
+    return orrindale::results::ConvertResults(results, {}, control).has_value();
 }
 
 }  // namespace
@@ -76,15 +76,15 @@ int main(int argc, char** argv) {
     const JobControl none;
     PrintPaired("  in process, ConvertResults against the floor",
                 TimePaired(
-                    pairs, [&] { return Convert(results, none); },
+                    pairs, [&] { return ConvertInProcess(results, none); },
                     [&] { return WriteFloorWorkbook(results.string(), floorBook); }),
                 1.15);
 
     const orrindale::bench::WindowMeter meter;
     PrintPaired("  in process, with a progress meter against none",
                 TimePaired(
-                    pairs, [&] { return Convert(results, meter.Control()); },
-                    [&] { return Convert(results, none); }),
+                    pairs, [&] { return ConvertInProcess(results, meter.Control()); },
+                    [&] { return ConvertInProcess(results, none); }),
                 1.02);
 
     if (argc > 6) {

@@ -71,7 +71,7 @@ Record MakeRecord(std::mt19937& random, const std::string& previousTin) {
     return {type, tin, name, account};
 }
 
-std::string Quoted(const std::string& field) {
+std::string CsvQuoted(const std::string& field) {
     if (field.find_first_of(",\"") == std::string::npos) {
         return field;
     }
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
         const Record record = MakeRecord(random, previousTin);
         previousTin = record.tin;
         if (csv) {
-            out << record.type << ',' << record.tin << ',' << Quoted(record.name) << ','
+            out << record.type << ',' << record.tin << ',' << CsvQuoted(record.name) << ','
                 << record.account << "\r\n";
         } else {
             out << record.type << ';' << record.tin << ';' << record.name << ';' << record.account

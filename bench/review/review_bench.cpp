@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/paired.h"
+#include "paired.h"
 #include "review/review_run.h"
 
 namespace {
@@ -127,7 +127,7 @@ int FloorProcess(int argc, char** argv) {
     return 0;
 }
 
-bool Review(const fs::path& list, const JobControl& control) {
+bool ReviewInProcess(const fs::path& list, const JobControl& control) {
     return orrindale::review::RunReview(list, control).has_value();
 }
 
@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
         "memory %.1f MiB, %.2f times the list\n",
         list.filename().c_str(), listMiB, one->medianMs, one->peakMiB, one->peakMiB / listMiB);
 
-    auto outcome = orrindale::review::RunReview(list);
+    auto outcome = orrindale::review::RunReview(list, orrindale::JobControl{});
     if (!outcome) {
         std::fprintf(stderr, "review_bench: %s\n", outcome.error().message.c_str());
         return 1;
@@ -191,17 +191,17 @@ int main(int argc, char** argv) {
         1.3);
 
     const JobControl none;
-    PrintPaired(
-        "  in process, RunReview against the floor",
-        TimePaired(
-            pairs, [&] { return Review(list, none); }, [&] { return Floor(list, outputs); }),
-        1.3);
+    PrintPaired("  in process, RunReview against the floor",
+                TimePaired(
+                    pairs, [&] { return ReviewInProcess(list, none); },
+                    [&] { return Floor(list, outputs); }),
+                1.3);
 
     const orrindale::bench::WindowMeter meter;
     PrintPaired("  in process, with a progress meter against none",
                 TimePaired(
-                    pairs, [&] { return Review(list, meter.Control()); },
-                    [&] { return Review(list, none); }),
+                    pairs, [&] { return ReviewInProcess(list, meter.Control()); },
+                    [&] { return ReviewInProcess(list, none); }),
                 1.02);
 
     for (const Output& output : outputs) {

@@ -10,8 +10,8 @@
 #include <QTextStream>
 #include <QTimer>
 
-#include "app/browse_ctrl.h"
-#include "app/orrindale_dlg.h"
+#include "main_dialog.h"
+#include "path_picker.h"
 
 namespace {
 
@@ -50,11 +50,11 @@ int main(int argc, char** argv) {
         QTextStream(stderr) << "Usage: repaint_gap RESULTS_FILE\n";
         return 2;
     }
-    orrindale::app::COrrindaleDlg dlg;
+    orrindale::app::MainDialog dlg;
     dlg.show();
     QApplication::processEvents();
-    dlg.findChild<orrindale::app::CBrowseCtrl*>("resultsPicker")
-        ->EditBox()
+    dlg.findChild<orrindale::app::PathPicker*>("resultsPicker")
+        ->findChild<QLineEdit*>()
         ->setText(QApplication::arguments()[1]);
 
     PaintWatch watch(&dlg);
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     QObject::connect(&repaint, &QTimer::timeout, &dlg, [&dlg] { dlg.update(); });
     repaint.start(10);
     QElapsedTimer job;
-    QObject::connect(&dlg, &orrindale::app::COrrindaleDlg::JobEnded, &app, [&] {
+    QObject::connect(&dlg, &orrindale::app::MainDialog::jobEnded, &app, [&] {
         QTextStream(stdout) << "conversion " << job.elapsed() << " ms, " << watch.paints
                             << " repaints, largest gap between two " << watch.largestGapMs
                             << " ms\n";

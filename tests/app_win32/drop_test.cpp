@@ -2,7 +2,7 @@
 // into the picker it was dropped on (its edit box or its browse button), and a
 // drop anywhere else changes nothing. The drop is built as Explorer builds it,
 // a DROPFILES block with wide names, and sent to a hidden main dialog.
-#include "common/windows_api.h"
+#include "platform/windows_api.h"
 
 #include <shellapi.h>
 #include <shlobj.h>  // DROPFILES
@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app_win32/dialog_template.h"
-#include "app_win32/main_dialog_state.h"
+#include "dialog_template.h"
+#include "main_dialog_state.h"
 #include "modeless_main_dialog.h"
 #include "window/resources.h"
 

@@ -4,7 +4,7 @@
 // stopped, a held file's Try Again, "Open Folder" and the status lines, with
 // the boxes and the openers stubbed. And every static text measured in the
 // font the dialog got, against its place.
-#include "common/windows_api.h"
+#include "platform/windows_api.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -18,18 +18,18 @@
 #include <thread>
 #include <vector>
 
-#include "app_win32/dialog_template.h"
-#include "app_win32/main_dialog_state.h"
-#include "app_win32/text_fit.h"
+#include "dialog_template.h"
+#include "main_dialog_state.h"
 #include "modeless_main_dialog.h"
 #include "support/temp_dir.h"
+#include "text_fit.h"
 #include "window/resources.h"
 
 namespace orrindale::win32 {
 namespace {
 
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 // Runs the window's messages until `done` holds, at most 20 seconds.
 bool PumpUntil(const std::function<bool()>& done) {
@@ -222,14 +222,26 @@ TEST(Win32Job, AStopAtEachPhase) {
         std::atomic<bool> reached{false};
         std::atomic<bool> escaped{false};
         const ModelessMainDialog* host = nullptr;
-        hooks.runJob = HoldAt(c.phase, reached, [&](const JobControl&) { return escaped.load(); });
+        std::atomic<bool> atCommit{false};
+        const window::JobRunner held =
+            HoldAt(c.phase, reached, [&](const JobControl&) { return escaped.load(); });
+        // The job is at its commit once it asks the window whether to begin it.
+        hooks.runJob = [&atCommit, held](window::JobKind kind, const window::JobFiles& files,
+                                         const JobControl& control) {
+            JobControl gated = control;
+            gated.beforeCommit = [&atCommit, &control] {
+                atCommit = true;
+                return control.beforeCommit();
+            };
+            return held(kind, files, gated);
+        };
         // The question stays open until the job waits at its commit.
         hooks.askToStop = [&](HWND, const std::wstring& question) {
             seen.questions.push_back(question);
             escaped = true;
-            EXPECT_TRUE(PumpUntil([&] { return host->HeldAtCommit(); }));
+            EXPECT_TRUE(PumpUntil([&] { return atCommit.load(); }));
             for (const std::filesystem::path& output : outputs) {
-                EXPECT_EQ(testing::ReadBytes(output), "earlier");
+                EXPECT_EQ(test_support::ReadBytes(output), "earlier");
             }
             return true;
         };
@@ -255,7 +267,7 @@ TEST(Win32Job, AStopAtEachPhase) {
                                    : L"Stop the conversion? Nothing will be changed."});
             EXPECT_EQ(dir.FileNames(), before);
             for (const std::filesystem::path& output : outputs) {
-                EXPECT_EQ(testing::ReadBytes(output), "earlier");
+                EXPECT_EQ(test_support::ReadBytes(output), "earlier");
             }
             EXPECT_TRUE(seen.messages.empty());
             const int statusId = c.review ? window::kReviewStatusId : window::kConvertStatusId;
@@ -264,7 +276,7 @@ TEST(Win32Job, AStopAtEachPhase) {
         } else {
             EXPECT_TRUE(seen.questions.empty());
             for (const std::filesystem::path& output : outputs) {
-                EXPECT_NE(testing::ReadBytes(output), "earlier");
+                EXPECT_NE(test_support::ReadBytes(output), "earlier");
             }
             EXPECT_EQ(seen.messages.size(), c.review ? 1U : 0U);
             EXPECT_EQ(Shown(target, window::kConvertStatusId), !c.review);

@@ -10,8 +10,8 @@
 #include <cwchar>
 #include <iterator>
 
-#include "common/platform.h"
-#include "common/windows_api.h"
+#include "platform/platform.h"
+#include "platform/windows_api.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // tests that send it messages (a drop, a command) and read its controls back.
 #pragma once
 
-#include "common/windows_api.h"
+#include "platform/windows_api.h"
 
-#include "app_win32/main_dialog_state.h"
+#include "main_dialog_state.h"
 
 namespace orrindale::win32 {
 
@@ -22,8 +22,6 @@ public:
     HWND Handle() const { return m_dialog; }
     // True from a click of "Run" or "Convert" until the job's end is taken back.
     bool JobRunning() const { return m_state.jobs && m_state.jobs->Screen().job.has_value(); }
-    // True while the job waits at its commit for the stop question's answer.
-    bool HeldAtCommit() const { return m_state.jobs && m_state.jobs->HeldAtCommit(); }
 
 private:
     WindowState m_state;

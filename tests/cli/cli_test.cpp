@@ -1,6 +1,6 @@
 // orrindale-cli run in-process: commands, messages, exit statuses, and the
 // checks made before any file is done.
-#include "cli/cli.h"
+#include "cli.h"
 
 #include <gtest/gtest.h>
 
@@ -10,17 +10,18 @@
 #include <system_error>
 #include <vector>
 
-#include "common/commit_journal.h"
-#include "common/file_error.h"
-#include "common/orrindale_config.h"
+#include "base/file_error.h"
+#include "base/orrindale_config.h"
+#include "safe_output/commit_journal.h"
+#include "support/plain_command_line.h"
 #include "support/temp_dir.h"
 
 namespace orrindale::cli {
 namespace {
 
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 struct CliRun {
     int status;

@@ -1,6 +1,6 @@
 // The progress line: each phase in its own words and units, and never wider
 // than the terminal, however long the file's name.
-#include "cli/progress_line.h"
+#include "progress_line.h"
 
 #include <gtest/gtest.h>
 

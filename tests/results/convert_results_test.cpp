@@ -24,29 +24,30 @@
 #include <unistd.h>
 #endif
 
-#include "common/counts.h"
-#include "common/file_error.h"
-#include "common/platform.h"
-#include "results/conversion.h"
-#include "results/results_rows.h"
+#include "base/counts.h"
+#include "base/file_error.h"
+#include "conversion.h"
+#include "platform/platform.h"
+#include "results_rows.h"
 #include "support/fault_walk.h"
 #include "support/file_size_limit.h"
 #include "support/held_file.h"
+#include "support/plain_conversion.h"
 #include "support/temp_dir.h"
 #include "workbook_reader.h"
 
 namespace orrindale::results {
 namespace {
 
-using testing::ReadBytes;
-using testing::ReadWorkbook;
-using testing::SeenCell;
-using testing::SeenChart;
-using testing::SeenPrint;
-using testing::SeenSheet;
-using testing::SeenWorkbook;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::ReadWorkbook;
+using test_support::SeenCell;
+using test_support::SeenChart;
+using test_support::SeenPrint;
+using test_support::SeenSheet;
+using test_support::SeenWorkbook;
+using test_support::TempDir;
+using test_support::WriteBytes;
 using Texts = std::array<std::string, 4>;
 
 // What a user reads in column D, word for word.
@@ -219,7 +220,7 @@ TEST(ConvertResults, AccountNumberColumnComesWithTheFirstAccountNumber) {
         TempDir dir;
         const Conversion done = ConvertAndRead(dir, c.results);
         ASSERT_TRUE(done.outcome) << done.outcome.error().message;
-        if (!testing::CanReadWorkbooks()) {
+        if (!test_support::CanReadWorkbooks()) {
             continue;  // the test is marked skipped below
         }
         const SeenWorkbook& book = done.book;
@@ -456,7 +457,7 @@ TEST(ConvertResults, EachLineMakesOneRow) {
         const Conversion done = ConvertAndRead(dir, c.results);
         ASSERT_TRUE(done.outcome) << done.outcome.error().message;
         EXPECT_EQ(done.outcome->rows, c.rows.size());
-        if (!testing::CanReadWorkbooks()) {
+        if (!test_support::CanReadWorkbooks()) {
             continue;  // the test is marked skipped below
         }
         ASSERT_EQ(done.book.error, "");
@@ -528,7 +529,8 @@ TEST(ConvertResults, TheWorkbookItselfAndADeviceAreRefusedBeforeAnyRead) {
     for (const Case& c : cases) {
         SCOPED_TRACE(PathText(c.file));
         Expected<ConversionOutcome> outcome = ConversionOutcome{};
-        EXPECT_TRUE(testing::RecordOperations([&] { outcome = ConvertResults(c.file); }).empty());
+        EXPECT_TRUE(
+            test_support::RecordOperations([&] { outcome = ConvertResults(c.file); }).empty());
         ASSERT_FALSE(outcome.has_value());
         EXPECT_EQ(outcome.error().message, "Could not convert " + Quoted(c.file) + ": " + c.reason);
         EXPECT_EQ(ReadBytes(dir / kWorkbookName), "1;111111111;FIRST;0\n");
@@ -798,7 +800,7 @@ TEST(ConvertResults, EveryFailingFileOperationKeepsTheEarlierWorkbookAndLeavesNo
     Expected<ConversionOutcome> outcome = Error{};
     const auto job = [&] { outcome = ConvertResults(dir / "results.txt"); };
     std::size_t failures = 0;
-    testing::WalkFaults(prepare, job, [&](const testing::FaultPoint& point) {
+    test_support::WalkFaults(prepare, job, [&](const test_support::FaultPoint& point) {
         SCOPED_TRACE(point.Describe());
         ASSERT_FALSE(outcome.has_value());  // the conversion has no harmless step to fail
         ++failures;
@@ -823,7 +825,7 @@ TEST(ConvertResults, WorkbookCutShortByAFullDiskIsNeverPutInPlace) {
         WriteBytes(dir / kWorkbookName, "earlier workbook");
         ::testing::internal::CaptureStderr();  // the library's own complaints
         Expected<ConversionOutcome> outcome = [&] {
-            testing::FileSizeLimit full(limit);
+            test_support::FileSizeLimit full(limit);
             return ConvertResults(dir / "results.txt");
         }();
         ::testing::internal::GetCapturedStderr();
@@ -841,7 +843,7 @@ TEST(ConvertResults, WorkbookCutShortByAFullDiskIsNeverPutInPlace) {
     }
     ASSERT_TRUE(convertWithin(enough));
     // Only this look at the whole workbook needs the reader; the cuts below don't.
-    if (testing::CanReadWorkbooks()) {
+    if (test_support::CanReadWorkbooks()) {
         const SeenWorkbook book = ReadWorkbook(dir / kWorkbookName);
         ASSERT_EQ(book.error, "");
         EXPECT_EQ(book.lastRow, 3001);
@@ -895,8 +897,8 @@ TEST(ConvertResults, AConversionBesideAVirusScannerSucceeds) {
     }
     WriteBytes(dir / "results.txt", results);
     ASSERT_TRUE(ConvertResults(dir / "results.txt").has_value());
-    testing::HolderProgram scanner(
-        testing::HolderProgram::Scan(dir.path(), std::chrono::milliseconds(400)));
+    test_support::HolderProgram scanner(
+        test_support::HolderProgram::Scan(dir.path(), std::chrono::milliseconds(400)));
     ASSERT_TRUE(scanner.IsWorking());
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
@@ -915,7 +917,7 @@ TEST(ConvertResults, AWorkbookOpenInExcelIsWaitedForAndTriedAgain) {
     TempDir dir;
     WriteBytes(dir / "results.txt", "1;123456789;FIRST;0\n");
     WriteBytes(dir / kWorkbookName, "earlier workbook");
-    testing::HeldFile excel(dir / kWorkbookName, testing::kSharesReading);
+    test_support::HeldFile excel(dir / kWorkbookName, test_support::kSharesReading);
     ASSERT_TRUE(excel.IsHeld());
     std::vector<std::filesystem::path> waitedFor;
     std::vector<std::string> askedToTryAgain;

@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "common/file_error.h"
-#include "results/conversion.h"
+#include "base/file_error.h"
+#include "conversion.h"
 #include "results/convert_results.h"
-#include "results/xlsx_workbook.h"
 #include "support/fault_walk.h"
+#include "support/plain_conversion.h"
 #include "support/temp_dir.h"
 #include "workbook_reader.h"
+#include "xlsx_workbook.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -23,14 +24,14 @@
 namespace orrindale::results {
 namespace {
 
-using testing::ReadBytes;
-using testing::ReadPackagePart;
-using testing::ReadWorkbook;
-using testing::SeenSheet;
-using testing::SeenWorkbook;
-using testing::TempDir;
-using testing::WriteBytes;
-using testing::XmlElement;
+using test_support::ReadBytes;
+using test_support::ReadPackagePart;
+using test_support::ReadWorkbook;
+using test_support::SeenSheet;
+using test_support::SeenWorkbook;
+using test_support::TempDir;
+using test_support::WriteBytes;
+using test_support::XmlElement;
 using Cells = std::vector<std::string>;
 
 const std::string kWorkbookName(kWorkbookFileName);
@@ -154,7 +155,7 @@ Joined ConvertWithList(const TempDir& dir, const std::string& results,
                        const std::filesystem::path& list) {
     WriteBytes(dir / "results.txt", results);
     Joined done{ConvertResults(dir / "results.txt", ConversionOptions{list}), {}};
-    if (done.outcome && testing::CanReadWorkbooks()) {
+    if (done.outcome && test_support::CanReadWorkbooks()) {
         done.book = ReadWorkbook(done.outcome->workbookFile);
     }
     return done;
@@ -430,7 +431,7 @@ TEST(ConvertResultsWithAList, EveryFailingFileOperationKeepsTheEarlierWorkbook) 
         outcome = ConvertResults(dir / "results.txt", ConversionOptions{dir / "list.csv"});
     };
     std::size_t failures = 0;
-    testing::WalkFaults(prepare, job, [&](const testing::FaultPoint& point) {
+    test_support::WalkFaults(prepare, job, [&](const test_support::FaultPoint& point) {
         SCOPED_TRACE(point.Describe());
         ASSERT_FALSE(outcome.has_value());
         ++failures;

@@ -1,6 +1,6 @@
 // The results file read twice, and where a pipe's lines are kept between the
 // two readings: in the workbook's folder, and nowhere else.
-#include "results/result_lines.h"
+#include "result_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,11 @@
 #include <unistd.h>
 #endif
 
-#include "common/atomic_file.h"
-#include "common/file_error.h"
-#include "common/platform.h"
+#include "base/file_error.h"
+#include "platform/platform.h"
 #include "results/convert_results.h"
-#include "results/results_rows.h"
+#include "results_rows.h"
+#include "safe_output/atomic_file.h"
 #include "support/fault_injector.h"
 #include "support/named_pipe.h"
 #include "support/temp_dir.h"
@@ -26,8 +26,8 @@
 namespace orrindale::results {
 namespace {
 
-using testing::NamedPipe;
-using testing::TempDir;
+using test_support::NamedPipe;
+using test_support::TempDir;
 
 const std::string kWorkbookName(kWorkbookFileName);
 
@@ -115,7 +115,7 @@ TEST(ResultLines, AWorkingCopyThatCanNotBeReadBackIsAReadErrorOfThePipe) {
     EXPECT_EQ(line, "1;111111111;FIRST;0");
     ASSERT_TRUE(lines.Rewind().has_value());
     {
-        testing::ScopedFaultInjector failReads(
+        test_support::ScopedFaultInjector failReads(
             [](platform::FileOperation operation, const std::filesystem::path&) {
                 return operation == platform::FileOperation::kRead ? EIO : 0;
             });

@@ -1,6 +1,6 @@
 // Rows of the results workbook from single lines: type words, result codes,
 // account numbers, encodings and the cleaning of cell text; the Summary's rows.
-#include "results/results_rows.h"
+#include "results_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "common/fields.h"
+#include "user_input/fields.h"
 
 namespace orrindale::results {
 

@@ -1,11 +1,13 @@
 // The read-back of a written workbook: the sheet's XML tallied in pieces of any
 // size, packages that were cut short or altered after they were written, and
 // parts that were cut short before they were packed.
-#include "results/sheet_readback.h"
+#include "sheet_readback.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -14,9 +16,9 @@
 #include <zip.h>
 #include <zlib.h>
 
-#include "common/zip_package.h"
-#include "results/xlsx_workbook.h"
 #include "support/temp_dir.h"
+#include "user_input/zip_package.h"
+#include "xlsx_workbook.h"
 
 namespace orrindale::results {
 
@@ -27,11 +29,21 @@ void PrintTo(const SheetTally& tally, std::ostream* out) {
 
 namespace {
 
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 constexpr std::string_view kSheetEntry = "xl/worksheets/sheet1.xml";
+
+// The tally of worksheet `number` (from 1) of the .xlsx at `file`; nullopt
+// when it can't be read back or has no such sheet.
+std::optional<SheetTally> ReadBackSheet(const std::filesystem::path& file, std::size_t number) {
+    const std::optional<std::vector<SheetTally>> sheets = ReadBackSheets(file);
+    if (!sheets || sheets->size() < number) {
+        return std::nullopt;
+    }
+    return (*sheets)[number - 1];
+}
 
 // A sheet as the library writes one with the features a workbook may come to
 // use: frozen panes, widths, an autofilter, print settings, header text with
@@ -148,9 +160,9 @@ std::uint32_t ReadLittleEndian(const std::string& bytes, std::size_t at) {
 TEST(ReadBackSheet, TalliesAWrittenWorkbookAndRefusesOneThatWasAltered) {
     TempDir dir;
     const SheetTally written = WriteWorkbook(dir, 20000);
-    ASSERT_EQ(ReadBackSheet(dir / "book.xlsx", kSheetEntry), written);
-    EXPECT_EQ(ReadBackSheet(dir / "book.xlsx", "xl/worksheets/sheet2.xml"), std::nullopt);
-    EXPECT_EQ(ReadBackSheet(dir / "missing.xlsx", kSheetEntry), std::nullopt);
+    ASSERT_EQ(ReadBackSheet(dir / "book.xlsx", 1), written);
+    EXPECT_EQ(ReadBackSheet(dir / "book.xlsx", 2), std::nullopt);
+    EXPECT_EQ(ReadBackSheet(dir / "missing.xlsx", 1), std::nullopt);
 
     // The name stands first in the sheet's local header, then in its entry
     // in the central directory.
@@ -192,7 +204,7 @@ TEST(ReadBackSheet, TalliesAWrittenWorkbookAndRefusesOneThatWasAltered) {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(c.bytes == good);  // not EXPECT_NE: it would print both packages
         WriteBytes(dir / "altered.xlsx", c.bytes);
-        EXPECT_EQ(ReadBackSheet(dir / "altered.xlsx", kSheetEntry), std::nullopt);
+        EXPECT_EQ(ReadBackSheet(dir / "altered.xlsx", 1), std::nullopt);
     }
 }
 

@@ -13,10 +13,10 @@
 #include <string_view>
 #include <thread>
 
-#include "common/encoding.h"
-#include "common/zip_package.h"
+#include "user_input/encoding.h"
+#include "user_input/zip_package.h"
 
-namespace orrindale::testing {
+namespace orrindale::test_support {
 namespace {
 
 // Undoes the reader's escapes: "-" is empty, \\ \t and \uHHHH.
@@ -265,4 +265,4 @@ std::string XmlElement(std::string_view xml, std::string_view name) {
     return {};
 }
 
-}  // namespace orrindale::testing
+}  // namespace orrindale::test_support

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace orrindale::testing {
+namespace orrindale::test_support {
 
 struct SeenCell {
     std::string text;  // a number as Python writes it: "3", "0.25"
@@ -93,13 +93,13 @@ std::string ReadPackagePart(const std::filesystem::path& file, std::string_view 
 // there is none.
 std::string XmlElement(std::string_view xml, std::string_view name);
 
-}  // namespace orrindale::testing
+}  // namespace orrindale::test_support
 
 // Skips the rest of a test (whatever it checked so far stands) when the
 // written workbooks can't be read back in this build.
 #define ORRINDALE_SKIP_WITHOUT_WORKBOOK_READER()                                           \
     do {                                                                                   \
-        if (!::orrindale::testing::CanReadWorkbooks()) {                                   \
+        if (!::orrindale::test_support::CanReadWorkbooks()) {                              \
             GTEST_SKIP() << "this build can't read workbooks back (no openpyxl to start)"; \
         }                                                                                  \
     } while (false)

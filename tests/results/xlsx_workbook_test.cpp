@@ -1,7 +1,7 @@
 // The workbook type over the spreadsheet library: styles, text as shown, a
 // frozen top row, later sheets with numbers, filters, print settings and
 // charts, the order of cells, and what an unfinished workbook leaves behind.
-#include "results/xlsx_workbook.h"
+#include "xlsx_workbook.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +16,14 @@
 namespace orrindale::results {
 namespace {
 
-using testing::ReadPackagePart;
-using testing::ReadWorkbook;
-using testing::SeenChart;
-using testing::SeenPrint;
-using testing::SeenSheet;
-using testing::SeenWorkbook;
-using testing::TempDir;
-using testing::XmlElement;
+using test_support::ReadPackagePart;
+using test_support::ReadWorkbook;
+using test_support::SeenChart;
+using test_support::SeenPrint;
+using test_support::SeenSheet;
+using test_support::SeenWorkbook;
+using test_support::TempDir;
+using test_support::XmlElement;
 
 XlsxWorkbookOptions OptionsIn(const TempDir& dir, const std::string& name = "book.xlsx") {
     return {dir / name, dir.path(), dir / "Shown.xlsx", "Sheet"};

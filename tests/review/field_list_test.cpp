@@ -1,7 +1,7 @@
 // The compact field lists: fields kept as positions in the bytes that a
 // list was read into, replaced in place or at the end, and records removed
 // in runs.
-#include "review/field_list.h"
+#include "field_list.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "field_strings.h"
-#include "review/review_table.h"
+#include "review_table.h"
 
 namespace orrindale::review {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 ReviewTable TableOfTins(const std::vector<std::string>& tins) {
     ReviewTable table;
     for (std::size_t i = 0; i < tins.size(); ++i) {
-        table.Append("1", tins[i], "NAME " + std::to_string(i), "");
+        table.fields->Append("1", tins[i], "NAME " + std::to_string(i), "");
     }
     return table;
 }
@@ -40,9 +40,9 @@ TEST(FieldList, FieldsOfTheTablesOwnBytesAreKeptWhereTheyLieAndCopiesGoBehind) {
     const std::string_view held(bytes.data() + at, line.size());
     // Holds the first line's fields, then copies a name from elsewhere with
     // room for nothing more: the block moves, and the fields with it.
-    ASSERT_TRUE(table.Append(held.substr(0, 1), held.substr(2, 9), held.substr(12, 4), ""));
+    ASSERT_TRUE(table.fields->Append(held.substr(0, 1), held.substr(2, 9), held.substr(12, 4), ""));
     const std::size_t size = bytes.size();
-    ASSERT_TRUE(table.Append("2", "987654321", std::string(5000, 'N'), "A-1"));
+    ASSERT_TRUE(table.fields->Append("2", "987654321", std::string(5000, 'N'), "A-1"));
     EXPECT_EQ(bytes.size(), size + 1 + 9 + 5000 + 3);
     EXPECT_EQ(ToStrings(table.tins), (std::vector<std::string>{"123456789", "987654321"}));
     EXPECT_EQ(table.names[0], "NAME");
@@ -70,7 +70,7 @@ TEST(FieldList, RemovingRecordsKeepsTheOthersInOrder) {
         }
         RemoveMarkedRecords(table, deleteList);
         EXPECT_EQ(ToStrings(table.tins), c.left);
-        EXPECT_EQ(table.tinForms.size(), c.left.size());
+        EXPECT_EQ(table.fields->tinForms.size(), c.left.size());
         // Each record keeps its own name.
         for (std::size_t i = 0; i < table.size(); ++i) {
             EXPECT_EQ(table.names[i], "NAME " + std::to_string(c.left[i][0] - 'a'));

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "review/field_list.h"
+#include "field_list.h"
 
 namespace orrindale::review {
 

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "common/delimited_reader.h"
-#include "common/error.h"
+#include "base/error.h"
 #include "field_strings.h"
 #include "report_text.h"
-#include "review/review_records.h"
 #include "review/review_run.h"
 #include "review_files.h"
+#include "review_records.h"
 #include "support/temp_dir.h"
+#include "user_input/delimited_reader.h"
 
 namespace orrindale::review {
 namespace {
@@ -20,9 +20,9 @@ namespace {
 using report_text::CrLf;
 using report_text::Footer;
 using report_text::ReportAfterDate;
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 TEST(ListFormats, AnExcelCommaSeparatedListIsReviewedAndWrittenWithSemicolons) {
     TempDir dir;
@@ -151,12 +151,13 @@ TEST(ListFormats, TheFirstRecordIsSkippedAsHeadingsWhenItNamesColumnsOrItsTinHas
         SCOPED_TRACE(c.list);
         TempDir dir;
         WriteBytes(dir / "list.txt", c.list);
-        const Expected<InputList> input = ReadInputList(dir / "list.txt");
-        ASSERT_TRUE(input.has_value()) << input.error().message;
-        EXPECT_EQ(input->separator, c.separator);
-        EXPECT_EQ(input->headingSkipped, c.headingSkipped);
-        EXPECT_EQ(ToStrings(input->table.types), c.types);
-        EXPECT_EQ(input->totalRows, static_cast<std::int64_t>(c.types.size()));
+        Expected<TinList> read = ReadTinList(dir / "list.txt");
+        ASSERT_TRUE(read.has_value()) << read.error().message;
+        const InputList input(std::move(*read));
+        EXPECT_EQ(input.layout.separator, c.separator);
+        EXPECT_EQ(input.layout.headingSkipped, c.headingSkipped);
+        EXPECT_EQ(ToStrings(input.table.types), c.types);
+        EXPECT_EQ(input.layout.totalRows, static_cast<std::int64_t>(c.types.size()));
     }
 }
 
@@ -282,10 +283,10 @@ TEST(ListFormats, AQuotedFieldLongerThanAReviewCanHoldStopsTheReading) {
     }
     list += "\"\n";
     WriteBytes(dir / "list.csv", list);
-    const Expected<InputList> input = ReadInputList(dir / "list.csv", 200);
-    ASSERT_FALSE(input.has_value());
-    EXPECT_EQ(input.error().code, ErrorCode::kTooLarge);
-    EXPECT_TRUE(ReadInputList(dir / "list.csv", 1000).has_value());
+    const Expected<TinList> read = ReadTinList(dir / "list.csv", 200);
+    ASSERT_FALSE(read.has_value());
+    EXPECT_EQ(read.error().code, ErrorCode::kTooLarge);
+    EXPECT_TRUE(ReadTinList(dir / "list.csv", 1000).has_value());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "review/review_run.h"
+#include "support/plain_review.h"
 #include "support/temp_dir.h"
 
 #ifndef _WIN32
@@ -20,9 +21,9 @@
 namespace orrindale::review {
 namespace {
 
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 const std::vector<std::string> kHeadings = {"Vendor ID", "Vendor Name", "Tax ID", "Type", "E-mail"};
 

@@ -12,13 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "common/atomic_file.h"
-#include "common/error.h"
-#include "common/file_error.h"
-#include "common/folder_lock.h"
+#include "base/error.h"
+#include "base/file_error.h"
+#include "report.h"
 #include "report_text.h"
-#include "review/review_records.h"
 #include "review/review_run.h"
+#include "review_files.h"
+#include "safe_output/atomic_file.h"
+#include "safe_output/folder_lock.h"
 #include "support/ending_walk.h"
 #include "support/fault_injector.h"
 #include "support/fault_walk.h"
@@ -29,9 +30,9 @@ namespace orrindale::review {
 namespace {
 
 using report_text::CrLf;
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 // A list of `records` records with distinct, clean TINs from `firstTin` on.
 std::string CleanList(int records, int firstTin = 100000000) {
@@ -181,11 +182,11 @@ TEST(ReadyFiles, AFailedCommitLeavesEveryEarlierFileAsItWasAndNoTemporaryFile) {
     std::sort(everyFile.begin(), everyFile.end());
     std::size_t failures = 0;
     bool removalFailed = false;
-    testing::WalkFaults(prepare, job, [&](const testing::FaultPoint& point) {
+    test_support::WalkFaults(prepare, job, [&](const test_support::FaultPoint& point) {
         SCOPED_TRACE(point.Describe());
         if (outcome) {
-            EXPECT_TRUE(testing::IsCleanUpAfterTheCommit(point));
-            testing::ClearWhatTheCommitLeft(dir.path());
+            EXPECT_TRUE(test_support::IsCleanUpAfterTheCommit(point));
+            test_support::ClearWhatTheCommitLeft(dir.path());
             EXPECT_FALSE(std::filesystem::exists(dir / "Ready for TIN Match 4.txt"));
             EXPECT_EQ(ReadBytes(dir / "Ready for TIN Match 3.txt"), "1;100000004;NAME;\r\n");
             return;
@@ -212,7 +213,7 @@ TEST(ReadyFiles, ARemovedPartIsPutBackAsTheSameFile) {
     std::filesystem::create_hard_link(dir / "Ready for TIN Match 2.txt", dir / "other name.txt");
     Expected<ReviewOutcome> outcome = Error{};
     {
-        testing::ScopedFaultInjector failReport(
+        test_support::ScopedFaultInjector failReport(
             [](platform::FileOperation operation, const std::filesystem::path& path) {
                 return operation == platform::FileOperation::kRename &&
                                path.filename() == "Potential Errors.txt"
@@ -272,29 +273,31 @@ TEST(ReadyFiles, AReviewEndedAtAnyStepLeavesTheEarlierOutputsOrTheNewOnes) {
         }
     };
     const auto job = [&] { (void)RunReview(dir / "short.txt", 2); };
-    const auto step = [](const testing::FaultPoint& point) {
+    const auto step = [](const test_support::FaultPoint& point) {
         return point.operation != platform::FileOperation::kRead &&
                point.operation != platform::FileOperation::kWrite;
     };
 
     std::size_t endedLater = 0;
-    testing::WalkEndings(prepare, job, testing::Ending::kKill, step, [&](const auto& point) {
-        SCOPED_TRACE("killed at " + point.Describe());
-        ASSERT_TRUE(FolderLock::Acquire(dir.path()).has_value());
-        RemoveStaleTemporaryFiles(dir.path(), std::chrono::minutes(-1));
-        const std::vector<std::string> left = outputs();
-        EXPECT_TRUE(left == earlier || left == later) << ::testing::PrintToString(left);
-        endedLater += left == later ? 1 : 0;
-    });
+    test_support::WalkEndings(
+        prepare, job, test_support::Ending::kKill, step, [&](const auto& point) {
+            SCOPED_TRACE("killed at " + point.Describe());
+            ASSERT_TRUE(FolderLock::Acquire(dir.path()).has_value());
+            RemoveStaleTemporaryFiles(dir.path(), std::chrono::minutes(-1));
+            const std::vector<std::string> left = outputs();
+            EXPECT_TRUE(left == earlier || left == later) << ::testing::PrintToString(left);
+            endedLater += left == later ? 1 : 0;
+        });
     EXPECT_GE(endedLater, 6U);
 
     std::size_t interruptedLater = 0;
-    testing::WalkEndings(prepare, job, testing::Ending::kInterrupt, step, [&](const auto& point) {
-        SCOPED_TRACE("interrupted at " + point.Describe());
-        const std::vector<std::string> left = outputs();
-        EXPECT_TRUE(left == earlier || left == later) << ::testing::PrintToString(left);
-        interruptedLater += left == later ? 1 : 0;
-    });
+    test_support::WalkEndings(
+        prepare, job, test_support::Ending::kInterrupt, step, [&](const auto& point) {
+            SCOPED_TRACE("interrupted at " + point.Describe());
+            const std::vector<std::string> left = outputs();
+            EXPECT_TRUE(left == earlier || left == later) << ::testing::PrintToString(left);
+            interruptedLater += left == later ? 1 : 0;
+        });
     EXPECT_GE(interruptedLater, 6U);
 }
 #endif
@@ -317,7 +320,7 @@ TEST(ReadyFiles, StaleTemporaryFilesOfAnyPartAreCleared) {
                                         "list.txt", "notes.txt.0123abcd.tmp"}));
 }
 
-TEST(ReviewRecords, TheFooterSaysHowManyReadyFilesTheRecordsTake) {
+TEST(ReportFooter, SaysHowManyReadyFilesTheRecordsTake) {
     struct Case {
         int records;
         std::string partsLine;
@@ -331,13 +334,8 @@ TEST(ReviewRecords, TheFooterSaysHowManyReadyFilesTheRecordsTake) {
                "The list is longer than one upload takes: it was written as 4 files of at most 2 "
                "records, Ready for TIN Match.txt to Ready for TIN Match 4.txt."}}) {
         SCOPED_TRACE(c.records);
-        InputList input;
-        for (int i = 0; i < c.records; ++i) {
-            ASSERT_TRUE(input.table.Append("1", std::to_string(100000000 + i), "A", ""));
-        }
-        input.totalRows = c.records;
         Report report;
-        ReviewRecords(input, "list.txt", "03/07/24", report, 2);
+        WriteReportFooter(report, c.records, TinCounters{}, static_cast<std::size_t>(c.records), 2);
         const std::string footer = c.records == 0
                                        ? report_text::NoRecordFooter(0, 0, 0)
                                        : report_text::Footer(c.records, 0, 0, c.partsLine);
@@ -362,8 +360,8 @@ TEST(ReadyFiles, AReviewBesideAVirusScannerSucceeds) {
     TempDir dir;
     WriteBytes(dir / "long.txt", CleanList(250000));
     ASSERT_TRUE(RunReview(dir / "long.txt").has_value());
-    testing::HolderProgram scanner(
-        testing::HolderProgram::Scan(dir.path(), std::chrono::milliseconds(400)));
+    test_support::HolderProgram scanner(
+        test_support::HolderProgram::Scan(dir.path(), std::chrono::milliseconds(400)));
     ASSERT_TRUE(scanner.IsWorking());
     for (const int firstTin : {200000000, 300000000, 400000000}) {
         SCOPED_TRACE(firstTin);
@@ -386,8 +384,8 @@ TEST(ReadyFiles, AReportHeldForTheWholeReviewFailsItAndKeepsTheEarlierSet) {
     ASSERT_TRUE(RunReview(dir / "long.txt").has_value());
     WriteBytes(dir / "long.txt", CleanList(150000, 200000000));
     const std::map<std::string, std::string> before = Contents(dir);
-    testing::HolderProgram excel(
-        testing::HolderProgram::Hold(dir / "Potential Errors.txt", std::chrono::minutes(5), L"r"));
+    test_support::HolderProgram excel(test_support::HolderProgram::Hold(
+        dir / "Potential Errors.txt", std::chrono::minutes(5), L"r"));
     ASSERT_TRUE(excel.IsWorking());
     const Expected<ReviewOutcome> outcome = RunReview(dir / "long.txt");
     ASSERT_FALSE(outcome.has_value());
@@ -410,17 +408,17 @@ TEST(ReadyFiles, AReadyFileHeldWhilePuttingBackIsPutBackByTheNextJob) {
     ASSERT_TRUE(RunReview(dir / "long.txt").has_value());
     WriteBytes(dir / "long.txt", CleanList(150000, 200000000));
     const std::map<std::string, std::string> before = Contents(dir);
-    std::optional<testing::HolderProgram> scanner;
+    std::optional<test_support::HolderProgram> scanner;
     Expected<ReviewOutcome> outcome = ReviewOutcome{};
     {
-        testing::ScopedFaultInjector failReport(
+        test_support::ScopedFaultInjector failReport(
             [&](platform::FileOperation operation, const std::filesystem::path& path) {
                 if (operation != platform::FileOperation::kRename ||
                     path != dir / "Potential Errors.txt") {
                     return 0;
                 }
-                scanner.emplace(testing::HolderProgram::Hold(dir / "Ready for TIN Match.txt",
-                                                             std::chrono::minutes(5), L"r"));
+                scanner.emplace(test_support::HolderProgram::Hold(dir / "Ready for TIN Match.txt",
+                                                                  std::chrono::minutes(5), L"r"));
                 return EIO;
             });
         outcome = RunReview(dir / "long.txt");

@@ -1,5 +1,5 @@
 // The report's date and its line writer.
-#include "review/report.h"
+#include "report.h"
 
 #include <gtest/gtest.h>
 

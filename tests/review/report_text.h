@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "common/orrindale_config.h"
-#include "review/report.h"
+#include "base/orrindale_config.h"
+#include "report.h"
 #include "support/temp_dir.h"
 
 namespace orrindale::review::report_text {
@@ -90,7 +90,7 @@ inline std::string SectionsWithoutFindings() {
 
 // Checks the header's date line and returns the report without it.
 inline std::string ReportAfterDate(const std::filesystem::path& reportFile) {
-    const std::string report = orrindale::testing::ReadBytes(reportFile);
+    const std::string report = orrindale::test_support::ReadBytes(reportFile);
     const std::string dateLine = "Today's Date: " + MakeReportDate() + "\r\n";
     EXPECT_EQ(report.substr(0, dateLine.size()), dateLine);
     return report.substr(std::min(dateLine.size(), report.size()));

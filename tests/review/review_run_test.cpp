@@ -1,6 +1,6 @@
 // The whole review of a semicolon TIN list on disk: both outputs byte for
 // byte, and the ways a run can fail without touching the user's earlier
-// outputs; the list as it is read.
+// outputs.
 #include "review/review_run.h"
 
 #include <gtest/gtest.h>
@@ -19,26 +19,26 @@
 #include <sys/stat.h>
 #endif
 
-#include "common/atomic_file.h"
-#include "common/fields.h"
-#include "common/file_error.h"
-#include "common/folder_lock.h"
-#include "common/orrindale_config.h"
+#include "base/file_error.h"
+#include "base/orrindale_config.h"
+#include "report.h"
 #include "report_text.h"
-#include "review/report.h"
-#include "review/review_records.h"
-#include "review/steps.h"
 #include "review_files.h"
+#include "review_records.h"
+#include "safe_output/atomic_file.h"
+#include "safe_output/folder_lock.h"
+#include "steps.h"
 #include "support/fault_injector.h"
 #include "support/fault_walk.h"
 #include "support/temp_dir.h"
+#include "user_input/fields.h"
 
 namespace orrindale::review {
 namespace {
 
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 using report_text::CrLf;
 using report_text::Footer;
@@ -183,60 +183,6 @@ TEST(RunReview, AListThatLeavesNoRecordToUploadWritesNothingAndSaysWhy) {
     }
 }
 
-// A list is read in blocks, and its lines are split where they lie. Lines cut
-// by the end of a block, a CR LF cut between its CR and its LF (one at every
-// 4 KiB, where blocks end), and fields that are copies rather than parts of
-// their line (a name read without a TIN, an account number that loses its
-// semicolons) give each record what its line alone gives.
-TEST(ReadInputList, AListOfManyBlocksGivesEachLineItsOwnFields) {
-    std::string list;
-    std::vector<std::string> lines;
-    const char* const ends[] = {"\r\n", "\n", "\r"};
-    for (int i = 0; list.size() < 600000; ++i) {
-        const std::string number = std::to_string(i);
-        std::string line = i % 5 == 0   ? "2NO SEPARATOR " + number
-                           : i % 5 == 1 ? "1;12-34567" + number + ";DASHED " + number
-                           : i % 5 == 2 ? "1;123456789;NAME " + number + ";A;B;" + number
-                                        : "3;987654321;PAYEE " + number + ";ACCT" + number;
-        std::string end = ends[i % 3];
-        const std::size_t blockEnd = (list.size() / 4096 + 1) * 4096;
-        if (list.size() + line.size() + 2 > blockEnd && blockEnd - list.size() > 16) {
-            // Its CR is the last byte of one block, its LF the first of the next.
-            line = "3;123456789;" + std::string(blockEnd - 1 - list.size() - 12, 'P');
-            end = "\r\n";
-        }
-        list += line + end;
-        lines.push_back(line);
-    }
-    TempDir dir;
-    WriteBytes(dir / "list.txt", list);
-    const Expected<InputList> input = ReadInputList(dir / "list.txt");
-    ASSERT_TRUE(input.has_value()) << input.error().message;
-    ASSERT_EQ(input->table.size(), lines.size());
-    std::string scratch;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const InputFields fields = SplitInputLine(lines[i], scratch);
-        SCOPED_TRACE(lines[i]);
-        ASSERT_EQ(input->table.types[i], fields.type);
-        ASSERT_EQ(input->table.tins[i], fields.tin);
-        ASSERT_EQ(input->table.names[i], fields.name);
-        ASSERT_EQ(input->table.accounts[i], fields.account);
-    }
-}
-
-TEST(ReadInputList, StopsAtALineLongerThanAReviewCanHold) {
-    TempDir dir;
-    WriteBytes(dir / "list.txt", "1;123456789;A;\n2;987654321;" + std::string(100, 'N') + "\n" +
-                                     "3;111111111;NEVER READ;\n");
-    const Expected<InputList> input = ReadInputList(dir / "list.txt", 64);
-    ASSERT_FALSE(input.has_value());
-    EXPECT_EQ(input.error().code, ErrorCode::kTooLarge);
-    EXPECT_EQ(input.error().message, "\"" + (dir / "list.txt").string() +
-                                         "\" holds more text than one review can take. Split "
-                                         "the list into smaller files.");
-    EXPECT_TRUE(ReadInputList(dir / "list.txt", 200).has_value());
-}
-
 #ifndef _WIN32
 // A pipe has no size to reserve by; the list is read as it comes.
 TEST(RunReview, ReadsAListFromAPipe) {
@@ -254,7 +200,7 @@ TEST(RunReview, ReadsAListFromAPipe) {
 // The operations that `job` makes on files.
 std::vector<platform::FileOperation> OperationsOf(const std::function<void()>& job) {
     std::vector<platform::FileOperation> seen;
-    for (const testing::FaultPoint& point : testing::RecordOperations(job)) {
+    for (const test_support::FaultPoint& point : test_support::RecordOperations(job)) {
         seen.push_back(point.operation);
     }
     return seen;
@@ -319,11 +265,11 @@ TEST(RunReview, AListReadFromADeviceIsRefusedForWantOfAFolder) {
 TEST(RunReview, AFileLargerThanAReviewTakesIsRefusedFromItsSize) {
     TempDir dir;
     { std::ofstream make(dir / "huge.txt"); }
-    std::filesystem::resize_file(dir / "huge.txt", FieldList::kMaxBytes + 1);  // sparse
+    std::filesystem::resize_file(dir / "huge.txt", FieldBytes::kMaxBytes + 1);  // sparse
     Expected<ReviewOutcome> outcome = ReviewOutcome{};
     {
         // A read would mean the size was not enough; it fails at once.
-        testing::ScopedFaultInjector noRead(
+        test_support::ScopedFaultInjector noRead(
             [](platform::FileOperation operation, const std::filesystem::path&) {
                 return operation == platform::FileOperation::kRead ? EIO : 0;
             });
@@ -406,6 +352,41 @@ TEST(RunReview, AFailedWriteKeepsBothEarlierOutputsAndLeavesNoTemporaryFile) {
                                                          "Ready for TIN Match.txt", "list.txt"}));
 }
 
+// A disk that fills up in the middle of a write: the first bytes are in the
+// temporary file, the rest never get there. The review says so and what to
+// do, and the earlier outputs stay as they were, with nothing left beside them.
+TEST(RunReview, AWriteCutShortByAFullDiskKeepsTheEarlierOutputsAndSaysSo) {
+    TempDir dir;
+    std::string list;
+    for (int i = 0; i < 20000; ++i) {
+        list += "1;" + std::to_string(100000000 + i) + ";PAYEE NUMBER " + std::to_string(i) + ";\n";
+    }
+    WriteBytes(dir / "list.txt", list);
+    WriteEarlierOutputs(dir);
+    Expected<ReviewOutcome> outcome = ReviewOutcome{};
+    {
+        // The ready file goes out in blocks: the second of them is cut short.
+        int writes = 0;
+        test_support::ScopedFaultInjector fullDisk(
+            [&writes](platform::FileOperation operation, const std::filesystem::path&) {
+                return operation == platform::FileOperation::kWrite && ++writes == 2
+                           ? platform::Fault::Short(1000, ENOSPC)
+                           : platform::Fault();
+            });
+        outcome = RunReview(dir / "list.txt");
+    }
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error().code, ErrorCode::kCannotWrite);
+    EXPECT_TRUE(outcome.error().message.starts_with("Could not write \"" +
+                                                    PathText(dir / "Ready for TIN Match.txt")))
+        << outcome.error().message;
+    EXPECT_TRUE(outcome.error().message.ends_with("Free some space on that disk and try again."))
+        << outcome.error().message;
+    ExpectEarlierOutputsUntouched(dir);
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"Potential Errors.txt",
+                                                         "Ready for TIN Match.txt", "list.txt"}));
+}
+
 TEST(RunReview, NoPathIsSelectAFileFirst) {
     const Expected<ReviewOutcome> outcome = RunReview("");
     ASSERT_FALSE(outcome.has_value());
@@ -423,13 +404,13 @@ TEST(RunReview, EveryFailingFileOperationKeepsTheEarlierOutputsAndLeavesNoTempor
     Expected<ReviewOutcome> outcome = Error{};
     const auto job = [&] { outcome = RunReview(input); };
     std::size_t failures = 0;
-    testing::WalkFaults(prepare, job, [&](const testing::FaultPoint& point) {
+    test_support::WalkFaults(prepare, job, [&](const test_support::FaultPoint& point) {
         SCOPED_TRACE(point.Describe());
         const std::vector<std::string> inputAndOutputs = {"Potential Errors.txt",
                                                           "Ready for TIN Match.txt", "list.txt"};
         if (outcome) {
-            EXPECT_TRUE(testing::IsCleanUpAfterTheCommit(point));
-            testing::ClearWhatTheCommitLeft(dir.path());
+            EXPECT_TRUE(test_support::IsCleanUpAfterTheCommit(point));
+            test_support::ClearWhatTheCommitLeft(dir.path());
             EXPECT_NE(ReadBytes(dir / "Ready for TIN Match.txt"), "earlier ready");
             EXPECT_EQ(dir.FileNames(), inputAndOutputs);
             return;
@@ -450,7 +431,7 @@ TEST(RunReview, AKillBetweenTheTwoRenamesLeavesANewReadyFileBesideTheOldReport) 
     WriteEarlierOutputs(dir);
     EXPECT_EXIT(
         {
-            testing::ScopedFaultInjector killer(
+            test_support::ScopedFaultInjector killer(
                 [](platform::FileOperation operation, const std::filesystem::path& path) {
                     if (operation == platform::FileOperation::kRename &&
                         path.filename() == "Potential Errors.txt") {

@@ -1,14 +1,14 @@
 // The six review steps: their findings, the order of their report lines, and
 // which records survive with which values.
-#include "review/steps.h"
+#include "steps.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "common/fields.h"
 #include "field_strings.h"
+#include "user_input/fields.h"
 
 namespace orrindale::review {
 namespace {
@@ -18,7 +18,7 @@ ReviewTable TableOf(const std::vector<std::string>& lines) {
     std::string scratch;
     for (const std::string& line : lines) {
         const InputFields fields = SplitInputLine(line, scratch);
-        table.Append(fields.type, fields.tin, fields.name, fields.account);
+        table.fields->Append(fields.type, fields.tin, fields.name, fields.account);
     }
     return table;
 }
@@ -27,7 +27,7 @@ ReviewTable TableOf(const std::vector<std::string>& lines) {
 ReviewTable TableOfTins(const std::vector<std::string>& tins) {
     ReviewTable table;
     for (std::size_t i = 0; i < tins.size(); ++i) {
-        table.Append("1", tins[i], "NAME " + std::to_string(i), "");
+        table.fields->Append("1", tins[i], "NAME " + std::to_string(i), "");
     }
     return table;
 }
@@ -35,7 +35,7 @@ ReviewTable TableOfTins(const std::vector<std::string>& tins) {
 ReviewTable TableOfNames(const std::vector<std::string>& names) {
     ReviewTable table;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        table.Append("1", std::to_string(100000000 + i), names[i], "");
+        table.fields->Append("1", std::to_string(100000000 + i), names[i], "");
     }
     return table;
 }
@@ -318,12 +318,12 @@ TEST(CleanAndTrimNames, NumberEachRecordByItsPosition) {
 
 TEST(CleanAndTrimNames, AccountNumbersLoseControlCharactersAfterTheNamesFindings) {
     ReviewTable table;
-    table.Append("1", "100000000", "A.\x1B" + std::string(75, 'N'), "A\x7F-\x01\x1B\x01");
-    table.Append("1", "100000001", "CLEAN",
-                 "\x1B"
-                 "7");
-    table.Append("1", "100000002", "B!", "\tA 1\t");  // white space stays, as in names
-    table.Append("1", "100000003", "C", "");
+    table.fields->Append("1", "100000000", "A.\x1B" + std::string(75, 'N'), "A\x7F-\x01\x1B\x01");
+    table.fields->Append("1", "100000001", "CLEAN",
+                         "\x1B"
+                         "7");
+    table.fields->Append("1", "100000002", "B!", "\tA 1\t");  // white space stays, as in names
+    table.fields->Append("1", "100000003", "C", "");
     Report errors;
     CleanNames(table, errors);
     EXPECT_EQ(errors.Text(),
@@ -347,7 +347,7 @@ const std::string kStep6 =
 ReviewTable TableAfterStepOne(const std::string& type, const std::string& writtenTin,
                               const std::string& name) {
     ReviewTable table;
-    table.Append(type, writtenTin, name, "");
+    table.fields->Append(type, writtenTin, name, "");
     std::string digits = writtenTin;
     std::erase(digits, '-');
     table.tins.Set(0, digits);

@@ -8,18 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "common/error.h"
+#include "base/error.h"
 #include "report_text.h"
 #include "review/review_run.h"
+#include "support/plain_review.h"
 #include "support/temp_dir.h"
 
 namespace orrindale::review {
 namespace {
 
 using report_text::CrLf;
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 struct Vendor {
     std::string id;

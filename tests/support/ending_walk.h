@@ -13,11 +13,11 @@
 #include <functional>
 #include <vector>
 
-#include "common/interrupt_cleanup.h"
+#include "platform/interrupt_cleanup.h"
 #include "support/fault_injector.h"
 #include "support/fault_walk.h"
 
-namespace orrindale::testing {
+namespace orrindale::test_support {
 
 enum class Ending {
     kKill,       // the process ends outright, as by kill -9 or a power cut
@@ -64,6 +64,6 @@ inline void WalkEndings(const std::function<void()>& prepare, const std::functio
     }
 }
 
-}  // namespace orrindale::testing
+}  // namespace orrindale::test_support
 
 #endif

@@ -9,14 +9,14 @@ namespace {
 
 // The injector of the running test; empty between tests, when every
 // operation runs.
-testing::FaultInjector& CurrentInjector() {
-    static testing::FaultInjector injector;
+test_support::FaultInjector& CurrentInjector() {
+    static test_support::FaultInjector injector;
     return injector;
 }
 
 }  // namespace
 
-namespace testing {
+namespace test_support {
 
 ScopedFaultInjector::ScopedFaultInjector(FaultInjector injector) {
     CurrentInjector() = std::move(injector);
@@ -26,13 +26,13 @@ ScopedFaultInjector::~ScopedFaultInjector() {
     CurrentInjector() = nullptr;
 }
 
-}  // namespace testing
+}  // namespace test_support
 
 namespace platform {
 
-int FaultAt(FileOperation operation, const std::filesystem::path& path) {
-    const testing::FaultInjector& injector = CurrentInjector();
-    return injector ? injector(operation, path) : 0;
+Fault FaultAt(FileOperation operation, const std::filesystem::path& path) {
+    const test_support::FaultInjector& injector = CurrentInjector();
+    return injector ? injector(operation, path) : Fault();
 }
 
 }  // namespace platform

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "common/commit_journal.h"
-#include "common/folder_lock.h"
+#include "safe_output/commit_journal.h"
+#include "safe_output/folder_lock.h"
 #include "support/fault_injector.h"
 
-namespace orrindale::testing {
+namespace orrindale::test_support {
 
 struct FaultPoint {
     std::size_t index = 0;  // the failed operation, counting from 0 in the job's order
@@ -23,7 +23,7 @@ struct FaultPoint {
 
     // For SCOPED_TRACE.
     std::string Describe() const {
-        static constexpr const char* kNames[] = {"open",  "read",   "write",  "sync",
+        static constexpr const char* kNames[] = {"open",  "read",   "seek",   "write", "sync",
                                                  "close", "rename", "remove", "lock"};
         return "operation " + std::to_string(index) + " (" + kNames[static_cast<int>(operation)] +
                " " + path.string() + ")";
@@ -80,4 +80,4 @@ inline void ClearWhatTheCommitLeft(const std::filesystem::path& folder) {
     RemoveStaleTemporaryFiles(folder, std::chrono::minutes(-1));
 }
 
-}  // namespace orrindale::testing
+}  // namespace orrindale::test_support

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/windows_api.h"
+#include "platform/windows_api.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <csignal>
 
-namespace orrindale::testing {
+namespace orrindale::test_support {
 
 class FileSizeLimit {
 public:
@@ -30,6 +30,6 @@ private:
     void (*m_oldHandler)(int) = nullptr;
 };
 
-}  // namespace orrindale::testing
+}  // namespace orrindale::test_support
 
 #endif

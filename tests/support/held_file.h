@@ -12,9 +12,9 @@
 #include <string_view>
 #include <thread>
 
-#include "common/windows_api.h"
+#include "platform/windows_api.h"
 
-namespace orrindale::testing {
+namespace orrindale::test_support {
 
 // Sharing modes as holders use them.
 inline constexpr DWORD kSharesNothing = 0;
@@ -130,6 +130,6 @@ private:
     bool m_working = false;
 };
 
-}  // namespace orrindale::testing
+}  // namespace orrindale::test_support
 
 #endif

@@ -9,7 +9,7 @@
 #include <thread>
 
 #ifdef _WIN32
-#include "common/windows_api.h"
+#include "platform/windows_api.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,7 +18,7 @@
 #include <fstream>
 #endif
 
-namespace orrindale::testing {
+namespace orrindale::test_support {
 
 class NamedPipe {
 public:
@@ -113,4 +113,4 @@ private:
 #endif
 };
 
-}  // namespace orrindale::testing
+}  // namespace orrindale::test_support

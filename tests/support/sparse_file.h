@@ -9,7 +9,7 @@
 #include <string_view>
 
 #ifdef _WIN32
-#include "common/windows_api.h"
+#include "platform/windows_api.h"
 
 // after <windows.h>, which it needs
 #include <winioctl.h>
@@ -22,7 +22,7 @@
 #include <cstring>
 #endif
 
-namespace orrindale::testing {
+namespace orrindale::test_support {
 
 // Makes the new file `path`, `size` bytes long, starting with `head`. Returns
 // why not (and leaves no file) when the file system can't hold it as a sparse
@@ -73,4 +73,4 @@ inline std::string MakeSparseFile(const std::filesystem::path& path, std::string
     return failure;
 }
 
-}  // namespace orrindale::testing
+}  // namespace orrindale::test_support

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orrindale::testing {
+namespace orrindale::test_support {
 
 class TempDir {
 public:
@@ -58,4 +58,4 @@ inline std::string ReadBytes(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-}  // namespace orrindale::testing
+}  // namespace orrindale::test_support

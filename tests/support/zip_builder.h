@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace orrindale::testing {
+namespace orrindale::test_support {
 
 using ZipParts = std::vector<std::pair<std::string, std::string>>;
 
@@ -31,4 +31,4 @@ inline bool WriteZip(const std::filesystem::path& path, const ZipParts& parts) {
     return zipClose(zip, nullptr) == ZIP_OK && written;
 }
 
-}  // namespace orrindale::testing
+}  // namespace orrindale::test_support

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -25,9 +26,9 @@ namespace orrindale::window {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 class FakeView : public JobView {
 public:
@@ -49,7 +50,7 @@ public:
         opened.push_back(file);
         return canOpen;
     }
-    bool OpenFile(const std::filesystem::path& file) override {
+    bool OpenInItsProgram(const std::filesystem::path& file) override {
         opened.push_back(file);
         return canOpen;
     }
@@ -129,6 +130,8 @@ struct FakeJob {
     std::filesystem::path file;
     std::function<void()> beforeCommit;  // runs on the job's thread
     std::function<void()> inCommit;
+    // Set once the job asks the window whether it may commit.
+    std::shared_ptr<std::atomic<bool>> atCommit = std::make_shared<std::atomic<bool>>(false);
 
     JobEnd operator()(JobKind, const JobFiles&, const JobControl& control) const {
         control.report({JobPhase::kReadingList, 50, 100});
@@ -136,6 +139,7 @@ struct FakeJob {
         if (beforeCommit) {
             beforeCommit();
         }
+        atCommit->store(true);
         if (control.stop->load() || !control.beforeCommit()) {
             JobEnd stopped;
             stopped.stopped = true;
@@ -206,7 +210,7 @@ TEST(JobController, TheStopQuestionHoldsTheJobAtItsCommitUntilItIsAnswered) {
         view.answerStop = [&] {
             asked.Open();
             // The box stays open past the moment the job would have committed.
-            view.PumpUntil(controller, [&] { return controller.HeldAtCommit(); });
+            view.PumpUntil(controller, [&] { return job.atCommit->load(); });
             std::this_thread::sleep_for(50ms);
             EXPECT_EQ(ReadBytes(dir / "ready.txt"), "earlier");
             EXPECT_EQ(controller.Screen().state, JobState::kAsking);
@@ -281,7 +285,7 @@ TEST(JobController, TheCloseBoxAsksTheSameQuestion) {
         JobController controller(view, job);
         view.answerStop = [&] {
             asked.Open();
-            view.PumpUntil(controller, [&] { return controller.HeldAtCommit(); });
+            view.PumpUntil(controller, [&] { return job.atCommit->load(); });
             return yes;
         };
         EXPECT_TRUE(controller.OnClose());  // no job: the window may close
@@ -440,6 +444,7 @@ TEST(JobController, YesLeavesTheFolderOfARealJobAsItWas) {
         const std::vector<std::string> before = dir.FileNames();
         FakeView view;
         Latch asked;
+        std::atomic<bool> atCommit{false};
         // The real job, held at its first report until the question is open.
         const auto realJob = [&](JobKind jobKind, const window::JobFiles& files,
                                  const JobControl& control) {
@@ -450,12 +455,16 @@ TEST(JobController, YesLeavesTheFolderOfARealJobAsItWas) {
                 }
                 control.report(progress);
             };
+            held.beforeCommit = [&] {
+                atCommit = true;
+                return control.beforeCommit();
+            };
             return RunJob(jobKind, files, held);
         };
         JobController controller(view, realJob);
         view.answerStop = [&] {
             asked.Open();
-            view.PumpUntil(controller, [&] { return controller.HeldAtCommit(); });
+            view.PumpUntil(controller, [&] { return atCommit.load(); });
             return true;
         };
         controller.OnButton(kind, (dir / "list.txt").string());

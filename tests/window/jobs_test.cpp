@@ -10,20 +10,21 @@
 #include <string>
 #include <vector>
 
-#include "common/commit_journal.h"
-#include "common/file_error.h"
+#include "base/file_error.h"
 #include "review/review_run.h"
+#include "safe_output/commit_journal.h"
 #include "support/temp_dir.h"
+#include "user_input/encoding.h"
 #include "window/resources.h"
 
 namespace orrindale::window {
 namespace {
 
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 // The box after a review; every review ends with one.
-JobMessage ReviewMessage(const std::filesystem::path& list) {
+JobMessage MessageOfReview(const std::filesystem::path& list) {
     return RunJob(JobKind::kReview, {list}).message.value();
 }
 
@@ -43,12 +44,12 @@ std::string CleanList(int records) {
 TEST(RunReviewJob, NamesTheReadyFilesWhenTheListTookSeveral) {
     TempDir dir;
     WriteBytes(dir / "short.txt", CleanList(2));
-    const JobMessage oneFile = ReviewMessage(dir / "short.txt");
+    const JobMessage oneFile = MessageOfReview(dir / "short.txt");
     EXPECT_EQ(oneFile.text, review::kFileReady);
     EXPECT_EQ(oneFile.icon, MessageIcon::kInformation);
 
     WriteBytes(dir / "long.txt", CleanList(200001));
-    const JobMessage threeFiles = ReviewMessage(dir / "long.txt");
+    const JobMessage threeFiles = MessageOfReview(dir / "long.txt");
     EXPECT_EQ(threeFiles.text,
               "Files are ready. The list was written as 3 files; upload each of them:\n"
               "Ready for TIN Match.txt\nReady for TIN Match 2.txt\nReady for TIN Match 3.txt");
@@ -60,7 +61,7 @@ TEST(RunReviewJob, NamesTheReadyFilesWhenTheListTookSeveral) {
 TEST(Jobs, ShowTheRefusalOfAnOutputAndTheNoteOfAFinishedCommit) {
     TempDir dir;
     WriteBytes(dir / "Potential Errors.txt", "1;123456789;A;\r\n");
-    const JobMessage refused = ReviewMessage(dir / "Potential Errors.txt");
+    const JobMessage refused = MessageOfReview(dir / "Potential Errors.txt");
     EXPECT_EQ(refused.text, "Could not review \"" + PathText(dir / "Potential Errors.txt") +
                                 "\": Orrindale writes its own outputs under that name. Copy the "
                                 "list to another name and review the copy.");
@@ -75,7 +76,7 @@ TEST(Jobs, ShowTheRefusalOfAnOutputAndTheNoteOfAFinishedCommit) {
     };
     WriteBytes(dir / "list.txt", CleanList(1));
     leaveAJournal();
-    const JobMessage reviewed = ReviewMessage(dir / "list.txt");
+    const JobMessage reviewed = MessageOfReview(dir / "list.txt");
     EXPECT_EQ(reviewed.text,
               "Finished the interrupted commit of an earlier run in this folder. File is ready.");
     EXPECT_EQ(reviewed.icon, MessageIcon::kInformation);
@@ -94,7 +95,7 @@ TEST(Jobs, ShowTheRefusalOfAnOutputAndTheNoteOfAFinishedCommit) {
 TEST(Jobs, WarnAboutInputThatLeavesNothingToWrite) {
     TempDir dir;
     WriteBytes(dir / "bad.txt", "4;123456789;A;\n");
-    const JobMessage removed = ReviewMessage(dir / "bad.txt");
+    const JobMessage removed = MessageOfReview(dir / "bad.txt");
     EXPECT_EQ(removed.text, "Nothing was written: no record of \"" + (dir / "bad.txt").string() +
                                 "\" is left to upload.\n1 record has a TIN type other than 1, 2 "
                                 "or 3 (step 3).");
@@ -102,7 +103,7 @@ TEST(Jobs, WarnAboutInputThatLeavesNothingToWrite) {
 
     WriteBytes(dir / "results.txt", "1;123456789;A;0\n");
     EXPECT_FALSE(ConversionMessage(dir / "results.txt").has_value());
-    const std::string workbook = testing::ReadBytes(dir / "Tin Match Results.xlsx");
+    const std::string workbook = test_support::ReadBytes(dir / "Tin Match Results.xlsx");
     WriteBytes(dir / "list.txt", "1;123456789;A;\n");
     const std::optional<JobMessage> warning = ConversionMessage(dir / "list.txt");
     ASSERT_TRUE(warning.has_value());
@@ -110,7 +111,7 @@ TEST(Jobs, WarnAboutInputThatLeavesNothingToWrite) {
                                  "\" carries a result code from 0 to 8. Is it the results file "
                                  "that the service sent back? Nothing was written.");
     EXPECT_EQ(warning->icon, MessageIcon::kWarning);
-    EXPECT_EQ(testing::ReadBytes(dir / "Tin Match Results.xlsx"), workbook);
+    EXPECT_EQ(test_support::ReadBytes(dir / "Tin Match Results.xlsx"), workbook);
     EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"Tin Match Results.xlsx", "bad.txt",
                                                          "list.txt", "results.txt"}));
 }
@@ -176,7 +177,7 @@ TEST(RunJob, AStoppedJobLeavesTheFolderAsItWas) {
         EXPECT_TRUE(end.status.empty());
         EXPECT_EQ(dir.FileNames(), before);
     }
-    EXPECT_EQ(testing::ReadBytes(dir / "Potential Errors.txt"), "earlier");
+    EXPECT_EQ(test_support::ReadBytes(dir / "Potential Errors.txt"), "earlier");
 }
 
 TEST(PhaseText, TheCommitOfEitherJobIsWritingTheFiles) {
@@ -238,14 +239,14 @@ TEST(BrowseFolder, IsTheFolderOfThePathInEitherBox) {
 TEST(RunReviewJob, SaysHowManyRecordsMayComeBackWithAnErrorCode) {
     TempDir dir;
     WriteBytes(dir / "list.txt", "1;12-3456780;ACME;\n2;000-12-3456;ANN;\n1;987654321;BOB;\n");
-    const JobMessage message = ReviewMessage(dir / "list.txt");
+    const JobMessage message = MessageOfReview(dir / "list.txt");
     EXPECT_EQ(message.text,
               "File is ready.\n\n2 records may come back with an error code: see step 6 of "
               "Potential Errors.txt.");
     EXPECT_EQ(message.icon, MessageIcon::kInformation);
 
     WriteBytes(dir / "list.txt", "1;12-3456780;ACME;\n1;987654321;BOB;\n");
-    EXPECT_EQ(ReviewMessage(dir / "list.txt").text,
+    EXPECT_EQ(MessageOfReview(dir / "list.txt").text,
               "File is ready.\n\n1 record may come back with an error code: see step 6 of "
               "Potential Errors.txt.");
 }

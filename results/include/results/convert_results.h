@@ -8,13 +8,13 @@
 #include <string>
 #include <string_view>
 
-#include "common/error.h"
-#include "common/job_progress.h"
-#include "common/output_names.h"
+#include "base/error.h"
+#include "base/job_progress.h"
+#include "safe_output/output_names.h"
 
 namespace orrindale::results {
 
-// The workbook's name, which common/ knows too: a job of either kind may have
+// The workbook's name, which safe_output/ knows too: a job of either kind may have
 // to finish the commit of the other's outputs.
 using orrindale::kWorkbookFileName;
 
@@ -79,25 +79,19 @@ inline constexpr std::string_view kNothingWritten = "Nothing was written.";
 // replacing an earlier one only when the new one is complete. The file is
 // read once, front to back, so it may be a pipe (though not one whose folder
 // is a device's, "/dev/stdin"); the workbook itself, under any of its names,
-// is refused before it is read. Errors: kNoFileChosen for an
-// empty path, kCannotRead, kUnsupportedEncoding, kTooLarge, kPathUnresolvable,
-// kNothingToWrite when no line carries a result code, kCannotWrite,
-// kOutOfMemory; after any of them nothing was written.
-Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsFile);
-
-// The same, reporting its progress through `control` (reading, writing the
-// workbook, checking it, the commit) and ending with kStopped, any earlier
-// workbook as it was, when `control` asks to stop before the commit.
-Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsFile,
-                                           const JobControl& control);
-
-// The same, with the results matched to `options.list` when it names one.
-// The list is read and reviewed in memory, before anything is written; it is
-// refused when it is the workbook (under any of its names) or the results
-// file itself, holds no record, or has no row that the review would send.
-// Further errors: those of review::RunReview's reading of the list.
+// is refused before it is read. With a list (`options.list`), the results are
+// matched to it: the list is read and reviewed in memory, before anything is
+// written, and refused when it is the workbook (under any of its names) or
+// the results file itself, holds no record, or has no row that the review
+// would send. Reports its progress through `control` (reading, writing the
+// workbook, checking it, the commit) and ends with kStopped, any earlier
+// workbook as it was, when `control` asks to stop before the commit. Errors:
+// kNoFileChosen for an empty path, kCannotRead, kUnsupportedEncoding,
+// kTooLarge, kPathUnresolvable, kNothingToWrite when no line carries a result
+// code, kCannotWrite, kOutOfMemory, and those of review::RunReview's reading
+// of the list; after any of them nothing was written.
 Expected<ConversionOutcome> ConvertResults(const std::filesystem::path& resultsFile,
                                            const ConversionOptions& options,
-                                           const JobControl& control = {});
+                                           const JobControl& control);
 
 }  // namespace orrindale::results

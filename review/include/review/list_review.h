@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/error.h"
-#include "common/job_progress.h"
+#include "base/error.h"
+#include "base/job_progress.h"
 
 namespace orrindale::review {
 

@@ -9,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
-#include "common/error.h"
-#include "common/job_progress.h"
-#include "common/output_names.h"
+#include "base/error.h"
+#include "base/job_progress.h"
+#include "safe_output/output_names.h"
 
 namespace orrindale::review {
 
-// The outputs' names, which common/ knows too: a job of either kind may have
+// The outputs' names, which safe_output/ knows too: a job of either kind may have
 // to finish the commit of the other's outputs.
 using orrindale::kReadyFileName;
 using orrindale::kReadyFileStem;
@@ -68,12 +68,9 @@ std::string FlaggedRecordsLine(std::int64_t recordsFlagged);
 // Errors: kNoFileChosen for an empty path, kCannotRead (also for a quoted
 // field that never closes, and for those refusals), kUnsupportedEncoding,
 // kTooLarge, kNothingToWrite, kPathUnresolvable, kCannotWrite, kFolderBusy,
-// kOutOfMemory.
-Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath);
-
-// The same, reporting its progress through `control` (reading, checking,
-// writing the files, the commit) and ending with kStopped, every output as
-// it was, when `control` asks to stop before the commit.
+// kOutOfMemory. Reports its progress through `control` (reading, checking,
+// writing the files, the commit) and ends with kStopped, every output as it
+// was, when `control` asks to stop before the commit.
 Expected<ReviewOutcome> RunReview(const std::filesystem::path& inputPath,
                                   const JobControl& control);
 

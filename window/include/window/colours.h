@@ -1,6 +1,6 @@
-// The colours of both windows, as plain red, green and blue values: the Qt
-// window sets them in its palette, the Win32 window answers the dialog
-// manager's colour requests with them.
+// Header only, constants: the colours of both windows, as plain red, green
+// and blue values. The Qt window sets them in its palette, the Win32 window
+// answers the dialog manager's colour requests with them.
 #pragma once
 
 namespace orrindale::window {

@@ -1,6 +1,6 @@
-// The application icon's art in the classic 16-colour palette, pixel by pixel
-// at 16 pixels: the Qt window draws it (and its larger version) with QPainter,
-// the Win32 window turns it into an icon handle.
+// Header only, constants: the application icon's art in the classic 16-colour
+// palette, pixel by pixel at 16 pixels. The Qt window draws it (and its larger
+// version) with QPainter, the Win32 window turns it into an icon handle.
 #pragma once
 
 #include <array>

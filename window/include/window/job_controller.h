@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "common/error.h"
-#include "common/job_progress.h"
+#include "base/error.h"
+#include "base/job_progress.h"
 #include "window/jobs.h"
 
 namespace orrindale::window {
@@ -83,7 +83,7 @@ public:
     // it can; false when nothing could show it.
     virtual bool OpenFolder(const std::filesystem::path& file) = 0;
     // `file` in the program the system opens it with; false when none could.
-    virtual bool OpenFile(const std::filesystem::path& file) = 0;
+    virtual bool OpenInItsProgram(const std::filesystem::path& file) = 0;
     // Calls JobController::OnTimer once, `milliseconds` from now; a later
     // call replaces the earlier one.
     virtual void StartTimer(int milliseconds) = 0;
@@ -135,9 +135,6 @@ public:
     void Shutdown();
 
     const JobScreen& Screen() const { return m_screen; }
-    // True while the job's thread waits at its commit for the stop
-    // question's answer.
-    bool HeldAtCommit() const;
 
 private:
     // What the job's thread tells the window's.

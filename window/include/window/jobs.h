@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/job_progress.h"
+#include "base/job_progress.h"
 
 namespace orrindale::window {
 

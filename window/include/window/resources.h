@@ -1,6 +1,7 @@
-// The window's resources: its texts and the dialog templates that place every
-// control, in dialog units. Both windows read them: the Qt one maps dialog units
-// through its font, the Win32 one hands them to the dialog manager as they are.
+// Header only, constants: the window's resources, its texts and the dialog
+// templates that place every control, in dialog units. Both windows read them:
+// the Qt one maps dialog units through its font, the Win32 one hands them to
+// the dialog manager as they are.
 #pragma once
 
 #include <array>
@@ -76,6 +77,11 @@ inline constexpr int kInputPickerId = 4;
 inline constexpr int kResultsPickerId = 5;
 // The payer's list that was reviewed, to match the results to: optional.
 inline constexpr int kListPickerId = 6;
+// The two buttons keep the command ids that the window's dialog has always
+// given them, so that tools which drive a window by its control ids (UI
+// automation scripts) find them there. They lie far above the other
+// controls' ids, and above a picker's browse button (the picker's id plus
+// kBrowseButtonOffset in the Win32 window).
 inline constexpr int kRunButtonId = 3664;
 inline constexpr int kConvertButtonId = 3666;
 
