@@ -7,9 +7,12 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "base/error.h"
@@ -353,6 +356,25 @@ std::map<std::string, std::string> Contents(const TempDir& dir) {
     return contents;
 }
 
+// Writes `bytes` to `path` once no program holds it. The scanner below opens
+// the list it saw written, sharing only reading, for as long as it opens the
+// outputs: the next list can be written only after it lets go, and a list
+// left unwritten would be the last one reviewed again.
+void WriteWhenFree(const std::filesystem::path& path, std::string_view bytes) {
+    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        std::ofstream out(path, std::ios::binary);
+        if (out) {
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            out.close();
+            ASSERT_TRUE(out) << "could not write " << path;
+            return;
+        }
+        ASSERT_LT(std::chrono::steady_clock::now(), giveUpAt) << path << " stayed held";
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 // A virus scanner opens each new file for a moment, and the ready files are
 // written long before the commit: a review beside one waits for it at each
 // rename and removal, and succeeds every time.
@@ -365,7 +387,7 @@ TEST(ReadyFiles, AReviewBesideAVirusScannerSucceeds) {
     ASSERT_TRUE(scanner.IsWorking());
     for (const int firstTin : {200000000, 300000000, 400000000}) {
         SCOPED_TRACE(firstTin);
-        WriteBytes(dir / "long.txt", CleanList(150000, firstTin));
+        WriteWhenFree(dir / "long.txt", CleanList(150000, firstTin));
         const Expected<ReviewOutcome> outcome = RunReview(dir / "long.txt");
         ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
     }

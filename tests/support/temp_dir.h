@@ -2,6 +2,8 @@
 // reads and writes of raw bytes.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -48,9 +50,15 @@ private:
     std::filesystem::path m_path;
 };
 
+// A fixture that could not be written fails the test here, by its name,
+// rather than as a job that read what was there before.
 inline void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        ADD_FAILURE() << "could not write " << path;
+    }
 }
 
 inline std::string ReadBytes(const std::filesystem::path& path) {
